@@ -1,0 +1,34 @@
+# One interface target that carries the standard and the warnings; every target links it.
+add_library(zentrix_common INTERFACE)
+target_compile_features(zentrix_common INTERFACE cxx_std_20)
+target_compile_options(zentrix_common INTERFACE
+  $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wno-missing-field-initializers>)
+
+# Turns a text file into a C++ source holding it as a string_view (used for the schema and the
+# reference rows, so that the programs can build a database without files beside them).
+function(zentrix_embed_files out_cpp namespace)
+  set(body "// Generated at build time. Do not edit.\n#include \"store/embedded_data.h\"\n\nnamespace ${namespace} {\nconst std::vector<EmbeddedFile>& embeddedFiles()\n{\n    static const std::vector<EmbeddedFile> files = {\n")
+  foreach(pair IN LISTS ARGN)
+    string(REPLACE "=" ";" parts "${pair}")
+    list(GET parts 0 name)
+    list(GET parts 1 path)
+    file(READ "${path}" content)
+    # Split into chunks to stay below compiler limits on one literal.
+    string(LENGTH "${content}" len)
+    set(pieces "")
+    set(pos 0)
+    while(pos LESS len)
+      string(SUBSTRING "${content}" ${pos} 30000 chunk)
+      string(APPEND pieces "R\"zxq(${chunk})zxq\"\n")
+      math(EXPR pos "${pos} + 30000")
+    endwhile()
+    if(pieces STREQUAL "")
+      set(pieces "\"\"")
+    endif()
+    string(APPEND body "        {\"${name}\", std::string_view(\n${pieces})},\n")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${path}")
+  endforeach()
+  string(APPEND body "    };\n    return files;\n}\n} // namespace ${namespace}\n")
+  file(WRITE "${out_cpp}.tmp" "${body}")
+  configure_file("${out_cpp}.tmp" "${out_cpp}" COPYONLY)
+endfunction()

@@ -1,0 +1,162 @@
+#include "Cli.h"
+
+#include "app/log.h"
+#include "app/messages.h"
+#include "app/settings.h"
+#include "store/upgrade.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+
+namespace zentrix::cli {
+
+namespace {
+// Options that take a value; everything else starting with "--" is a flag.
+bool takesValue(const std::string& name)
+{
+    static const char* withValue[] = {"--db", "--up-to", "--search", "--ident", "--name",
+                                      "--year", "--woj", "--pow", "--gmina", "--p-os"};
+    for (const char* w : withValue)
+        if (name == w)
+            return true;
+    return false;
+}
+} // namespace
+
+store::Database Context::openDatabase()
+{
+    const auto settings = app::databaseSettings(app::programDir(), dbPath);
+    try {
+        auto db = store::Database::open(settings.path, settings.key);
+        app::FileLog log;
+        store::UpgradeOptions options;
+        options.showMessage = [this](const std::string& m) { err << m << '\n'; };
+        store::updateDataDb(db, log, options);
+        return db;
+    } catch (const store::MissingDatabaseError& e) {
+        throw CliError{app::missingDatabaseMessage(e.path()), 2};
+    } catch (const store::DatabaseError& e) {
+        throw CliError{app::openDatabaseFailedMessage(settings.path, e.what()), 3};
+    }
+}
+
+std::string Context::arg(std::size_t i, const char* what) const
+{
+    const auto pos = positional();
+    if (i >= pos.size())
+        throw CliError{std::string("Brak argumentu: ") + what, 64};
+    return pos[i];
+}
+
+std::optional<std::string> Context::option(const std::string& name) const
+{
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (args[i] == name) {
+            if (i + 1 >= args.size())
+                throw CliError{"Brak wartości opcji " + name, 64};
+            return args[i + 1];
+        }
+    return std::nullopt;
+}
+
+bool Context::flag(const std::string& name) const
+{
+    for (const auto& a : args)
+        if (a == name)
+            return true;
+    return false;
+}
+
+std::vector<std::string> Context::positional() const
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i].rfind("--", 0) == 0) {
+            if (takesValue(args[i]))
+                ++i;
+            continue;
+        }
+        out.push_back(args[i]);
+    }
+    return out;
+}
+
+long long toInt(const std::string& text, const char* what)
+{
+    long long v = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size())
+        throw CliError{std::string("Nieprawidłowa liczba (") + what + "): " + text, 64};
+    return v;
+}
+
+namespace {
+void usage(const Registry& r, std::ostream& os)
+{
+    os << "Użycie: zentrix-cli [--db PLIK] POLECENIE [ARGUMENTY]\n\nPolecenia:\n";
+    for (const auto& [name, cmd] : r)
+        os << "  " << cmd.usage << '\n';
+}
+} // namespace
+
+int run(int argc, char* argv[])
+{
+    Registry registry;
+    addStoreCommands(registry);
+    addAppCommands(registry);
+
+    std::vector<std::string> all(argv + 1, argv + argc);
+    Context ctx{std::nullopt, {}, std::cout, std::cerr};
+    std::string command;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (command.empty() && all[i] == "--db") {
+            if (i + 1 >= all.size()) {
+                std::cerr << "Brak wartości opcji --db\n";
+                return 64;
+            }
+            ctx.dbPath = all[++i];
+        } else if (command.empty() && (all[i] == "--help" || all[i] == "-h")) {
+            usage(registry, std::cout);
+            return 0;
+        } else if (command.empty()) {
+            command = all[i];
+        } else {
+            ctx.args.push_back(all[i]);
+        }
+    }
+    // --db may also follow the command.
+    if (auto db = std::find(ctx.args.begin(), ctx.args.end(), std::string("--db")); db != ctx.args.end()) {
+        if (db + 1 == ctx.args.end()) {
+            std::cerr << "Brak wartości opcji --db\n";
+            return 64;
+        }
+        ctx.dbPath = *(db + 1);
+        ctx.args.erase(db, db + 2);
+    }
+
+    if (command.empty()) {
+        usage(registry, std::cerr);
+        return 64;
+    }
+    auto it = registry.find(command);
+    if (it == registry.end()) {
+        std::cerr << "Nieznane polecenie: " << command << '\n';
+        usage(registry, std::cerr);
+        return 64;
+    }
+    try {
+        return it->second.run(ctx);
+    } catch (const CliError& e) {
+        std::cerr << e.message << '\n';
+        return e.status;
+    } catch (const store::DatabaseError& e) {
+        std::cerr << "Błąd bazy danych: " << e.what() << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "Błąd: " << e.what() << '\n';
+        return 1;
+    }
+}
+
+} // namespace zentrix::cli

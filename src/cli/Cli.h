@@ -1,0 +1,53 @@
+#pragma once
+
+#include "store/database.h"
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zentrix::cli {
+
+// A command's failure: the message goes to stderr, the status is the exit code.
+struct CliError {
+    std::string message;
+    int status = 1;
+};
+
+struct Context {
+    std::optional<std::filesystem::path> dbPath; // --db
+    std::vector<std::string> args;               // after the command name
+    std::ostream& out;
+    std::ostream& err;
+
+    // Opens the database as the window does: settings, key, then the upgrade ladder.
+    store::Database openDatabase();
+
+    // Argument helpers; they throw CliError with a usage text.
+    std::string arg(std::size_t i, const char* what) const;
+    std::optional<std::string> option(const std::string& name) const; // --name VALUE
+    bool flag(const std::string& name) const;                        // --name
+    std::vector<std::string> positional() const;                     // args that are not options
+};
+
+struct Command {
+    std::string usage;
+    std::function<int(Context&)> run;
+};
+
+using Registry = std::map<std::string, Command>;
+
+// Each subsystem adds its commands.
+void addStoreCommands(Registry& r);
+void addAppCommands(Registry& r);
+
+int run(int argc, char* argv[]);
+
+// Parses an integer argument or throws CliError.
+long long toInt(const std::string& text, const char* what);
+
+} // namespace zentrix::cli

@@ -1,0 +1,96 @@
+#include "Cli.h"
+
+#include "app/log.h"
+#include "app/settings.h"
+#include "store/create.h"
+#include "store/upgrade.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
+namespace zentrix::cli {
+
+namespace {
+
+int version(Context& ctx)
+{
+    auto db = ctx.openDatabase();
+    ctx.out << store::readVersion(db) << '\n';
+    return 0;
+}
+
+int upgrade(Context& ctx)
+{
+    // Opening the database runs the ladder, as at every start.
+    auto db = ctx.openDatabase();
+    ctx.out << store::readVersion(db) << '\n';
+    return 0;
+}
+
+int createDb(Context& ctx)
+{
+    const std::filesystem::path path = ctx.arg(0, "PLIK");
+    const std::string target = ctx.option("--up-to").value_or(store::kCurrentVersion);
+    const auto& known = store::knownVersions();
+    if (!target.empty() && std::find(known.begin(), known.end(), target) == known.end())
+        throw CliError{"Nieznana wersja bazy danych: " + target, 64};
+    if (std::filesystem::exists(path))
+        throw CliError{"Plik już istnieje: " + path.string(), 1};
+
+    const auto settings = app::databaseSettings(app::programDir(), path);
+    auto db = store::Database::open(path, settings.key, store::Database::Mode::Create);
+    try {
+        store::createBaseDatabase(db);
+        app::FileLog log;
+        store::UpgradeOptions options;
+        options.backup = false;
+        options.stopAt = target;
+        options.showMessage = [&](const std::string& m) { ctx.err << m << '\n'; };
+        store::updateDataDb(db, log, options);
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        throw;
+    }
+    const std::string reached = store::readVersion(db);
+    if (reached != target) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        throw CliError{"Baza danych osiągnęła wersję \"" + reached + "\" zamiast \"" + target + "\"", 1};
+    }
+    ctx.out << reached << '\n';
+    return 0;
+}
+
+int tables(Context& ctx)
+{
+    auto db = ctx.openDatabase();
+    std::vector<std::string> names;
+    {
+        auto st = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+        while (st.step())
+            names.push_back(st.getText(0));
+    }
+    for (const auto& name : names) {
+        std::string quoted = "\"";
+        for (char c : name)
+            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        quoted += '"';
+        const auto n = db.scalar<long long>("SELECT count(*) FROM " + quoted);
+        ctx.out << name << '\t' << n.value_or(0) << '\n';
+    }
+    return 0;
+}
+
+} // namespace
+
+void addStoreCommands(Registry& r)
+{
+    r["version"] = {"version                      wersja bazy danych", version};
+    r["upgrade"] = {"upgrade                      aktualizuje bazę danych do bieżącej wersji", upgrade};
+    r["create-db"] = {"create-db PLIK [--up-to WERSJA]  tworzy nową bazę danych", createDb};
+    r["tables"] = {"tables                       tabele i liczba wierszy", tables};
+}
+
+} // namespace zentrix::cli

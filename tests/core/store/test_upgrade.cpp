@@ -1,0 +1,312 @@
+#include "store/create.h"
+#include "store/upgrade.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+using namespace zentrix;
+using namespace zentrix::testing;
+
+namespace {
+
+struct MemoryLog : app::Log {
+    std::vector<std::string> lines;
+    void write(std::string_view m) override { lines.emplace_back(m); }
+};
+
+// A new database at `version`, built as the shipped one is, then closed.
+std::filesystem::path makeDatabase(const TempDir& dir, const std::string& version,
+                                   const std::string& extraSql = {})
+{
+    const auto path = dir / "Data" / "db.db";
+    std::filesystem::create_directories(path.parent_path());
+    auto db = store::Database::open(path, kKey, store::Database::Mode::Create);
+    store::createBaseDatabase(db);
+    MemoryLog log;
+    store::UpgradeOptions o;
+    o.backup = false;
+    o.stopAt = version;
+    store::updateDataDb(db, log, o);
+    EXPECT_EQ(store::readVersion(db), version);
+    if (!extraSql.empty())
+        db.execScript(extraSql);
+    return path;
+}
+
+std::vector<std::string> versLines(const std::vector<std::string>& from, const std::string& last)
+{
+    std::vector<std::string> out;
+    for (const auto& v : from) {
+        out.push_back("vers = " + v);
+        if (v == last)
+            break;
+    }
+    return out;
+}
+
+const std::vector<std::string> kAfter164 = {"1.7", "1.7.1", "1.7.2", "1.7.3", "1.8.0", "1.8.1",
+                                            "1.8.2", "1.8.3", "1.8.4", "1.8.5", "1.8.6", "1.8.7",
+                                            "1.8.8", "1.8.9", "1.8.10", "1.8.11"};
+
+} // namespace
+
+TEST(Upgrade, FromAnEmptyVersionEveryStepRunsAndLogsItsLine)
+{
+    TempDir dir;
+    const auto path = dir / "db.db";
+    auto db = store::Database::open(path, kKey, store::Database::Mode::Create);
+    store::createBaseDatabase(db);
+    EXPECT_EQ(store::readVersion(db), "");
+    EXPECT_FALSE(db.tableExists("t_plita_obornika"));
+
+    MemoryLog log;
+    store::UpgradeOptions o;
+    o.backup = false;
+    const auto r = store::updateDataDb(db, log, o);
+    EXPECT_EQ(r.toVersion, "1.8.11");
+    std::vector<std::string> expected = {"vers = 1.6", "vers = 1.6.1", "vers = 1.6.2", "vers = 1.6.3",
+                                         "vers = 1.6.4"};
+    for (const auto& v : kAfter164)
+        expected.push_back("vers = " + v);
+    EXPECT_EQ(log.lines, expected);
+    EXPECT_TRUE(db.tableExists("t_plita_obornika"));
+}
+
+TEST(Upgrade, From164ClimbsInOneStartWithOneLinePerStepAndKeepsABackup)
+{
+    TempDir dir;
+    const auto path = makeDatabase(dir, "1.6.4");
+    const std::string before = readFile(path);
+    auto db = store::Database::open(path, kKey);
+    MemoryLog log;
+    const auto r = store::updateDataDb(db, log);
+    EXPECT_EQ(r.fromVersion, "1.6.4");
+    EXPECT_EQ(r.toVersion, "1.8.11");
+    EXPECT_EQ(log.lines, versLines(kAfter164, "1.8.11"));
+    ASSERT_TRUE(r.backupFile.has_value());
+    EXPECT_EQ(r.backupFile->parent_path(), dir / "Data" / "backup");
+    EXPECT_EQ(r.backupFile->filename().string().rfind("db-1.6.4-", 0), 0u) << *r.backupFile;
+    EXPECT_EQ(readFile(*r.backupFile), before) << "the backup is the file as it was";
+}
+
+TEST(Upgrade, TheNewestOrAnUnknownVersionIsLeftUntouched)
+{
+    for (const std::string version : {"1.8.11", "2.0", "1.8.11 "}) {
+        TempDir dir;
+        const auto path = makeDatabase(dir, "1.8.11", "update t_options set prog_ver = '" + version + "';");
+        const std::string before = readFile(path);
+        {
+            auto db = store::Database::open(path, kKey);
+            MemoryLog log;
+            const auto r = store::updateDataDb(db, log);
+            EXPECT_TRUE(log.lines.empty()) << version;
+            EXPECT_FALSE(r.backupFile.has_value()) << version;
+            EXPECT_EQ(store::readVersion(db), version);
+        }
+        EXPECT_EQ(readFile(path), before) << version;
+        EXPECT_FALSE(std::filesystem::exists(dir / "Data" / "backup")) << version;
+    }
+}
+
+TEST(Upgrade, AFailedGroupKeepsItsVersionAndTheStepRunsAgainAtTheNextStart)
+{
+    TempDir dir;
+    // The table of the step to 1.8.1 is there already: its group stops before the version.
+    const auto path = makeDatabase(dir, "1.8.0", "CREATE TABLE t_load_csv (x INTEGER);");
+    {
+        auto db = store::Database::open(path, kKey);
+        MemoryLog log;
+        const auto r = store::updateDataDb(db, log);
+        EXPECT_EQ(r.toVersion, "1.8.0");
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0], "DatabaseError error, message: table t_load_csv already exists");
+        EXPECT_EQ(db.scalar<std::string>("select uprawa from t_culture where id = 17"), "Groch")
+            << "statements before the failure keep their effect";
+    }
+    {
+        auto db = store::Database::open(path, kKey);
+        MemoryLog log;
+        store::updateDataDb(db, log);
+        EXPECT_EQ(store::readVersion(db), "1.8.0") << "fails again while the cause stays";
+        db.execScript("DROP TABLE t_load_csv;");
+    }
+    auto db = store::Database::open(path, kKey);
+    MemoryLog log;
+    EXPECT_EQ(store::updateDataDb(db, log).toVersion, "1.8.11");
+    EXPECT_EQ(log.lines.front(), "vers = 1.8.1");
+}
+
+TEST(Upgrade, StepsThatWriteTheVersionFirstAdvanceEvenWhenTheirGroupFails)
+{
+    TempDir dir;
+    const auto path = makeDatabase(dir, "1.7.1", "alter table t_plan_nawozovy add rn_p_K2O REAL;");
+    auto db = store::Database::open(path, kKey);
+    MemoryLog log;
+    EXPECT_EQ(store::updateDataDb(db, log).toVersion, "1.8.11");
+    ASSERT_GE(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[0], "DatabaseError error, message: duplicate column name: rn_p_K2O");
+    EXPECT_EQ(log.lines[1], "vers = 1.7.2");
+    EXPECT_EQ(db.columns("t_plan_nawozovy").back().first, "rn_p_K2O") << "rn_p_Mg… were never added";
+}
+
+TEST(Upgrade, VersLinesFollowTheirOwnRuleForEachStep)
+{
+    // A failing 1.8.5 group still logs its line; a failing 1.8.10 group does not.
+    struct Case { std::string at; std::string sabotage; std::vector<std::string> lines; };
+    const std::vector<Case> cases = {
+        {"1.8.4", "alter table t_obrot_stada add w_og INTEGER;",
+         {"DatabaseError error, message: duplicate column name: w_og", "vers = 1.8.5"}},
+        {"1.8.9", "alter table t_list_natural add id_term INTEGER;",
+         {"DatabaseError error, message: duplicate column name: id_term"}},
+        {"1.8.10", "DROP TABLE t_list_natural_sprav;",
+         {"vers = 1.8.11", "DatabaseError error, message: no such table: t_list_natural_sprav"}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto path = makeDatabase(dir, c.at, c.sabotage);
+        auto db = store::Database::open(path, kKey);
+        MemoryLog log;
+        EXPECT_EQ(store::updateDataDb(db, log).toVersion, c.at);
+        EXPECT_EQ(log.lines, c.lines) << c.at;
+    }
+}
+
+TEST(Upgrade, GroupsWithoutErrorHandlingPassTheirErrorOn)
+{
+    TempDir dir;
+    // The catalogue column exists already: the four-column group fails at once (logged), and the
+    // catalogue replacement, which names El_1, fails and leaves the ladder.
+    const auto path = makeDatabase(dir, "1.5.1", "alter table t_list_natural_sprav add Ca REAL;");
+    auto db = store::Database::open(path, kKey);
+    MemoryLog log;
+    EXPECT_THROW(store::updateDataDb(db, log), store::DatabaseError);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "DatabaseError error, message: duplicate column name: Ca");
+    EXPECT_EQ(store::readVersion(db), "1.5.1");
+    std::set<std::string> cols;
+    for (const auto& c : db.columns("t_list_natural_sprav"))
+        cols.insert(c.first);
+    EXPECT_FALSE(cols.count("El_1"));
+}
+
+TEST(Upgrade, MineralCatalogueReplacementKeepsRowsAbove66)
+{
+    TempDir dir;
+    const auto path = makeDatabase(dir, "1.6.2",
+                                   "insert into t_list_mineral_sprav (id, Name, N) values (41, 'stary 41', 1);"
+                                   "insert into t_list_mineral_sprav (id, Name, N) values (70, 'własny', 5);");
+    auto db = store::Database::open(path, kKey);
+    MemoryLog log;
+    store::updateDataDb(db, log);
+    EXPECT_EQ(db.scalar<std::string>("select Name from t_list_mineral_sprav where id = 70"), "własny");
+    EXPECT_EQ(db.scalar<long long>("select count(*) from t_list_mineral_sprav where id in (41, 48, 63)"), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The shipped database: what the ladder makes of the base.
+
+class Shipped : public ::testing::Test {
+protected:
+    TempDir dir;
+    store::Database db = openShippedCopy(dir);
+};
+
+TEST_F(Shipped, EveryTableAndColumnOfTheFinalSchema)
+{
+    std::ifstream in(std::string(ZENTRIX_TEST_DATA) + "/expected_columns.txt");
+    ASSERT_TRUE(in) << "expected_columns.txt";
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> expected;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty())
+            continue;
+        std::istringstream ls(line);
+        std::string table, column, type;
+        std::getline(ls, table, '\t');
+        std::getline(ls, column, '\t');
+        std::getline(ls, type, '\t');
+        expected[table].emplace_back(column, type);
+    }
+    ASSERT_FALSE(expected.empty());
+    for (const auto& [table, columns] : expected)
+        EXPECT_EQ(db.columns(table), columns) << table;
+
+    std::set<std::string> actualTables;
+    auto st = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'");
+    while (st.step())
+        actualTables.insert(st.getText(0));
+    for (const auto& t : actualTables)
+        EXPECT_TRUE(expected.count(t)) << "unexpected table " << t;
+    EXPECT_EQ(db.scalar<long long>("select count(*) from sqlite_sequence where name = 't_contract'"), 1);
+}
+
+TEST_F(Shipped, TellingRowsOfTheCataloguesComeOutAsQuoted)
+{
+    struct Natural { int id; const char* name; double p, k, mg, ca; int term; };
+    const Natural naturals[] = {
+        {12001, "Obornik z obory płytkiej (Bydło mleczne)", 2.8, 6.5, 1.5, 4.3, 2},
+        {14003, "Gnojowica z obory bezściółkowej (Świnie)", 3.3, 2.3, 0.8, 2.5, 3}, // corrected by 1.7.3
+        {110019, "Obornik z obory głębokiej (Drób nieśny)", 12.0, 12.0, 9.0, 25.0, 5},
+        {150019, "Pomiot (Drób nieśny)", 15.0, 12.0, 9.0, 28.0, 5},
+        {150013, "Odchody (Lisy)", 4.0, 9.0, 1.6, 5.0, 9},
+    };
+    for (const auto& n : naturals) {
+        auto st = db.prepare("select name, P, K2O, MgO, Ca, id_term from t_list_natural_sprav where id = ?1");
+        st.bind(1, n.id);
+        ASSERT_TRUE(st.step()) << n.id;
+        EXPECT_EQ(st.getText(0), n.name);
+        EXPECT_DOUBLE_EQ(st.getDouble(1), n.p) << n.id;
+        EXPECT_DOUBLE_EQ(st.getDouble(2), n.k) << n.id;
+        EXPECT_DOUBLE_EQ(st.getDouble(3), n.mg) << n.id;
+        EXPECT_DOUBLE_EQ(st.getDouble(4), n.ca) << n.id;
+        EXPECT_EQ(st.getInt(5), n.term) << n.id;
+    }
+    struct Mineral { int id; const char* name; double n, p, k, mg, ca; };
+    const Mineral minerals[] = {
+        {1, "Woda amoniakalna", 20.5, 0, 0, 0, 0},
+        {3, "Saletrzak", 27.0, 0, 0, 4.0, 2.0},
+        {6, "Fosforan Amonowy 12", 12.0, 52.0, 0, 0, 0},
+        {23, "Amofoska NPKSCaO 4-16-18-11-25+mikro", 4.0, 16.0, 18.0, 0, 3.6},
+        {64, "Wapno nawozowe dolomit 30%", 0, 0, 0, 18.0, 30.0},
+        {66, "Wapno tlenkowe 90%", 0, 0, 0, 0, 90.0},
+    };
+    for (const auto& m : minerals) {
+        auto st = db.prepare("select Name, N, P2O5, K20, Mg, CaO from t_list_mineral_sprav where id = ?1");
+        st.bind(1, m.id);
+        ASSERT_TRUE(st.step()) << m.id;
+        EXPECT_EQ(st.getText(0), m.name);
+        const double v[] = {m.n, m.p, m.k, m.mg, m.ca};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_DOUBLE_EQ(st.getDouble(i + 1), v[i]) << m.id << " column " << i;
+    }
+    auto mixed = db.prepare("select id, id_natural_fert from t_list_natural_sprav where id between 20001 and 20005 order by id");
+    const int kinds[] = {11, 13, 14, 15, 16};
+    for (int k : kinds) {
+        ASSERT_TRUE(mixed.step());
+        EXPECT_EQ(mixed.getInt(1), k) << mixed.getInt(0);
+    }
+}
+
+TEST_F(Shipped, ReferenceRowsHoldTogether)
+{
+    EXPECT_EQ(db.scalar<std::string>("select prog_ver from t_options"), "1.8.11");
+    EXPECT_EQ(db.scalar<long long>("select count(*) from t_type_animal where id_group_animal not in (select id from t_group_animal)"), 0);
+    EXPECT_EQ(db.scalar<long long>("select count(*) from t_group_animal where id_container_volume_coef not in (select id from t_container_volume_coef)"), 0);
+    EXPECT_EQ(db.scalar<long long>("select count(*) from t_group_animal where id_term_s not in (select id from t_nitr_fert_by_time)"), 0);
+    EXPECT_EQ(db.scalar<std::string>("select min(year) || '-' || max(year) || '/' || count(*) from t_year"), "2015-2035/21");
+    EXPECT_EQ(db.scalar<long long>("select count(*) from t_type_animal where id = 131"), 0);
+    // Every type the step to 1.8.2 does not name has war_kon 0.
+    EXPECT_EQ(db.scalar<long long>("select count(*) from t_type_animal where id not in "
+                                   "(2,3,4,8,9,110,111,16,17,18,19,39,40,42,46,47) and war_kon <> 0"), 0);
+    EXPECT_EQ(db.scalar<double>("select war_kon from t_type_animal where id = 19"), 0.75);
+    EXPECT_EQ(db.scalar<std::string>("select name from t_type_acidity where id = 6"), "pH 6,1-6,5`");
+    struct Unit { int id; const char* name; };
+    for (const Unit u : {Unit{299, "Bartniczka"}, Unit{2767, "Nowiny"}, Unit{235, "Siechnice miasto"}})
+        EXPECT_EQ(db.scalar<std::string>("select Name from t_Gmina where id = ?1", u.id), u.name);
+    EXPECT_EQ(db.scalar<std::string>("select name from t_Pow where id = 6"), "KARKONOSKI");
+    EXPECT_EQ(db.scalar<long long>("select count(*) from t_Gmina where Name = 'Jaśliska'"), 1);
+}

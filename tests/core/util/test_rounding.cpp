@@ -1,0 +1,45 @@
+#include "util/rounding.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace zentrix::util;
+
+TEST(Rounding, TwoDecimalsDecidesOnTheStoredDouble)
+{
+    struct Case { double in; double out; };
+    const Case cases[] = {
+        {2.675, 2.67},           // held as 2.67499999…
+        {0.125, 0.13},           // an exact half goes away from zero
+        {-0.125, -0.13},
+        {1.005, 1.0},            // held as 1.00499999…
+        {0.995, 0.99},           // held as 0.99499999…
+        {99.995, 100.0},         // held as 99.99500000000000454…
+        {123456.785, 123456.79}, // held as 123456.78500000000349…
+        {0.9951, 1.0},           // carries into the units
+        {2.5, 2.5},
+        {0.0, 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(round2(c.in), c.out) << c.in;
+    EXPECT_EQ(round2(-0.001), 0.0);
+    EXPECT_FALSE(std::signbit(round2(-0.001))) << "no negative zero";
+}
+
+TEST(Rounding, NudgedAddsAThousandthFirst)
+{
+    EXPECT_DOUBLE_EQ(round2(3 * 1.115), 3.34);
+    EXPECT_DOUBLE_EQ(round2Nudged(3 * 1.115), 3.35);
+    EXPECT_DOUBLE_EQ(round2Nudged(13.735), 13.74);
+    EXPECT_DOUBLE_EQ(round2Nudged(2.675), 2.68);
+    EXPECT_DOUBLE_EQ(round2Nudged(1.0), 1.0);
+}
+
+TEST(Rounding, WholeNumbersHalvesToEven)
+{
+    struct Case { double in; double out; };
+    const Case cases[] = {{11.5, 12}, {12.5, 12}, {0.5, 0}, {1.5, 2}, {2.4999, 2}, {-2.5, -2}, {7.51, 8}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(roundHalfEven(c.in), c.out) << c.in;
+}
