@@ -11,18 +11,6 @@
 
 namespace zentrix::cli {
 
-namespace {
-// Options that take a value; everything else starting with "--" is a flag.
-bool takesValue(const std::string& name)
-{
-    static const char* withValue[] = {"--db", "--up-to", "--search", "--ident", "--name",
-                                      "--year", "--woj", "--pow", "--gmina", "--p-os"};
-    for (const char* w : withValue)
-        if (name == w)
-            return true;
-    return false;
-}
-} // namespace
 
 store::Database Context::openDatabase()
 {
@@ -73,7 +61,7 @@ std::vector<std::string> Context::positional() const
     std::vector<std::string> out;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i].rfind("--", 0) == 0) {
-            if (takesValue(args[i]))
+            if (std::find(flags.begin(), flags.end(), args[i]) == flags.end())
                 ++i;
             continue;
         }
@@ -100,14 +88,18 @@ void usage(const Registry& r, std::ostream& os)
 }
 } // namespace
 
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
 int run(int argc, char* argv[])
 {
-    Registry registry;
-    addStoreCommands(registry);
-    addAppCommands(registry);
+    Registry& registry = cli::registry();
 
     std::vector<std::string> all(argv + 1, argv + argc);
-    Context ctx{std::nullopt, {}, std::cout, std::cerr};
+    Context ctx{std::nullopt, {}, std::cout, std::cerr, {}};
     std::string command;
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (command.empty() && all[i] == "--db") {
@@ -145,6 +137,7 @@ int run(int argc, char* argv[])
         usage(registry, std::cerr);
         return 64;
     }
+    ctx.flags = it->second.flags;
     try {
         return it->second.run(ctx);
     } catch (const CliError& e) {

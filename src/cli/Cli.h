@@ -23,6 +23,7 @@ struct Context {
     std::vector<std::string> args;               // after the command name
     std::ostream& out;
     std::ostream& err;
+    std::vector<std::string> flags; // the command's options without a value
 
     // Opens the database as the window does: settings, key, then the upgrade ladder.
     store::Database openDatabase();
@@ -37,13 +38,24 @@ struct Context {
 struct Command {
     std::string usage;
     std::function<int(Context&)> run;
+    // Options of this command that take no value ("--all"); every other "--name" takes one.
+    std::vector<std::string> flags;
 };
 
 using Registry = std::map<std::string, Command>;
 
-// Each subsystem adds its commands.
-void addStoreCommands(Registry& r);
-void addAppCommands(Registry& r);
+// Every command of the program, by name.
+Registry& registry();
+
+// A command registers itself from its subsystem's file:
+//   static const Registration reg("herd-add", "herd-add KLIENT TYP [POLE=WARTOŚĆ ...]  …", herdAdd);
+struct Registration {
+    Registration(const std::string& name, std::string usage, std::function<int(Context&)> run,
+                 std::vector<std::string> flags = {})
+    {
+        registry()[name] = Command{std::move(usage), std::move(run), std::move(flags)};
+    }
+};
 
 int run(int argc, char* argv[]);
 

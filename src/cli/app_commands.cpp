@@ -16,10 +16,8 @@ int checkIdent(Context& ctx)
 
 } // namespace
 
-void addAppCommands(Registry& r)
-{
-    r["check-ident"] = {"check-ident NUMER            sprawdza numer identyfikacyjny gospodarstwa (0, 1, 2)",
-                        checkIdent};
-}
+namespace {
+const Registration reg_check_ident("check-ident", "check-ident NUMER            sprawdza numer identyfikacyjny gospodarstwa (0, 1, 2)", checkIdent);
+} // namespace
 
 } // namespace zentrix::cli

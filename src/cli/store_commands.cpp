@@ -85,12 +85,11 @@ int tables(Context& ctx)
 
 } // namespace
 
-void addStoreCommands(Registry& r)
-{
-    r["version"] = {"version                      wersja bazy danych", version};
-    r["upgrade"] = {"upgrade                      aktualizuje bazę danych do bieżącej wersji", upgrade};
-    r["create-db"] = {"create-db PLIK [--up-to WERSJA]  tworzy nową bazę danych", createDb};
-    r["tables"] = {"tables                       tabele i liczba wierszy", tables};
-}
+namespace {
+const Registration reg_version("version", "version                      wersja bazy danych", version);
+const Registration reg_upgrade("upgrade", "upgrade                      aktualizuje bazę danych do bieżącej wersji", upgrade);
+const Registration reg_create_db("create-db", "create-db PLIK [--up-to WERSJA]  tworzy nową bazę danych", createDb);
+const Registration reg_tables("tables", "tables                       tabele i liczba wierszy", tables);
+} // namespace
 
 } // namespace zentrix::cli
