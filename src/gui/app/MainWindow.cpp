@@ -1,41 +1,505 @@
 #include "app/MainWindow.h"
 
+#include "app/AddClientDialog.h"
+#include "app/ClientListPanel.h"
+#include "app/FarmInfoTab.h"
+#include "app/Workspace.h"
 #include "app/log.h"
+#include "app/settings.h"
+#include "common/Questions.h"
+#include "common/Text.h"
 #include "store/upgrade.h"
+#include "widgets/DataGrid.h"
 
-#include <QLabel>
+#include <QAction>
 #include <QMessageBox>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <numeric>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace zentrix::gui {
 
-MainWindow::MainWindow(store::Database& db, QWidget* parent) : QMainWindow(parent), db_(db)
+namespace {
+const QStringList kPersistedGrids = {
+    QStringLiteral("DBGrid_obrot_stada"), QStringLiteral("DBGrid_prod_naw_natural"),
+    QStringLiteral("DBgrid_naw_natural_dyspoz"), QStringLiteral("DBGrid_pn"), QStringLiteral("DBGrid_rn"),
+    QStringLiteral("DBGrid_natural_detail"), QStringLiteral("DBGrid_mineral_detail"),
+    QStringLiteral("DBGridEh3"), QStringLiteral("DBGridEh2")};
+const QStringList kPanelsRead = {QStringLiteral("Panel1"), QStringLiteral("Panel6"), QStringLiteral("Panel4"),
+                                 QStringLiteral("Panel5"), QStringLiteral("Panel10"), QStringLiteral("Panel3")};
+const QStringList kPanelsWritten = {QStringLiteral("Panel1"), QStringLiteral("Panel4"), QStringLiteral("Panel5"),
+                                    QStringLiteral("Panel3"), QStringLiteral("Panel6"), QStringLiteral("Panel10")};
+} // namespace
+
+OptionsFiles OptionsFiles::standard()
+{
+    return {qs(app::programDir().string()) + QStringLiteral("/Options.ini"),
+            QDir::current().filePath(QStringLiteral("Options.ini"))};
+}
+
+MainWindow::MainWindow(store::Database& db, QWidget* parent, OptionsFiles options)
+    : QMainWindow(parent), db_(db), options_(std::move(options))
 {
     setWindowTitle(QStringLiteral("Plan nawozowy i rejestr nawożenia azotem"));
+    scope_ = new FarmScope(this);
     status_ = new QLabel(this);
     statusBar()->addWidget(status_);
+}
+
+MainWindow::~MainWindow() = default;
+
+QAction* MainWindow::makeCommand(const QString& caption, bool ready)
+{
+    auto* a = new QAction(caption, this);
+    if (!ready) {
+        a->setEnabled(false);
+        a->setToolTip(notReadyHint());
+        a->setStatusTip(notReadyHint());
+    }
+    commands_.insert(caption, a);
+    return a;
 }
 
 bool MainWindow::initialise()
 {
     app::FileLog log;
     store::UpgradeOptions options;
-    options.showMessage = [this](const std::string& m) {
-        QMessageBox::warning(this, QString(), QString::fromStdString(m));
-    };
+    options.showMessage = [this](const std::string& m) { Questions::warning(this, qs(m)); };
     try {
         store::updateDataDb(db_, log, options);
     } catch (const store::DatabaseError& e) {
-        QMessageBox::critical(this, QString(), QString::fromUtf8(e.what()));
+        QMessageBox::critical(this, QString(), qs(e.what()));
         return false;
     }
-    status_->setText(QStringLiteral("Program ver. ") + QString::fromStdString(store::readVersion(db_)));
+    try {
+        buildMenus();
+        buildWorkspace();
+        // The show step.
+        tabs_->setCurrentIndex(0);
+        status_->setText(QStringLiteral("Program ver. ") + qs(store::readVersion(db_)));
+        reloadClients(0);
+        updateWorkspaceEnabled();
+        showClientRegister();
+    } catch (const store::DatabaseError& e) {
+        QMessageBox::critical(this, QString(), qs(e.what()));
+        return false;
+    }
     return true;
+}
+
+void MainWindow::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    QAction* close = makeCommand(QStringLiteral("Zamknij program"));
+    connect(close, &QAction::triggered, this, [this] { askAndClose(); });
+    file->addAction(close);
+    showHiddenAction_ = makeCommand(QStringLiteral("Pokaż ukrytych klientów"));
+    showHiddenAction_->setCheckable(true);
+    connect(showHiddenAction_, &QAction::toggled, this, [this](bool on) { setShowHidden(on); });
+    file->addAction(showHiddenAction_);
+    QAction* dbUpdate = makeCommand(QStringLiteral("Aktualizacja bazy danych"));
+    dbUpdate->setVisible(false); // does nothing
+    file->addAction(dbUpdate);
+
+    QAction* registerCmd = makeCommand(QStringLiteral("Rejestr klientów"));
+    connect(registerCmd, &QAction::triggered, this, [this] { showClientRegister(); });
+    menuBar()->addAction(registerCmd);
+
+    QMenu* catalogues = menuBar()->addMenu(QStringLiteral("Katalogi"));
+    for (const char* c : {"Katalog nawozów naturalnych", "Katalog nawozów mineralnych", "Katalog grup zwierząt",
+                          "Katalog współczynników do obliczania nawozów naturalnych"})
+        catalogues->addAction(makeCommand(qs(c), false));
+
+    printsAction_ = makeCommand(QStringLiteral("Wydruki"), false);
+    menuBar()->addAction(printsAction_);
+
+    QMenu* reports = menuBar()->addMenu(QStringLiteral("Raporty"));
+    reports->menuAction()->setVisible(false);
+    QMenu* contracts = menuBar()->addMenu(QStringLiteral("Umowy"));
+    contracts->menuAction()->setVisible(false);
+    commands_.insert(QStringLiteral("Umowy"), contracts->menuAction());
+    contracts->addAction(makeCommand(QStringLiteral("Utwórz umowę sprzedaży"), false));
+
+    QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("Opcje"));
+    optionsMenu->addAction(makeCommand(QStringLiteral("O programie"), false));
+    optionsMenu->addAction(makeCommand(QStringLiteral("Aktualizacja danych TERYT"), false));
+
+    // A pop-up menu that no control offers.
+    auto* hiddenPopup = new QMenu(this);
+    hiddenPopup->addAction(makeCommand(QStringLiteral("Dystrybucja grupowa nawozów w trybie ręcznym"), false));
+    hiddenPopup->addAction(makeCommand(QStringLiteral("Grupowa modyfikacja danych w trybie ręcznym"), false));
+}
+
+void MainWindow::buildWorkspace()
+{
+    clientList_ = new ClientListPanel(this);
+    commands_.insert(QStringLiteral("Dodaj klienta"), clientList_->addAction_);
+    commands_.insert(QStringLiteral("Wyszukaj klienta"), clientList_->searchAction);
+    commands_.insert(QStringLiteral("Zresetuj filtr"), clientList_->resetAction);
+    commands_.insert(QStringLiteral("Usuń klienta"), clientList_->hideClientAction);
+    commands_.insert(QStringLiteral("Przywróć klienta"), clientList_->restoreClientAction);
+
+    connect(clientList_->addAction_, &QAction::triggered, this, [this] {
+        AddClientDialog dialog(db_, this);
+        if (dialog.exec() == QDialog::Accepted)
+            addClientDone(dialog.newClientId());
+    });
+    connect(clientList_->searchAction, &QAction::triggered, this, [this] {
+        SearchClientDialog dialog(this);
+        if (dialog.exec() == QDialog::Accepted)
+            searchClients(dialog.text());
+    });
+    connect(clientList_->resetAction, &QAction::triggered, this, [this] { resetFilter(); });
+    connect(clientList_->hideClientAction, &QAction::triggered, this, [this] {
+        if (Questions::yes(this, qs(app::texts::kAskHide)))
+            hideCurrentClient();
+    });
+    connect(clientList_->restoreClientAction, &QAction::triggered, this, [this] { restoreCurrentClient(); });
+    connect(clientList_, &ClientListPanel::currentClientChanged, this, [this](qint64 id) { selectClient(id); });
+    connect(clientList_, &ClientListPanel::cellClicked, this, [this] {
+        if (tabs_->currentIndex() != 0)
+            tabs_->setCurrentIndex(0);
+    });
+
+    workspace_ = new QWidget(this);
+    header_ = new QLineEdit(workspace_);
+    header_->setObjectName(QStringLiteral("header"));
+    header_->setReadOnly(true);
+    header_->setFocusPolicy(Qt::NoFocus);
+    QFont bold = header_->font();
+    bold.setBold(true);
+    header_->setFont(bold);
+
+    tabs_ = new QTabWidget(workspace_);
+    farmInfo_ = new FarmInfoTab(db_, tabs_);
+    tabs_->addTab(farmInfo_, QStringLiteral("Informacje o gospodarstwie"));
+    Workspace::Pages pages = Workspace::build(db_, *scope_, tabs_);
+    fertilizerTabs_ = pages.fertilizers;
+    registerPage_ = pages.registerPage;
+    for (auto* a : pages.commands)
+        commands_.insert(a->text().isEmpty() ? a->toolTip() : a->text(), a);
+
+    connect(farmInfo_, &FarmInfoTab::yearChanged, this, [this](qint64 y) { onYearChanged(y); });
+    connect(farmInfo_, &FarmInfoTab::saved, this, [this](qint64 id) {
+        current_ = app::loadClient(db_, id);
+        updateHeader();
+        // The list shows the stored name.
+        reloadClients(id);
+    });
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) { onTabChanged(i); });
+
+    auto* wsLayout = new QVBoxLayout(workspace_);
+    wsLayout->setContentsMargins(0, 0, 0, 0);
+    wsLayout->addWidget(header_);
+    wsLayout->addWidget(tabs_);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(clientList_);
+    splitter->addWidget(workspace_);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({320, 1000});
+    setCentralWidget(splitter);
+
+    hideList_ = new QToolButton(this);
+    hideList_->setObjectName(QStringLiteral("hideClientList"));
+    hideList_->setToolTip(QStringLiteral("Ukryj rejestr klientów"));
+    hideList_->setText(QStringLiteral("«"));
+    hideList_->setFixedSize(28, 24);
+    connect(hideList_, &QToolButton::clicked, this, [this] {
+        clientList_->setVisible(!clientList_->isVisible());
+        hideList_->setVisible(clientList_->isVisible());
+    });
+    placeHideButton();
+}
+
+void MainWindow::showClientRegister()
+{
+    workspace_->setVisible(true);
+    clientList_->setVisible(true);
+    hideList_->setVisible(true);
+    hideList_->raise();
+    clientList_->searchBox()->setPlaceholderText(QStringLiteral("Wprowadź nazwę klienta"));
+}
+
+void MainWindow::placeHideButton()
+{
+    if (hideList_)
+        hideList_->move(10, height() - 127);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    placeHideButton();
+}
+
+void MainWindow::reloadClients(qint64 preferId)
+{
+    app::ClientFilter f = filter_ == Filter::Visible  ? app::ClientFilter::visible()
+                          : filter_ == Filter::Search ? app::ClientFilter::search(ss(searchText_))
+                                                      : app::ClientFilter::all();
+    const auto rows = app::listClients(db_, f);
+    qint64 target = 0;
+    for (const auto& r : rows)
+        if (r.id == preferId)
+            target = r.id;
+    if (target == 0 && !rows.empty())
+        target = rows.front().id;
+    clientList_->setClients(rows, target);
+    selectClient(target);
+}
+
+void MainWindow::selectClient(qint64 id)
+{
+    if (current_ && current_->id == id)
+        return;
+    // Leaving a client whose record is being edited stores the edit first.
+    if (farmInfo_->isEditing())
+        farmInfo_->save();
+    if (tabs_->currentIndex() != 0) {
+        previousTab_ = 0;
+        const QSignalBlocker block(tabs_);
+        tabs_->setCurrentIndex(0);
+    }
+    current_ = id ? app::loadClient(db_, id) : std::nullopt;
+    farmInfo_->setClient(current_);
+    if (!current_) {
+        scope_->set({});
+        updateHeader();
+    }
+}
+
+void MainWindow::onYearChanged(qint64 yearId)
+{
+    if (!current_) {
+        scope_->set({});
+        updateHeader();
+        return;
+    }
+    scope_->set({current_->id, yearId});
+    updateHeader();
+}
+
+void MainWindow::updateHeader()
+{
+    if (!current_ || current_->id == 0) {
+        header_->clear();
+        return;
+    }
+    const QString year = farmInfo_->yearBox()->currentText();
+    header_->setText(qs(app::headerLine(ss(year), current_->code, current_->name)).toUpper());
+}
+
+QString MainWindow::headerText() const
+{
+    return header_->text();
 }
 
 QString MainWindow::statusText() const
 {
     return status_->text();
+}
+
+void MainWindow::onTabChanged(int index)
+{
+    if (previousTab_ == 0 && index != 0 && farmInfo_->isEditing()) {
+        if (Questions::yes(this, QStringLiteral("Zmieniono dane w zakładce \"Informacje o gospodarstwie\". Zapisać zmiany?")))
+            farmInfo_->save();
+        else
+            farmInfo_->discard();
+    }
+    previousTab_ = index;
+    QWidget* page = tabs_->widget(index);
+    if (page == fertilizerTabs_->parentWidget() || page == fertilizerTabs_)
+        fertilizerTabs_->setCurrentIndex(0);
+    Workspace::focusMainGrid(page);
+}
+
+void MainWindow::updateWorkspaceEnabled()
+{
+    const bool any = app::anyClient(db_);
+    tabs_->setEnabled(any);
+    // "Wydruki" follows the clients once the print window exists; until then it stays disabled.
+    printsAction_->setProperty("clientsPresent", any);
+}
+
+void MainWindow::addClientDone(qint64 newId)
+{
+    reloadClients(newId);
+    if (clientList_->currentId() != newId) {
+        // A search or the visible filter may hide the new client: show the visible list.
+        filter_ = Filter::Visible;
+        reloadClients(newId);
+    }
+    updateWorkspaceEnabled();
+    tabs_->setCurrentIndex(0);
+}
+
+void MainWindow::searchClients(const QString& text)
+{
+    filter_ = Filter::Search;
+    searchText_ = text.toUpper();
+    reloadClients(0);
+}
+
+void MainWindow::resetFilter()
+{
+    filter_ = showHiddenAction_->isChecked() ? Filter::All : Filter::Visible;
+    searchText_.clear();
+    reloadClients(clientList_->currentId());
+}
+
+void MainWindow::setShowHidden(bool show)
+{
+    if (showHiddenAction_->isChecked() != show) {
+        showHiddenAction_->setChecked(show); // comes back here through toggled
+        return;
+    }
+    filter_ = show ? Filter::All : Filter::Visible;
+    reloadClients(clientList_->currentId());
+}
+
+void MainWindow::hideCurrentClient()
+{
+    const qint64 id = clientList_->currentId();
+    if (!id)
+        return;
+    app::hideClient(db_, id);
+    current_.reset();
+    reloadClients(id);
+}
+
+void MainWindow::restoreCurrentClient()
+{
+    const qint64 id = clientList_->currentId();
+    if (!id)
+        return;
+    app::restoreClient(db_, id);
+    current_.reset();
+    reloadClients(id);
+}
+
+void MainWindow::askAndClose()
+{
+    if (Questions::yes(this, QStringLiteral("Czy na pewno chcesz zamknąć program?")))
+        close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    saveLayout();
+    event->accept();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        restoreLayout();
+}
+
+namespace {
+
+void setPanelSize(QWidget* panel, int width, int height)
+{
+    if (auto* splitter = qobject_cast<QSplitter*>(panel->parentWidget())) {
+        const int i = splitter->indexOf(panel);
+        QList<int> sizes = splitter->sizes();
+        const int total = std::accumulate(sizes.begin(), sizes.end(), 0);
+        const int wanted = splitter->orientation() == Qt::Vertical ? height : width;
+        if (i >= 0 && sizes.size() > 1) {
+            const int clamped = std::clamp(wanted, 0, total);
+            const int rest = total - clamped;
+            const int others = static_cast<int>(sizes.size()) - 1;
+            for (int k = 0; k < sizes.size(); ++k)
+                sizes[k] = k == i ? clamped : rest / others;
+            splitter->setSizes(sizes);
+        }
+        return;
+    }
+    panel->resize(width, height);
+}
+
+bool readInt(const QSettings& ini, const QString& key, int& out)
+{
+    const QVariant v = ini.value(key);
+    if (!v.isValid())
+        return false;
+    bool ok = false;
+    out = v.toString().trimmed().toInt(&ok);
+    return ok;
+}
+
+} // namespace
+
+void MainWindow::restoreLayout()
+{
+    try {
+        {
+            QSettings grids(options_.grids, QSettings::IniFormat);
+            for (auto* grid : findChildren<DataGrid*>())
+                if (kPersistedGrids.contains(grid->objectName()))
+                    grid->restoreLayout(grids);
+        }
+        QSettings panels(options_.panels, QSettings::IniFormat);
+        for (const QString& name : kPanelsRead) {
+            auto* panel = findChild<QWidget*>(name);
+            int w = 0;
+            int h = 0;
+            if (!readInt(panels, name + QStringLiteral("/width"), w) ||
+                !readInt(panels, name + QStringLiteral("/height"), h))
+                return; // the first missing or bad value stops the block
+            if (panel)
+                setPanelSize(panel, w, h);
+        }
+        auto* panel3 = findChild<QWidget*>(QStringLiteral("Panel3"));
+        auto* panel6 = findChild<QWidget*>(QStringLiteral("Panel6"));
+        auto* panel10 = findChild<QWidget*>(QStringLiteral("Panel10"));
+        if (panel3 && registerPage_)
+            setPanelSize(panel3, panel3->width(), registerPage_->height() / 2);
+        if (panel10 && panel6)
+            setPanelSize(panel10, panel6->width() / 2, panel10->height());
+    } catch (...) {
+        // A failure here changes nothing and is not reported.
+    }
+}
+
+void MainWindow::saveLayout()
+{
+    try {
+        {
+            QSettings grids(options_.grids, QSettings::IniFormat);
+            for (auto* grid : findChildren<DataGrid*>())
+                if (kPersistedGrids.contains(grid->objectName()))
+                    grid->saveLayout(grids);
+        }
+        QSettings panels(options_.panels, QSettings::IniFormat);
+        for (const QString& name : kPanelsWritten) {
+            if (auto* panel = findChild<QWidget*>(name)) {
+                panels.setValue(name + QStringLiteral("/width"), panel->width());
+                panels.setValue(name + QStringLiteral("/height"), panel->height());
+            }
+        }
+        panels.sync();
+    } catch (...) {
+        // Failures to write the layout are ignored.
+    }
 }
 
 } // namespace zentrix::gui

@@ -1,0 +1,309 @@
+#include "app/FarmInfoTab.h"
+
+#include "app/period.h"
+#include "common/Questions.h"
+#include "common/Text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace zentrix::gui {
+
+void fillChoices(QComboBox* box, const std::vector<app::Choice>& choices, qint64 current)
+{
+    const QSignalBlocker block(box);
+    box->clear();
+    for (const auto& c : choices)
+        box->addItem(qs(c.text), QVariant::fromValue<qint64>(c.id));
+    box->setCurrentIndex(box->findData(QVariant::fromValue<qint64>(current)));
+}
+
+qint64 chosenId(const QComboBox* box)
+{
+    return box->currentIndex() < 0 ? 0 : box->currentData().toLongLong();
+}
+
+QString maskedText(const QLineEdit* edit)
+{
+    const QString t = edit->text();
+    for (QChar c : t.mid(edit->inputMask().startsWith(QLatin1Char('+')) ? 3 : 0))
+        if (c.isDigit())
+            return t;
+    return {};
+}
+
+namespace {
+// Typed letters become capitals.
+void capitals(QLineEdit* edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
+        const QString up = t.toUpper();
+        if (up != t) {
+            const int pos = edit->cursorPosition();
+            edit->setText(up);
+            edit->setCursorPosition(pos);
+        }
+    });
+}
+} // namespace
+
+FarmInfoTab::FarmInfoTab(store::Database& db, QWidget* parent) : QWidget(parent), db_(db)
+{
+    build();
+    setClient(std::nullopt);
+}
+
+void FarmInfoTab::build()
+{
+    code_ = new QLineEdit(this);
+    code_->setObjectName(QStringLiteral("code_firm"));
+    code_->setReadOnly(true);
+    code_->setMaxLength(9);
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("name_firm"));
+    capitals(name_);
+    address_ = new QLineEdit(this);
+    postCode_ = new QLineEdit(this);
+    postCode_->setInputMask(QStringLiteral("99-999"));
+    postOffice_ = new QLineEdit(this);
+    woj_ = new QComboBox(this);
+    pow_ = new QComboBox(this);
+    gmina_ = new QComboBox(this);
+    for (QComboBox* b : {woj_, pow_, gmina_})
+        b->setMinimumContentsLength(30);
+    phone_ = new QLineEdit(this);
+    phone_->setInputMask(QStringLiteral("+48-999-999-999"));
+    email_ = new QLineEdit(this);
+    year_ = new QComboBox(this);
+    year_->setObjectName(QStringLiteral("id_year"));
+    july_ = new QRadioButton(QStringLiteral("lipca"), this);
+    march_ = new QRadioButton(QStringLiteral("marca"), this);
+    july_->setEnabled(false);
+    march_->setEnabled(false);
+    obMix_ = new QCheckBox(QStringLiteral("Obornik mieszany"), this);
+    pomiotMix_ = new QCheckBox(QStringLiteral("Pomiot mieszany"), this);
+    gncaMix_ = new QCheckBox(QStringLiteral("Gnojowica mieszana"), this);
+    odchMix_ = new QCheckBox(QStringLiteral("Odchody mieszane"), this);
+    period_ = new QLabel(this);
+    period_->setObjectName(QStringLiteral("period"));
+    save_ = new QPushButton(QStringLiteral("Zapisz informacje"), this);
+    save_->setEnabled(false);
+    titlePage_ = new QPushButton(QStringLiteral("Wydrukuj stronę tytułową planu nawozów"), this);
+    titlePage_->setEnabled(false);
+    titlePage_->setToolTip(notReadyHint());
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Numer identyfikacyjny gospodarstwa"), code_);
+    form->addRow(QStringLiteral("Imię i nazwisko rolnika (Nazwa)"), name_);
+    form->addRow(QStringLiteral("Miejscowość, ulica, numer domu:"), address_);
+    form->addRow(QStringLiteral("Kod pocztowy:"), postCode_);
+    form->addRow(QStringLiteral("Poczta:"), postOffice_);
+    form->addRow(QStringLiteral("Województwo:"), woj_);
+    form->addRow(QStringLiteral("Powiat:"), pow_);
+    form->addRow(QStringLiteral("Gmina:"), gmina_);
+    form->addRow(QStringLiteral("Numer telefonu:"), phone_);
+    form->addRow(QStringLiteral("Adres e-mail:"), email_);
+    form->addRow(QStringLiteral("Rok gospodarczy"), year_);
+    auto* periodStart = new QHBoxLayout;
+    periodStart->addWidget(july_);
+    periodStart->addWidget(march_);
+    periodStart->addStretch();
+    form->addRow(QStringLiteral(" Początek okresu   "), periodStart);
+
+    auto* mixing = new QGroupBox(QStringLiteral("Informacje o gospodarowaniu nawozami naturalnymi"), this);
+    auto* mixingLayout = new QVBoxLayout(mixing);
+    for (QCheckBox* c : {obMix_, pomiotMix_, gncaMix_, odchMix_})
+        mixingLayout->addWidget(c);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(save_);
+    buttons->addWidget(titlePage_);
+    buttons->addStretch();
+
+    auto* left = new QVBoxLayout;
+    left->addLayout(form);
+    left->addWidget(period_);
+    left->addWidget(mixing);
+    left->addLayout(buttons);
+    left->addStretch();
+    auto* outer = new QHBoxLayout(this);
+    outer->addLayout(left, 2);
+    outer->addStretch(1);
+
+    fillChoices(year_, app::years(db_), 0);
+    fillChoices(woj_, app::voivodeships(db_), 0);
+
+    for (QLineEdit* e : {name_, address_, postCode_, postOffice_, phone_, email_})
+        connect(e, &QLineEdit::textEdited, this, [this] { startEditing(); });
+    for (QCheckBox* c : {obMix_, pomiotMix_, gncaMix_, odchMix_})
+        connect(c, &QCheckBox::toggled, this, [this] { startEditing(); });
+    connect(woj_, &QComboBox::currentIndexChanged, this, [this] {
+        if (loading_ || !record_)
+            return;
+        record_->setWoj(chosenId(woj_));
+        fillCounties();
+        fillCommunes();
+        startEditing();
+    });
+    connect(pow_, &QComboBox::currentIndexChanged, this, [this] {
+        if (loading_ || !record_)
+            return;
+        record_->setPow(chosenId(pow_));
+        fillCommunes();
+        startEditing();
+    });
+    connect(gmina_, &QComboBox::currentIndexChanged, this, [this] {
+        if (loading_ || !record_)
+            return;
+        record_->place = chosenId(gmina_);
+        startEditing();
+    });
+    connect(year_, &QComboBox::currentIndexChanged, this, [this] {
+        if (loading_ || !record_)
+            return;
+        record_->yearId = chosenId(year_);
+        startEditing();
+        onYearChanged();
+    });
+    connect(save_, &QPushButton::clicked, this, [this] { save(); });
+    installEnterMovesFocus(this);
+}
+
+void FarmInfoTab::fillCounties()
+{
+    const QSignalBlocker block(pow_);
+    fillChoices(pow_, record_ ? app::counties(db_, record_->woj) : std::vector<app::Choice>{},
+                record_ ? record_->pow : 0);
+}
+
+void FarmInfoTab::fillCommunes()
+{
+    const QSignalBlocker block(gmina_);
+    fillChoices(gmina_, record_ ? app::communes(db_, record_->woj, record_->pow) : std::vector<app::Choice>{},
+                record_ ? record_->place : 0);
+}
+
+void FarmInfoTab::setClient(const std::optional<app::ClientRecord>& record)
+{
+    record_ = record;
+    stored_ = record;
+    editing_ = false;
+    save_->setEnabled(false);
+    fillFromRecord();
+    onYearChanged();
+}
+
+void FarmInfoTab::fillFromRecord()
+{
+    loading_ = true;
+    const app::ClientRecord r = record_.value_or(app::ClientRecord{});
+    code_->setText(qs(r.code).toUpper());
+    name_->setText(qs(r.name));
+    address_->setText(qs(r.address));
+    postCode_->setText(qs(r.postCode));
+    postOffice_->setText(qs(r.postOffice));
+    phone_->setText(qs(r.phone));
+    email_->setText(qs(r.email));
+    {
+        const QSignalBlocker b(woj_);
+        woj_->setCurrentIndex(woj_->findData(QVariant::fromValue<qint64>(r.woj)));
+    }
+    fillCounties();
+    fillCommunes();
+    {
+        const QSignalBlocker b(year_);
+        year_->setCurrentIndex(year_->findData(QVariant::fromValue<qint64>(r.yearId)));
+    }
+    july_->setChecked(r.pOs == 0);
+    march_->setChecked(r.pOs == 1);
+    obMix_->setChecked(r.obMix);
+    pomiotMix_->setChecked(r.pomiotMix);
+    gncaMix_->setChecked(r.gncaMix);
+    odchMix_->setChecked(r.odchMix);
+    setEnabled(record_.has_value());
+    loading_ = false;
+}
+
+void FarmInfoTab::startEditing()
+{
+    if (loading_ || !record_)
+        return;
+    editing_ = true;
+    save_->setEnabled(true);
+}
+
+void FarmInfoTab::onYearChanged()
+{
+    updatePeriod();
+    emit yearChanged(record_ ? record_->yearId : 0);
+}
+
+void FarmInfoTab::updatePeriod()
+{
+    if (!record_ || year_->currentIndex() < 0) {
+        period_->clear();
+        return;
+    }
+    const int year = year_->currentText().toInt();
+    period_->setText(qs(app::reportingPeriodLabel(year, record_->pOs)));
+}
+
+QString FarmInfoTab::periodLabel() const
+{
+    return period_->text();
+}
+
+bool FarmInfoTab::save()
+{
+    if (!record_)
+        return false;
+    if (editing_) {
+        record_->name = ss(name_->text());
+        record_->address = ss(address_->text());
+        record_->postCode = ss(maskedText(postCode_));
+        record_->postOffice = ss(postOffice_->text());
+        record_->phone = ss(maskedText(phone_));
+        record_->email = ss(email_->text());
+        record_->obMix = obMix_->isChecked();
+        record_->pomiotMix = pomiotMix_->isChecked();
+        record_->gncaMix = gncaMix_->isChecked();
+        record_->odchMix = odchMix_->isChecked();
+        try {
+            if (auto warning = app::saveClient(db_, *record_))
+                Questions::warning(this, qs(*warning));
+        } catch (const store::DatabaseError& e) {
+            Questions::warning(this, qs(e.what()));
+            return false;
+        }
+        record_->name = app::toUpperPolish(record_->name);
+        stored_ = record_;
+    }
+    editing_ = false;
+    save_->setEnabled(false);
+    emit saved(record_->id);
+    return true;
+}
+
+void FarmInfoTab::discard()
+{
+    const bool yearDiffers = record_ && stored_ && record_->yearId != stored_->yearId;
+    record_ = stored_;
+    editing_ = false;
+    save_->setEnabled(false);
+    fillFromRecord();
+    if (yearDiffers)
+        onYearChanged();
+    else
+        updatePeriod();
+}
+
+} // namespace zentrix::gui

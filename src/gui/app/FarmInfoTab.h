@@ -1,0 +1,96 @@
+#pragma once
+
+#include "app/clients.h"
+#include "store/database.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace zentrix::gui {
+
+// The "Informacje o gospodarstwie" tab: the current client's record, edited in place and stored
+// by "Zapisz informacje".
+class FarmInfoTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit FarmInfoTab(store::Database& db, QWidget* parent = nullptr);
+
+    // Shows another client's record (or none); any edit in progress must have been settled.
+    void setClient(const std::optional<app::ClientRecord>& record);
+    const std::optional<app::ClientRecord>& record() const { return record_; }
+
+    bool isEditing() const { return editing_; }
+    // "Zapisz informacje": stores the record (the short-number warning is shown first).
+    bool save();
+    // Forgets the edit: the stored record comes back, with its year.
+    void discard();
+
+    QString periodLabel() const;
+    QPushButton* saveButton() const { return save_; }
+    QComboBox* yearBox() const { return year_; }
+    QComboBox* wojBox() const { return woj_; }
+    QComboBox* powBox() const { return pow_; }
+    QComboBox* gminaBox() const { return gmina_; }
+    QLineEdit* nameEdit() const { return name_; }
+    QPushButton* titlePageButton() const { return titlePage_; }
+
+signals:
+    // The year of the record changed (by the user or because another client became current),
+    // stored or not.
+    void yearChanged(qint64 yearId);
+    // The record was stored.
+    void saved(qint64 clientId);
+
+private:
+    void build();
+    void fillFromRecord();
+    void startEditing();
+    void onYearChanged();
+    void fillCounties();
+    void fillCommunes();
+    void updatePeriod();
+
+    store::Database& db_;
+    std::optional<app::ClientRecord> record_;
+    std::optional<app::ClientRecord> stored_;
+    bool editing_ = false;
+    bool loading_ = false;
+
+    QLineEdit* code_ = nullptr;
+    QLineEdit* name_ = nullptr;
+    QLineEdit* address_ = nullptr;
+    QLineEdit* postCode_ = nullptr;
+    QLineEdit* postOffice_ = nullptr;
+    QComboBox* woj_ = nullptr;
+    QComboBox* pow_ = nullptr;
+    QComboBox* gmina_ = nullptr;
+    QLineEdit* phone_ = nullptr;
+    QLineEdit* email_ = nullptr;
+    QComboBox* year_ = nullptr;
+    QRadioButton* july_ = nullptr;
+    QRadioButton* march_ = nullptr;
+    QCheckBox* obMix_ = nullptr;
+    QCheckBox* pomiotMix_ = nullptr;
+    QCheckBox* gncaMix_ = nullptr;
+    QCheckBox* odchMix_ = nullptr;
+    QLabel* period_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* titlePage_ = nullptr;
+};
+
+// Fills a box with choices (id as item data) and selects `current` (none when absent).
+void fillChoices(QComboBox* box, const std::vector<app::Choice>& choices, qint64 current);
+qint64 chosenId(const QComboBox* box);
+
+// A masked input's text, or empty when no digit was typed ("-" of an empty "99-999").
+QString maskedText(const QLineEdit* edit);
+
+} // namespace zentrix::gui

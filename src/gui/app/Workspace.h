@@ -1,0 +1,31 @@
+#pragma once
+
+#include "store/database.h"
+
+#include <QList>
+
+class QAction;
+class QTabWidget;
+class QWidget;
+
+namespace zentrix::gui {
+
+class FarmScope;
+
+// The workspace tabs after "Informacje o gospodarstwie", in their order, each built by its
+// subsystem; commands whose work is not there yet are present, disabled, with the hint
+// "Funkcja w przygotowaniu".
+struct Workspace {
+    struct Pages {
+        QTabWidget* fertilizers = nullptr; // "Nawozy w gospodarstwie" and its sub-tabs
+        QWidget* registerPage = nullptr;   // "Rejestr nawożenia"
+        QList<QAction*> commands;          // the tabs' commands, by caption or hint
+    };
+
+    static Pages build(store::Database& db, FarmScope& scope, QTabWidget* tabs);
+
+    // Gives the keyboard focus to the main grid of a tab.
+    static void focusMainGrid(QWidget* page);
+};
+
+} // namespace zentrix::gui

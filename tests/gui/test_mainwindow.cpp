@@ -1,0 +1,291 @@
+// The main window driven as a user would: clients, the year, the tabs, the layout file.
+
+#include "app/AddClientDialog.h"
+#include "app/ClientListPanel.h"
+#include "app/FarmInfoTab.h"
+#include "app/MainWindow.h"
+#include "app/clients.h"
+#include "common/Questions.h"
+#include "widgets/DataGrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace zentrix;
+using namespace zentrix::gui;
+
+namespace {
+
+const std::string kKey = "_Kalvinbrok_6150#";
+
+// Answers the window's questions and records them.
+struct Answers {
+    bool answer = true;
+    QStringList asked;
+    QStringList shown;
+    Answers()
+    {
+        auto& q = Questions::instance();
+        q.ask = [this](QWidget*, const QString& t) { asked << t; return answer; };
+        q.inform = [this](QWidget*, const QString& t) { shown << t; };
+        q.warn = [this](QWidget*, const QString& t) { shown << t; };
+    }
+};
+
+void saveScreenshot(QWidget* w, const QString& name)
+{
+    QDir().mkpath(QStringLiteral(ZENTRIX_SCREENSHOTS));
+    w->grab().save(QStringLiteral(ZENTRIX_SCREENSHOTS) + QLatin1Char('/') + name);
+}
+
+app::NewClient newClient(store::Database& db, const std::string& code, const std::string& name, int pOs = 0)
+{
+    app::NewClient c;
+    c.code = code;
+    c.name = name;
+    c.yearId = *app::yearIdOf(db, 2025);
+    c.woj = 30; // wielkopolskie
+    c.pow = 1;
+    c.place = app::communes(db, 30, 1).front().id;
+    c.pOs = pOs;
+    return c;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<store::Database> db;
+    std::unique_ptr<MainWindow> window;
+
+    OptionsFiles options() const
+    {
+        return {dir.filePath(QStringLiteral("grids.ini")), dir.filePath(QStringLiteral("panels.ini"))};
+    }
+
+    MainWindow& open()
+    {
+        window = std::make_unique<MainWindow>(*db, nullptr, options());
+        if (!window->initialise())
+            qFatal("start-up failed");
+        window->resize(1400, 900);
+        window->show();
+        QTest::qWait(20);
+        return *window;
+    }
+
+private slots:
+    void init()
+    {
+        const QString file = dir.filePath(QStringLiteral("db.db"));
+        QFile::remove(file);
+        QFile::remove(options().grids);
+        QFile::remove(options().panels);
+        QVERIFY(QFile::copy(QStringLiteral(ZENTRIX_SHIPPED_DB), file));
+        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        db = std::make_unique<store::Database>(store::Database::open(file.toStdString(), kKey));
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        db.reset();
+    }
+
+    void emptyDatabaseDisablesTheWorkspaceUntilTheFirstClient()
+    {
+        Answers answers;
+        auto& w = open();
+        QCOMPARE(w.statusText(), QStringLiteral("Program ver. 1.8.11"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Plan nawozowy i rejestr nawożenia azotem"));
+        QVERIFY(!w.tabs()->isEnabled());
+        QVERIFY(!w.command(QStringLiteral("Wydruki"))->isEnabled());
+        QCOMPARE(w.clientId(), 0);
+        QVERIFY(w.headerText().isEmpty());
+        QCOMPARE(w.clientList()->searchBox()->placeholderText(), QStringLiteral("Wprowadź nazwę klienta"));
+
+        // The add dialog: "Dodaj" waits for the six fields, a wrong number keeps it open.
+        AddClientDialog dialog(*db, &w);
+        QVERIFY(!dialog.addButton()->isEnabled());
+        QTest::keyClicks(dialog.identEdit(), QStringLiteral("123456789"));
+        QTest::keyClicks(dialog.nameEdit(), QStringLiteral("kowalski jan"));
+        QCOMPARE(dialog.nameEdit()->text(), QStringLiteral("KOWALSKI JAN"));
+        dialog.yearBox()->setCurrentIndex(dialog.yearBox()->findText(QStringLiteral("2025")));
+        dialog.wojBox()->setCurrentIndex(dialog.wojBox()->findData(QVariant::fromValue<qint64>(30)));
+        QVERIFY(!dialog.addButton()->isEnabled());
+        dialog.powBox()->setCurrentIndex(0);
+        dialog.gminaBox()->setCurrentIndex(0);
+        QVERIFY(dialog.addButton()->isEnabled());
+        dialog.show();
+        saveScreenshot(&dialog, QStringLiteral("add-client-dialog.png"));
+        dialog.addButton()->click();
+        QCOMPARE(answers.shown, QStringList{QStringLiteral("Numer identyfikacyjny gospodarstwa jest nieprawidłowy!")});
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(app::listClients(*db, app::ClientFilter::all()).empty());
+
+        dialog.identEdit()->setText(QStringLiteral("123456781"));
+        dialog.addButton()->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        w.addClientDone(dialog.newClientId());
+        QVERIFY(w.tabs()->isEnabled());
+        QCOMPARE(w.clientId(), dialog.newClientId());
+        QCOMPARE(w.headerText(), QStringLiteral("ROK GOSPODARCZY: 2025  (123456781) KOWALSKI JAN"));
+        QCOMPARE(w.tabs()->currentIndex(), 0);
+        saveScreenshot(&w, QStringLiteral("main-window.png"));
+    }
+
+    void thePeriodLabelFollowsYearAndPeriodStart()
+    {
+        app::addClient(*db, newClient(*db, "123456781", "MARZEC", 1));
+        app::addClient(*db, newClient(*db, "000000001", "LIPIEC", 0));
+        auto& w = open();
+        QCOMPARE(w.farmInfo()->periodLabel(),
+                 QString::fromUtf8("Okres raportowania dla \u043Ebrotu stada od 2023-03-01 do 2024-02-29"));
+        w.clientList()->grid()->setCurrentRowId(2);
+        QCOMPARE(w.clientId(), 2);
+        QCOMPARE(w.farmInfo()->periodLabel(),
+                 QString::fromUtf8("Okres raportowania dla \u043Ebrotu stada od 2023-07-01 do 2024-06-30"));
+    }
+
+    void aHiddenClientNeverBecomesCurrent()
+    {
+        const auto first = app::addClient(*db, newClient(*db, "123456781", "KOWALSKI JAN"));
+        const auto second = app::addClient(*db, newClient(*db, "000000001", "NOWAK ANNA"));
+        app::hideClient(*db, first);
+        auto& w = open();
+        QCOMPARE(w.clientId(), second);
+        QCOMPARE(w.clientList()->clients().size(), size_t(1));
+        Answers answers;
+        w.hideCurrentClient();
+        QCOMPARE(w.clientId(), 0);
+        QVERIFY(w.headerText().isEmpty());
+        QVERIFY(w.clientList()->clients().empty());
+    }
+
+    void searchFindsHiddenClientsAndResetBringsBackTheVisibleList()
+    {
+        const auto kow = app::addClient(*db, newClient(*db, "123456781", "KOWALSKI JAN"));
+        app::addClient(*db, newClient(*db, "000000001", "NOWAK ANNA"));
+        const auto hidden = app::addClient(*db, newClient(*db, "DE1234567", "KOWALCZYK PIOTR"));
+        app::hideClient(*db, hidden);
+        auto& w = open();
+        w.searchClients(QStringLiteral("kow"));
+        QCOMPARE(w.clientList()->clients().size(), size_t(2));
+        QCOMPARE(w.clientId(), kow);
+        w.clientList()->grid()->setCurrentRowId(hidden);
+        QCOMPARE(w.clientId(), hidden);
+        w.clientList()->updatePopupActions();
+        QVERIFY(w.command(QStringLiteral("Przywróć klienta"))->isEnabled());
+        QVERIFY(!w.command(QStringLiteral("Usuń klienta"))->isEnabled());
+        w.resetFilter();
+        QCOMPARE(w.clientList()->clients().size(), size_t(2));
+        for (const auto& c : w.clientList()->clients())
+            QVERIFY(c.visible);
+        w.setShowHidden(true);
+        QCOMPARE(w.clientList()->clients().size(), size_t(3));
+    }
+
+    void yearChangeFollowedByNoRestoresThePreviousYear()
+    {
+        const auto id = app::addClient(*db, newClient(*db, "123456781", "KOWALSKI JAN"));
+        auto& w = open();
+        const qint64 y2025 = *app::yearIdOf(*db, 2025);
+        const qint64 y2024 = *app::yearIdOf(*db, 2024);
+        QCOMPARE(w.yearId(), y2025);
+        w.farmInfo()->yearBox()->setCurrentIndex(w.farmInfo()->yearBox()->findText(QStringLiteral("2024")));
+        QCOMPARE(w.yearId(), y2024); // the farm views follow at once, before anything is stored
+        QVERIFY(w.farmInfo()->saveButton()->isEnabled());
+        QVERIFY(w.headerText().startsWith(QStringLiteral("ROK GOSPODARCZY: 2024")));
+        QCOMPARE(app::loadClient(*db, id)->yearId, y2025);
+
+        Answers answers;
+        answers.answer = false;
+        w.tabs()->setCurrentIndex(1);
+        QCOMPARE(answers.asked,
+                 QStringList{QStringLiteral("Zmieniono dane w zakładce \"Informacje o gospodarstwie\". Zapisać zmiany?")});
+        QCOMPARE(w.yearId(), y2025);
+        QCOMPARE(w.farmInfo()->yearBox()->currentText(), QStringLiteral("2025"));
+        QVERIFY(!w.farmInfo()->saveButton()->isEnabled());
+        QCOMPARE(app::loadClient(*db, id)->yearId, y2025);
+
+        // Yes stores the year.
+        w.tabs()->setCurrentIndex(0);
+        w.farmInfo()->yearBox()->setCurrentIndex(w.farmInfo()->yearBox()->findText(QStringLiteral("2024")));
+        answers.answer = true;
+        w.tabs()->setCurrentIndex(2);
+        QCOMPARE(app::loadClient(*db, id)->yearId, y2024);
+        QCOMPARE(w.fertilizerTabs()->currentIndex(), 0);
+    }
+
+    void layoutIsRestoredOnlyFromAWrittenFile()
+    {
+        app::addClient(*db, newClient(*db, "123456781", "KOWALSKI JAN"));
+        auto* w = &open();
+        w->tabs()->setCurrentIndex(4);
+        QTest::qWait(20);
+        w->restoreLayout(); // first start: no file, nothing restored, nothing halved
+        auto* page = w->tabs()->widget(4);
+        auto* panel3 = w->findChild<QWidget*>(QStringLiteral("Panel3"));
+        QVERIFY(panel3);
+        QVERIFY(qAbs(panel3->height() - page->height() / 2) > 20);
+        w->close();
+        QVERIFY(QFile::exists(options().panels));
+
+        window.reset();
+        w = &open();
+        w->tabs()->setCurrentIndex(4);
+        QTest::qWait(20);
+        w->restoreLayout();
+        page = w->tabs()->widget(4);
+        panel3 = w->findChild<QWidget*>(QStringLiteral("Panel3"));
+        QTest::qWait(20);
+        QVERIFY2(qAbs(panel3->height() - page->height() / 2) <= 1,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(panel3->height()).arg(page->height() / 2)));
+        auto* panel6 = w->findChild<QWidget*>(QStringLiteral("Panel6"));
+        auto* panel10 = w->findChild<QWidget*>(QStringLiteral("Panel10"));
+        QVERIFY(qAbs(panel10->width() - panel6->width() / 2) <= 1);
+    }
+
+    void theHideButtonSitsAboveTheBottomLeftCorner()
+    {
+        auto& w = open();
+        w.resize(1200, 800);
+        QTest::qWait(20);
+        QCOMPARE(w.hideListButton()->pos(), QPoint(10, w.height() - 127));
+        QCOMPARE(w.hideListButton()->toolTip(), QStringLiteral("Ukryj rejestr klientów"));
+        w.hideListButton()->click();
+        QVERIFY(!w.clientList()->isVisible());
+        w.command(QStringLiteral("Rejestr klientów"))->trigger();
+        QVERIFY(w.clientList()->isVisible());
+    }
+
+    void commandsOfLaterWorkArePresentAndDisabled()
+    {
+        auto& w = open();
+        for (const char* caption : {"Katalog nawozów naturalnych", "Wydruki", "O programie", "Aktualizacja danych TERYT",
+                                    "Wygienierować dane dotyczące nawozów naturalnych w gospodarstwie",
+                                    "Dodać ziemię rolną", "Przelicz wszystkie działki", "Rejestr fosforu"}) {
+            QAction* a = w.command(QString::fromUtf8(caption));
+            QVERIFY2(a, caption);
+            QVERIFY2(!a->isEnabled(), caption);
+            QCOMPARE(a->toolTip(), QStringLiteral("Funkcja w przygotowaniu"));
+        }
+        QVERIFY(w.command(QStringLiteral("Pokaż ukrytych klientów"))->isCheckable());
+        QVERIFY(w.command(QStringLiteral("Zamknij program"))->isEnabled());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "test_mainwindow.moc"
