@@ -1,0 +1,153 @@
+// Herd turnover from the command line: the same edit buffer and rules as the herd tab and the
+// row dialog.
+//
+// Questions the window asks are answered by --yes; without it the command asks nothing, changes
+// nothing, prints the question with a note on stderr and exits 1 (herd-delete, herd-copy-prev).
+// A value refused by the rules (unknown or computed field, a system the animal type does not
+// allow, a bad number) prints its message on stderr and exits 1 before anything is stored.
+
+#include "Cli.h"
+
+#include "herd/herd_messages.h"
+#include "herd/herd_row.h"
+#include "herd/herd_rules.h"
+#include "herd/herd_store.h"
+
+#include <string>
+#include <vector>
+
+namespace zentrix::cli {
+
+namespace {
+
+struct Assignment {
+    std::string field;
+    std::string value;
+};
+
+// "FIELD=VALUE" arguments, from position `first` of the positional arguments.
+std::vector<Assignment> assignments(const Context& ctx, std::size_t first)
+{
+    std::vector<Assignment> out;
+    const auto pos = ctx.positional();
+    for (std::size_t i = first; i < pos.size(); ++i) {
+        const auto eq = pos[i].find('=');
+        if (eq == std::string::npos || eq == 0)
+            throw CliError{"Oczekiwano POLE=WARTOŚĆ, otrzymano: " + pos[i], 64};
+        out.push_back({pos[i].substr(0, eq), pos[i].substr(eq + 1)});
+    }
+    return out;
+}
+
+void applyAll(herd::HerdRow& row, const std::vector<Assignment>& list)
+{
+    for (const auto& a : list)
+        row.set(a.field, a.value);
+}
+
+// Runs a command body, turning the rules' refusals into the command's failure.
+template <typename F>
+int guarded(F&& body)
+{
+    try {
+        return body();
+    } catch (const herd::HerdError& e) {
+        throw CliError{e.what(), 1};
+    }
+}
+
+void requireYes(const Context& ctx, std::string_view question)
+{
+    if (!ctx.flag("--yes"))
+        throw CliError{std::string(question) + "\nBez potwierdzenia (--yes) niczego nie zmieniono.", 1};
+}
+
+int herdAdd(Context& ctx)
+{
+    const auto clientId = toInt(ctx.arg(0, "KLIENT"), "KLIENT");
+    const auto typeId = toInt(ctx.arg(1, "TYP"), "TYP");
+    const auto list = assignments(ctx, 2);
+    auto db = ctx.openDatabase();
+    return guarded([&] {
+        auto row = herd::HerdRow::create(db, herd::currentFarmYear(db, clientId));
+        row.applyType(typeId);
+        applyAll(row, list);
+        const auto posted = row.post();
+        ctx.out << posted.id << '\n';
+        return 0;
+    });
+}
+
+int herdEdit(Context& ctx)
+{
+    const auto rowId = toInt(ctx.arg(0, "WIERSZ"), "WIERSZ");
+    const auto list = assignments(ctx, 1);
+    if (list.empty())
+        throw CliError{"Brak argumentu: POLE=WARTOŚĆ", 64};
+    auto db = ctx.openDatabase();
+    return guarded([&] {
+        auto row = herd::HerdRow::load(db, rowId);
+        applyAll(row, list);
+        const auto posted = row.post();
+        ctx.out << posted.id << '\n';
+        return 0;
+    });
+}
+
+int herdDelete(Context& ctx)
+{
+    const auto rowId = toInt(ctx.arg(0, "WIERSZ"), "WIERSZ");
+    requireYes(ctx, herd::kDeleteHerdRowQuestion);
+    auto db = ctx.openDatabase();
+    return guarded([&] {
+        const auto row = herd::HerdRow::load(db, rowId);
+        herd::deleteHerdRow(db, row.farmYear(), rowId);
+        return 0;
+    });
+}
+
+int herdCopyPrev(Context& ctx)
+{
+    const auto clientId = toInt(ctx.arg(0, "KLIENT"), "KLIENT");
+    requireYes(ctx, herd::kCopyPreviousYearQuestion);
+    auto db = ctx.openDatabase();
+    return guarded([&] {
+        const auto result = herd::copyFromPreviousYear(db, herd::currentFarmYear(db, clientId));
+        if (result.outcome == herd::CopyOutcome::Refused)
+            throw CliError{std::string(herd::kCopyPreviousYearRefusedText), 1};
+        // Without a previous year the window stops silently; here the count of copied rows is 0.
+        ctx.out << result.change.rows << '\n';
+        return 0;
+    });
+}
+
+int herdShow(Context& ctx)
+{
+    const auto rowId = toInt(ctx.arg(0, "WIERSZ"), "WIERSZ");
+    auto db = ctx.openDatabase();
+    return guarded([&] {
+        const auto row = herd::HerdRow::load(db, rowId);
+        ctx.out << "id\t" << rowId << '\n'
+                << "id_info\t" << row.farmYear().clientId << '\n'
+                << "id_year\t" << row.farmYear().yearId << '\n';
+        for (const auto& f : herd::herdFields()) {
+            const auto v = row.get(f.field);
+            ctx.out << f.column << '\t' << (v ? herd::shortestDecimalText(*v) : std::string()) << '\n';
+        }
+        return 0;
+    });
+}
+
+const Registration reg_herd_add(
+    "herd-add", "herd-add KLIENT TYP [POLE=WARTOŚĆ ...]  dodaje wiersz obrotu stada w bieżącym roku klienta", herdAdd);
+const Registration reg_herd_edit("herd-edit", "herd-edit WIERSZ POLE=WARTOŚĆ ...  zmienia wiersz obrotu stada",
+                                 herdEdit);
+const Registration reg_herd_delete("herd-delete", "herd-delete WIERSZ --yes      usuwa wiersz obrotu stada",
+                                   herdDelete, {"--yes"});
+const Registration reg_herd_copy_prev(
+    "herd-copy-prev", "herd-copy-prev KLIENT --yes   ładuje obrót stada z poprzedniego roku", herdCopyPrev, {"--yes"});
+const Registration reg_herd_show("herd-show", "herd-show WIERSZ             pokazuje wiersz obrotu stada", herdShow);
+
+} // namespace
+
+} // namespace zentrix::cli

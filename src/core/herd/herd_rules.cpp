@@ -1,0 +1,129 @@
+#include "herd/herd_rules.h"
+
+#include "util/rounding.h"
+
+#include <charconv>
+
+namespace zentrix::herd {
+
+using util::round2;
+using util::round2Nudged;
+
+bool isFullYear(double months)
+{
+    return util::roundHalfEven(months) == 12.0;
+}
+
+double throughputStock(double months, double start, double end, double outSale, double outReclass, double outDeath)
+{
+    if (isFullYear(months))
+        return round2((start + end) / 2);
+    return round2(outSale + outReclass + outDeath + (end - start) / 2);
+}
+
+double averageStock(double months, double start, double end, double throughput)
+{
+    if (isFullYear(months))
+        return round2(start / 2 + end / 2);
+    return round2(months * throughput / 12);
+}
+
+double livestockUnits(double averageStock, double coefDJP)
+{
+    return round2Nudged(averageStock * coefDJP);
+}
+
+double effectiveContent(bool concentrationFlag, double perHeadContent, double warKon)
+{
+    return concentrationFlag ? round2(perHeadContent * warKon) : perHeadContent;
+}
+
+Production production(double head, double perHeadProduction, double effectiveContent)
+{
+    Production p;
+    p.quantity = round2Nudged(head * perHeadProduction);
+    p.nitrogen = round2Nudged(p.quantity * effectiveContent);
+    p.meanContent = p.quantity == 0 ? 0.0 : round2Nudged(p.nitrogen / p.quantity);
+    return p;
+}
+
+std::string shortestDecimalText(double value)
+{
+    // Independent of the process locale (the window sets a Polish one).
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    return std::string(buf, res.ptr);
+}
+
+bool averageStockUnbalanced(std::optional<double> openSystem, std::optional<double> deepLitter,
+                            std::optional<double> shallowLitter, std::optional<double> litterless,
+                            std::optional<double> averageStock)
+{
+    const double split =
+        openSystem.value_or(0) + deepLitter.value_or(0) + shallowLitter.value_or(0) + litterless.value_or(0);
+    return shortestDecimalText(split) != shortestDecimalText(averageStock.value_or(0));
+}
+
+HerdCellStyle averageStockCellStyle(bool unbalanced)
+{
+    HerdCellStyle s;
+    if (unbalanced) {
+        s.bold = true;
+        s.textColour = kCellWarningColour;
+    }
+    return s;
+}
+
+HerdCellStyle systemCellStyle(std::int64_t systemFlag, std::optional<double> head)
+{
+    HerdCellStyle s;
+    if (systemFlag == 0) {
+        s.shaded = s.readOnly = s.blank = true;
+    } else if (systemFlag == 1 && !head) {
+        s.text = "0,00";
+    }
+    return s;
+}
+
+bool concentrationFlagReadOnly(double warKon, std::int64_t typeAllows)
+{
+    return warKon == 0 || (warKon > 0 && typeAllows == 0);
+}
+
+HerdCellStyle flagCellStyle(double warKon, std::int64_t typeAllows)
+{
+    HerdCellStyle s;
+    if (concentrationFlagReadOnly(warKon, typeAllows))
+        s.shaded = s.readOnly = true;
+    return s;
+}
+
+std::optional<double> stockDragValue(std::string_view sourceColumn, int columnIndex, int rowIndex,
+                                     std::optional<double> averageStock)
+{
+    if (sourceColumn != columnName(HerdField::StanSr) || columnIndex <= 0 || rowIndex <= 0 || !averageStock)
+        return std::nullopt;
+    return round2(*averageStock);
+}
+
+std::optional<HerdField> stockDropTarget(std::string_view targetColumn, int columnIndex, int rowIndex,
+                                         const SystemFlags& flags)
+{
+    if (columnIndex <= 0 || rowIndex <= 0)
+        return std::nullopt;
+    const struct {
+        HerdField field;
+        std::int64_t flag;
+    } targets[] = {
+        {HerdField::GlObColSr, flags.deepLitter},
+        {HerdField::PlObColSr, flags.shallowLitter},
+        {HerdField::BzColSr, flags.litterless},
+        {HerdField::SoColSr, flags.openSystem},
+    };
+    for (const auto& t : targets)
+        if (targetColumn == columnName(t.field))
+            return t.flag == 1 ? std::optional(t.field) : std::nullopt;
+    return std::nullopt;
+}
+
+} // namespace zentrix::herd

@@ -1,0 +1,56 @@
+#pragma once
+
+// Operations on the stored herd rows of a farm-year besides editing one row (herd_row.h): the
+// client's current farm-year, deleting a row, the copy of the previous year's herd, and the drop
+// of a dragged average stock onto a housing system.
+
+#include "app/context.h"
+#include "herd/herd_row.h"
+#include "store/database.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace zentrix::herd {
+
+// The farm-year a client is worked on: (t_info.id, t_info.id_year). Throws HerdError when there
+// is no such client or it has no farming year chosen.
+app::FarmYear currentFarmYear(store::Database& db, std::int64_t clientId);
+
+struct HerdChange {
+    int rows = 0; // rows deleted or inserted
+    // The stored herd changed, so the storage sizing is out of date.
+    bool storageSizingOutOfDate = false;
+};
+
+// Deletes a herd row of the farm-year; ask kDeleteHerdRowQuestion first. A row of another farm-year is
+// not touched. Throws HerdError when the farm-year has no such row.
+HerdChange deleteHerdRow(store::Database& db, const app::FarmYear& farmYear, std::int64_t rowId);
+
+enum class CopyOutcome {
+    Copied,         // the previous year's rows were inserted (possibly none)
+    Refused,        // the farm-year already has herd rows: show kCopyPreviousYearRefusedText
+    NoPreviousYear, // the previous farming year is not in the year table: stop without a message
+};
+
+struct CopyResult {
+    CopyOutcome outcome = CopyOutcome::Copied;
+    HerdChange change;
+};
+
+// The copy of the herd of the previous farming year, after kCopyPreviousYearQuestion was
+// answered Yes. Every herd row of the farm in the previous year becomes a row of this farm-year
+// with the same animal type and months, and the old end stock as its start stock; nothing else is
+// set (the derived values stay empty until the row is edited). Refused when the farm-year
+// already has a herd row.
+CopyResult copyFromPreviousYear(store::Database& db, const app::FarmYear& farmYear);
+
+// A drop of the dragged average stock (stockDragValue) on the cell of column `targetColumn` of
+// `row`: when the column is a housing-system head that the row's type allows (stockDropTarget),
+// sets it to `value` (running its production rule) and posts the row; otherwise changes nothing
+// and returns nothing.
+std::optional<PostResult> dropAverageStock(HerdRow& row, std::string_view targetColumn, int columnIndex,
+                                           int rowIndex, double value);
+
+} // namespace zentrix::herd
