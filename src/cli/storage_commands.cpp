@@ -1,0 +1,134 @@
+// The storage sizing on the command line.
+//
+// `storage KLIENT` shows the tab: the answers (an empty or 0 height shown as 2, not stored), the
+// stored results and whether they are still those of the current herd and answers.
+// `storage-save KLIENT [POLE=WARTOŚĆ ...]` shows the tab, assigns the answers in the order given
+// (POLE is a column: chk_1, chk_2, chk_4, chk_5, chk_6, chk_7, chk_9, W, G2, G3, H1, H3, U1, U2,
+// U3; an empty WARTOŚĆ clears the answer; a decimal comma is accepted; assigning U1 also assigns U2,
+// so give U2 after U1 to differ) and runs "Zapisz i przelicz"; a refused height goes to stderr
+// with status 1.
+
+#include "Cli.h"
+
+#include "herd/storage_sizing.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace zentrix::cli {
+
+namespace {
+
+app::FarmYear farmYearOfClient(store::Database& db, const std::string& clientArg)
+{
+    const long long client = toInt(clientArg, "KLIENT");
+    const bool exists = db.scalar<std::int64_t>("SELECT EXISTS (SELECT 1 FROM t_info WHERE id = ?1)",
+                                                static_cast<std::int64_t>(client))
+                            .value_or(0) != 0;
+    if (!exists)
+        throw CliError{"Nie ma klienta o identyfikatorze " + clientArg, 1};
+    const auto year = db.scalar<std::int64_t>("SELECT id_year FROM t_info WHERE id = ?1",
+                                              static_cast<std::int64_t>(client));
+    if (!year)
+        throw CliError{"Klient " + clientArg + " nie ma wybranego roku", 1};
+    return {client, *year};
+}
+
+std::string two(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
+std::string answerText(const herd::StorageFieldInfo& f, const std::optional<double>& v)
+{
+    if (!v)
+        return "";
+    if (f.yesNo)
+        return *v == 1.0 ? "1" : "0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", *v);
+    return buf;
+}
+
+void printSizing(std::ostream& out, const herd::StorageSizing& s, bool upToDate)
+{
+    out << herd::kStorageNote << '\n';
+    for (const auto& f : herd::storageFields())
+        out << f.column << '=' << answerText(f, s.get(f.field)) << '\t' << f.question << '\n';
+    const auto& r = s.results();
+    for (int column = 0; column < 5; ++column)
+        for (int row = 0; row < 3; ++row)
+            out << "X1_" << column * 3 + row + 1 << '=' << two(r.at(row, column)) << '\t'
+                << herd::kStorageRowTitles[static_cast<std::size_t>(row)] << " | "
+                << herd::kStorageColumnTitles[static_cast<std::size_t>(column)] << '\n';
+    const double periods[] = {r.x16, r.x17, r.x18};
+    for (int i = 0; i < 3; ++i)
+        out << "X_" << 16 + i << '=' << two(periods[i]) << '\t'
+            << herd::kStoragePeriodTitles[static_cast<std::size_t>(i)] << '\n';
+    out << "Wyniki aktualne: " << (upToDate ? "tak" : "nie") << '\n';
+}
+
+std::optional<double> parseValue(const herd::StorageFieldInfo& f, std::string text)
+{
+    if (text.empty())
+        return std::nullopt;
+    std::replace(text.begin(), text.end(), ',', '.');
+    double v = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(v))
+        throw CliError{std::string("Nieprawidłowa liczba (") + f.column + "): " + text, 64};
+    if (f.yesNo && v != 0.0 && v != 1.0)
+        throw CliError{std::string("Odpowiedź ") + f.column + " musi wynosić 0 lub 1: " + text, 64};
+    return v;
+}
+
+int storage(Context& ctx)
+{
+    auto db = ctx.openDatabase();
+    const auto fy = farmYearOfClient(db, ctx.arg(0, "KLIENT"));
+    auto sizing = herd::StorageSizing::load(db, fy);
+    sizing.show();
+    printSizing(ctx.out, sizing, !sizing.editing() && herd::storageResultsUpToDate(db, fy));
+    return 0;
+}
+
+int storageSave(Context& ctx)
+{
+    auto db = ctx.openDatabase();
+    const auto pos = ctx.positional();
+    const auto fy = farmYearOfClient(db, ctx.arg(0, "KLIENT"));
+    auto sizing = herd::StorageSizing::load(db, fy);
+    sizing.show();
+    for (std::size_t i = 1; i < pos.size(); ++i) {
+        const auto eq = pos[i].find('=');
+        if (eq == std::string::npos)
+            throw CliError{"Oczekiwano POLE=WARTOŚĆ: " + pos[i], 64};
+        const auto field = herd::storageFieldByColumn(pos[i].substr(0, eq));
+        if (!field)
+            throw CliError{"Nieznane pole: " + pos[i].substr(0, eq), 64};
+        sizing.set(*field, parseValue(herd::storageField(*field), pos[i].substr(eq + 1)));
+    }
+    const auto outcome = sizing.saveAndRecalculate(db);
+    if (outcome.refused)
+        throw CliError{outcome.message, 1};
+    printSizing(ctx.out, sizing, herd::storageResultsUpToDate(db, fy));
+    return 0;
+}
+
+const Registration reg_storage(
+    "storage", "storage KLIENT                składowanie nawozów naturalnych: odpowiedzi i wyniki", storage);
+const Registration reg_storage_save(
+    "storage-save",
+    "storage-save KLIENT [POLE=WARTOŚĆ ...]  zapisuje odpowiedzi i przelicza (Zapisz i przelicz)",
+    storageSave);
+
+} // namespace
+
+} // namespace zentrix::cli

@@ -1,0 +1,127 @@
+#pragma once
+
+// The storage sizing of a farm-year: the questionnaire (one row of t_plita_obornika), the manure
+// slab area and the liquid-manure and slurry tank volumes computed from the stored herd rows, by
+// the older method (fixed sizes per livestock unit) and the current one (the coefficients of
+// t_container_volume_coef), and the storage-period figures.
+
+#include "app/context.h"
+#include "store/database.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zentrix::herd {
+
+// The answers the tab shows, in the order shown.
+enum class StorageField { Chk1, Chk2, Chk4, Chk5, Chk6, Chk7, Chk9, W, G2, G3, H1, H3, U1, U2, U3 };
+inline constexpr std::size_t kStorageFieldCount = static_cast<std::size_t>(StorageField::U3) + 1;
+
+struct StorageFieldInfo {
+    StorageField field;
+    const char* column; // the column of t_plita_obornika
+    const char* question;
+    bool yesNo; // 1 yes, 0 or empty no
+};
+const std::array<StorageFieldInfo, kStorageFieldCount>& storageFields();
+const StorageFieldInfo& storageField(StorageField field);
+std::optional<StorageField> storageFieldByColumn(std::string_view column);
+
+inline constexpr std::string_view kStorageNote =
+    "Obliczenia dokonano bez podziału na rodzaj bydła (uwzględniono sposób wyliczenia dla bydła mlecznego)";
+inline constexpr std::string_view kHeightRefused =
+    "Wysokość składowania obornika na płycie nie może wynosić 0. Zasugerowano 2m";
+inline constexpr double kDefaultHeight = 2.0;
+
+// The stored answers; an empty answer is nullopt.
+struct StorageAnswers {
+    std::array<std::optional<double>, kStorageFieldCount> values{};
+    std::optional<double>& operator[](StorageField f) { return values[static_cast<std::size_t>(f)]; }
+    const std::optional<double>& operator[](StorageField f) const { return values[static_cast<std::size_t>(f)]; }
+};
+
+// What the calculation takes: the yes/no answers, the areas and shares as whole numbers (halves to
+// even, empty as 0) and the height as it is.
+struct StorageInputs {
+    bool chk1 = false, chk2 = false, chk4 = false, chk5 = false, chk6 = false, chk7 = false, chk9 = false;
+    double g2 = 0, g3 = 0, h1 = 0, h3 = 0, u1 = 0, u2 = 0, u3 = 0;
+    double height = 0;
+};
+StorageInputs storageInputs(const StorageAnswers& answers);
+
+// X1_1 … X1_15 and X_16 … X_18, each rounded to two decimals.
+struct StorageResults {
+    std::array<double, 15> x1{};
+    double x16 = 0, x17 = 0, x18 = 0;
+    double& at(int row, int column) { return x1[static_cast<std::size_t>(column * 3 + row)]; }
+    double at(int row, int column) const { return x1[static_cast<std::size_t>(column * 3 + row)]; }
+    friend bool operator==(const StorageResults&, const StorageResults&) = default;
+};
+// Titles of the result table: rows (slab, liquid-manure tank, slurry tank); columns (X1_1-3,
+// X1_4-6, X1_7-9, X1_10-12, X1_13-15); the storage periods (X_16, X_17, X_18).
+extern const std::array<const char*, 3> kStorageRowTitles;
+extern const std::array<const char*, 5> kStorageColumnTitles;
+extern const std::array<const char*, 3> kStoragePeriodTitles;
+
+// A height that is empty or rounds to 0 (or less) cannot size the slab.
+bool storageHeightValid(const std::optional<double>& height);
+
+// Recalc_plita without writing: the results for the farm-year's stored herd rows and `inputs`.
+// Throws std::invalid_argument (kHeightRefused) for a height that rounds to 0 or less.
+StorageResults calculateStorage(store::Database& db, app::FarmYear farmYear, const StorageInputs& inputs);
+
+// Recalc_plita: calculates and writes the eighteen results into the farm-year's sizing row
+// (created when the farm-year has none).
+StorageResults recalcPlita(store::Database& db, app::FarmYear farmYear, const StorageInputs& inputs);
+
+// True when the farm-year has a sizing row whose stored results are those its stored answers and
+// the current herd give.
+bool storageResultsUpToDate(store::Database& db, app::FarmYear farmYear);
+
+struct StorageSaveOutcome {
+    bool refused = false;
+    std::string message; // kHeightRefused when refused
+    StorageResults results;
+};
+
+// The tab "Składowanie nawozów naturalnych" over the farm-year's sizing row: an edit buffer of
+// the answers with the tab's rules, and "Zapisz i przelicz".
+class StorageSizing {
+public:
+    static StorageSizing load(store::Database& db, app::FarmYear farmYear);
+
+    // Showing the tab: an empty or 0 height becomes 2 (which starts the row when there is none).
+    void show();
+    // Assigning an answer; the manure contract share (U1) is copied into the liquid-manure one.
+    void set(StorageField field, std::optional<double> value);
+    const std::optional<double>& get(StorageField field) const { return answers_[field]; }
+    const StorageAnswers& answers() const { return answers_; }
+    const StorageResults& results() const { return results_; }
+
+    bool stored() const { return rowId_.has_value(); } // the farm-year has its row
+    bool editing() const { return editing_; }          // answers not yet stored
+    // "Zapisz i przelicz" enabled: the results may be out of date.
+    bool outOfDate() const { return outOfDate_; }
+    // A herd row was stored or the natural fertilizers were generated.
+    void markOutOfDate() { outOfDate_ = true; }
+
+    // "Zapisz i przelicz": refuses an empty or 0 height (nothing stored or computed); otherwise
+    // stores the edited answers (empty areas and shares become 0), calculates and stores the
+    // results, all or nothing, and clears the out-of-date signal.
+    StorageSaveOutcome saveAndRecalculate(store::Database& db);
+
+private:
+    app::FarmYear farmYear_;
+    std::optional<std::int64_t> rowId_;
+    StorageAnswers answers_;
+    StorageResults results_;
+    bool editing_ = false;
+    bool outOfDate_ = false;
+};
+
+} // namespace zentrix::herd
