@@ -57,9 +57,9 @@ void bindCell(Statement& st, int index, const std::string& cell, Affinity affini
         }
     }
     if (affinity == Affinity::Real || affinity == Affinity::Integer) {
-        char* end = nullptr;
-        const double d = std::strtod(cell.c_str(), &end);
-        if (end == cell.c_str() + cell.size()) {
+        double d = 0.0;
+        auto [p, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), d);
+        if (ec == std::errc() && p == cell.data() + cell.size()) {
             st.bind(index, d);
             return;
         }

@@ -1,8 +1,7 @@
 #include "util/rounding.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace zentrix::util {
@@ -11,15 +10,21 @@ double round2(double value)
 {
     if (!std::isfinite(value))
         return value;
-    // The exact decimal expansion of the double (glibc prints it exactly); the third decimal
-    // decides, so a value that only looks like a half (2.675) is rounded as what it is.
+    // The exact decimal expansion of the double (to_chars writes it exactly, whatever the
+    // process locale); the third decimal decides, so a value that only looks like a half
+    // (2.675) is rounded as what it is.
     char buf[512];
-    std::snprintf(buf, sizeof buf, "%.60f", std::fabs(value));
-    std::string s(buf);
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, 60);
+    std::string s(buf, res.ptr);
     const auto dot = s.find('.');
     std::string kept = s.substr(0, dot + 3); // integer part and two decimals
     const bool up = s[dot + 3] >= '5';
-    double magnitude = std::strtod(kept.c_str(), nullptr);
+    auto parse = [](const std::string& text) {
+        double d = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), d);
+        return d;
+    };
+    double magnitude = parse(kept);
     if (up) {
         // Add one hundredth in decimal, not in binary.
         std::string digits = kept.substr(0, dot) + kept.substr(dot + 1);
@@ -33,7 +38,7 @@ double round2(double value)
         else
             ++digits[static_cast<std::size_t>(i)];
         std::string text = digits.substr(0, digits.size() - 2) + "." + digits.substr(digits.size() - 2);
-        magnitude = std::strtod(text.c_str(), nullptr);
+        magnitude = parse(text);
     }
     if (magnitude == 0.0)
         return 0.0;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <string>
 
 using namespace zentrix::util;
 
@@ -42,4 +44,19 @@ TEST(Rounding, WholeNumbersHalvesToEven)
     const Case cases[] = {{11.5, 12}, {12.5, 12}, {0.5, 0}, {1.5, 2}, {2.4999, 2}, {-2.5, -2}, {7.51, 8}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(roundHalfEven(c.in), c.out) << c.in;
+}
+
+TEST(Rounding, DoesNotDependOnTheProcessLocale)
+{
+    // The window runs under the user's locale, where the decimal separator may be a comma.
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    for (const char* name : {"pl_PL.UTF-8", "de_DE.UTF-8", "C"}) {
+        if (!std::setlocale(LC_NUMERIC, name))
+            continue;
+        EXPECT_DOUBLE_EQ(round2(2.675), 2.67) << name;
+        EXPECT_DOUBLE_EQ(round2(0.125), 0.13) << name;
+        EXPECT_DOUBLE_EQ(round2Nudged(13.735), 13.74) << name;
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
 }
