@@ -1,0 +1,89 @@
+#include "widgets/PolishNumbers.h"
+
+#include <cmath>
+
+namespace zentrix::gui::polish {
+
+const QLocale& locale()
+{
+    static const QLocale pl = [] {
+        QLocale l(QLocale::Polish, QLocale::Poland);
+        l.setNumberOptions(QLocale::OmitGroupSeparator);
+        return l;
+    }();
+    return pl;
+}
+
+QString formatReal(double value, int decimals)
+{
+    QString text = locale().toString(value, 'f', decimals);
+    // A small negative value rounds to zero: show it without the sign.
+    const QString minus = locale().negativeSign();
+    if (text.startsWith(minus)) {
+        bool allZero = true;
+        for (QChar c : QStringView(text).mid(minus.size()))
+            if (c.isDigit() && c != u'0')
+                allZero = false;
+        if (allZero)
+            text.remove(0, minus.size());
+    }
+    return text;
+}
+
+QString formatInteger(qlonglong value)
+{
+    return locale().toString(value);
+}
+
+std::optional<double> parseReal(QStringView text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    int separators = 0;
+    for (QChar c : text) {
+        if (c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F))
+            continue;
+        if (c == u',' || c == u'.') {
+            ++separators;
+            plain.append(u'.');
+        } else if (c == QChar(0x2212)) { // the typographic minus
+            plain.append(u'-');
+        } else {
+            plain.append(c);
+        }
+    }
+    if (plain.isEmpty() || separators > 1)
+        return std::nullopt;
+    bool ok = false;
+    const double value = plain.toDouble(&ok); // always the C locale
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qlonglong> parseInteger(QStringView text)
+{
+    const auto value = parseReal(text);
+    if (!value || *value != std::trunc(*value) || std::fabs(*value) > 9.0e15)
+        return std::nullopt;
+    return static_cast<qlonglong>(*value);
+}
+
+std::optional<double> toDouble(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return parseReal(value.toString());
+    case QMetaType::Bool:
+        return value.toBool() ? 1.0 : 0.0;
+    default: {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        return ok ? std::optional<double>(d) : std::nullopt;
+    }
+    }
+}
+
+} // namespace zentrix::gui::polish

@@ -1,0 +1,36 @@
+#pragma once
+
+// Numbers as the users read and type them, whatever the machine's locale.
+//
+// Display: the Polish locale with a decimal comma and WITHOUT a group separator, so a real
+// shows as "1234,50" and "-0,75", a whole number as "1234" (the grids' old "#0.#0" format had
+// no thousands separator either, and a value copied from a cell can be typed back as it is).
+// Input: a comma or a point is accepted as the decimal separator; spaces (also the no-break
+// spaces of a grouped number) are ignored, so "1 234,5", "1234.5" and "1234,50" all read 1234.5.
+
+#include <QLocale>
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+
+#include <optional>
+
+namespace zentrix::gui::polish {
+
+// QLocale(Polish, Poland) with the group separator omitted.
+const QLocale& locale();
+
+// `decimals` places, the double rounded as it is held ("2,67" for 2.675); never "-0,00".
+QString formatReal(double value, int decimals = 2);
+QString formatInteger(qlonglong value);
+
+// nullopt when the text is not a number; an empty text is not a number either.
+std::optional<double> parseReal(QStringView text);
+
+// A whole number typed by the user; "12,0" is accepted, "12,5" is not.
+std::optional<qlonglong> parseInteger(QStringView text);
+
+// A stored value as a double: numbers as they are, texts read with parseReal.
+std::optional<double> toDouble(const QVariant& value);
+
+} // namespace zentrix::gui::polish
