@@ -275,7 +275,6 @@ private slots:
     {
         auto& w = open();
         for (const char* caption : {"Katalog nawozów naturalnych", "Wydruki", "O programie", "Aktualizacja danych TERYT",
-                                    "Wygienierować dane dotyczące nawozów naturalnych w gospodarstwie",
                                     "Dodać ziemię rolną", "Przelicz wszystkie działki", "Rejestr fosforu"}) {
             QAction* a = w.command(QString::fromUtf8(caption));
             QVERIFY2(a, caption);

@@ -1,7 +1,10 @@
 #include "app/Workspace.h"
 
 #include "app/FarmScope.h"
+#include "herd/NaturalFertilizerPage.h"
+#include "herd/StoragePage.h"
 #include "common/Text.h"
+#include "herd/HerdTab.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
@@ -126,31 +129,25 @@ QWidget* registerPage(QList<QAction*>& commands, QWidget* parent)
 
 Workspace::Pages Workspace::build(store::Database& db, FarmScope& scope, QTabWidget* tabs)
 {
-    Q_UNUSED(db);
-    Q_UNUSED(scope);
     Pages pages;
 
-    tabs->addTab(pendingPage({{"Zapisz zmiany"}, {"Dodaj"}, {"Usunąć"}, {"Pobierz z archiwum"},
-                              {"Ładowanie z pliku CSV"},
-                              {"Katalog współczynników do obliczania nawozów naturalnych", true},
-                              {"Przewodnik po stosowaniu stężenia azotu według klienta", true},
-                              {"PRODUKCJA ZWIERZĘCA"}},
-                             QStringLiteral("DBGrid_obrot_stada"), pages.commands, tabs),
-                 QStringLiteral("Obrót stada"));
+    auto* herd = new HerdTab(db, scope, tabs);
+    tabs->addTab(herd, QStringLiteral("Obrót stada"));
+    pages.commands.append(herd->commands());
 
     pages.fertilizers = new QTabWidget(tabs);
-    pages.fertilizers->addTab(
-        pendingPage({{"Wygienierować dane dotyczące nawozów naturalnych w gospodarstwie"}, {"Dodać obornik"},
-                     {"Usunąć"}, {"Drukowanie raportu", true}},
-                    QStringLiteral("DBGridEh2"), pages.commands, pages.fertilizers),
-        QStringLiteral(" Nawozy naturalne "));
+    auto* natural = new NaturalFertilizerPage(db, scope, pages.fertilizers);
+    pages.fertilizers->addTab(natural, QStringLiteral(" Nawozy naturalne "));
+    pages.commands.append(natural->commands());
     pages.fertilizers->addTab(pendingPage({{"Dodaj nawóz mineralny", true}, {"Usunąć", true},
                                            {"Drukowanie raportu", true}},
                                           QStringLiteral("DBGridEh3"), pages.commands, pages.fertilizers),
                               QStringLiteral(" Nawozy mineralne "));
-    pages.fertilizers->addTab(pendingPage({{"Zapisz i przelicz"}, {"Raport"}}, QString(), pages.commands,
-                                          pages.fertilizers),
-                              QStringLiteral("Składowanie nawozów naturalnych"));
+    auto* storage = new StoragePage(db, scope, pages.fertilizers);
+    pages.fertilizers->addTab(storage, QStringLiteral("Składowanie nawozów naturalnych"));
+    pages.storage = storage;
+    // A new list from the herd may change what the stores must hold.
+    QObject::connect(natural, &NaturalFertilizerPage::generated, storage, &StoragePage::markOutOfDate);
     pages.fertilizers->addTab(pendingPage({{"Dodaj umowę", true}, {"Usunąć"}, {"Drukuj umowę", true}},
                                           QString(), pages.commands, pages.fertilizers),
                               QStringLiteral("Umowy zbycia nawozów naturalnych"));

@@ -11,6 +11,7 @@ class QWidget;
 namespace zentrix::gui {
 
 class FarmScope;
+class StoragePage;
 
 // The workspace tabs after "Informacje o gospodarstwie", in their order, each built by its
 // subsystem; commands whose work is not there yet are present, disabled, with the hint
@@ -20,6 +21,7 @@ struct Workspace {
         QTabWidget* fertilizers = nullptr; // "Nawozy w gospodarstwie" and its sub-tabs
         QWidget* registerPage = nullptr;   // "Rejestr nawożenia"
         QList<QAction*> commands;          // the tabs' commands, by caption or hint
+        StoragePage* storage = nullptr;    // "Składowanie nawozów naturalnych"
     };
 
     static Pages build(store::Database& db, FarmScope& scope, QTabWidget* tabs);
