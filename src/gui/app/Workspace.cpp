@@ -148,6 +148,7 @@ Workspace::Pages Workspace::build(store::Database& db, FarmScope& scope, QTabWid
     pages.storage = storage;
     // A new list from the herd may change what the stores must hold.
     QObject::connect(natural, &NaturalFertilizerPage::generated, storage, &StoragePage::markOutOfDate);
+    QObject::connect(herd, &HerdTab::herdStored, storage, &StoragePage::markOutOfDate);
     pages.fertilizers->addTab(pendingPage({{"Dodaj umowę", true}, {"Usunąć"}, {"Drukuj umowę", true}},
                                           QString(), pages.commands, pages.fertilizers),
                               QStringLiteral("Umowy zbycia nawozów naturalnych"));
