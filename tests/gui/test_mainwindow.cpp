@@ -229,6 +229,34 @@ private slots:
         QCOMPARE(w.fertilizerTabs()->currentIndex(), 0);
     }
 
+    void farmRecordEditsCascadeAndAreStoredWhenLeavingTheClient()
+    {
+        const auto first = app::addClient(*db, newClient(*db, "123456781", "KOWALSKI JAN"));
+        const auto second = app::addClient(*db, newClient(*db, "000000001", "NOWAK ANNA"));
+        auto& w = open();
+        QCOMPARE(w.clientId(), first);
+        FarmInfoTab* tab = w.farmInfo();
+        QVERIFY(tab->powBox()->currentIndex() >= 0);
+        tab->wojBox()->setCurrentIndex(tab->wojBox()->findData(QVariant::fromValue<qint64>(2)));
+        QCOMPARE(tab->powBox()->currentIndex(), -1);
+        QCOMPARE(tab->gminaBox()->currentIndex(), -1);
+        QVERIFY2(tab->powBox()->count() > 0, "the counties of the new voivodeship are offered");
+        QTest::keyClicks(tab->nameEdit(), QStringLiteral(" senior"));
+        QCOMPARE(tab->nameEdit()->text(), QStringLiteral("KOWALSKI JAN SENIOR"));
+
+        // Moving to another client stores the edit first, without asking.
+        Answers answers;
+        w.clientList()->grid()->setCurrentRowId(second);
+        QVERIFY(answers.asked.isEmpty());
+        const auto stored = *app::loadClient(*db, first);
+        QCOMPARE(QString::fromStdString(stored.name), QStringLiteral("KOWALSKI JAN SENIOR"));
+        QCOMPARE(stored.woj, 2);
+        QCOMPARE(stored.pow, 0);
+        QCOMPARE(stored.place, 0);
+        QCOMPARE(w.clientList()->clients().front().name, std::string("KOWALSKI JAN SENIOR"));
+        QCOMPARE(w.clientId(), second);
+    }
+
     void layoutIsRestoredOnlyFromAWrittenFile()
     {
         app::addClient(*db, newClient(*db, "123456781", "KOWALSKI JAN"));
