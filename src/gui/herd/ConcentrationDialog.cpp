@@ -1,0 +1,194 @@
+#include "herd/ConcentrationDialog.h"
+
+#include "common/Questions.h"
+#include "common/Text.h"
+#include "herd/herd_view_rules.h"
+#include "widgets/DataGrid.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zentrix::gui {
+
+namespace {
+
+// The products in the window's order: the flag column, the "Wsp" column and the caption.
+struct ProductColumns {
+    herd::Product product;
+    const char* flag;
+    const char* value;
+    const char* caption;
+};
+constexpr ProductColumns kProducts[] = {
+    {herd::Product::DeepLitterManure, "w_og", "wsp_og", "Głęboka ściółka"},
+    {herd::Product::ShallowLitterManure, "w_op", "wsp_op", "Płytka ściółka|Obornik"},
+    {herd::Product::ShallowLitterLiquidManure, "w_opg", "wsp_opg", "Płytka ściółka|Gnojówka"},
+    {herd::Product::Litterless, "w_bz", "wsp_bz", "Bezściółkowo"},
+    {herd::Product::OpenSystem, "w_so", "wsp_so", "System otwarty"},
+};
+
+const char* const kApplied = "Zastosowany współczynnik koncentracji azotu|";
+
+QList<GridColumn> concentrationColumns()
+{
+    GridColumn group{.field = herdgrid::kGroupName, .caption = QStringLiteral("Grup zwierząt"), .width = 150};
+    group.grouped = true;
+    group.readOnly = true;
+    QList<GridColumn> cols = {
+        group,
+        {.field = herdgrid::kTypeName, .caption = QStringLiteral("Rodzaj zwierząt "), .width = 260, .readOnly = true},
+        {.field = QStringLiteral("war_kon"),
+         .caption = qs(kApplied) + QStringLiteral("Współcz. odliczenia"),
+         .kind = ColumnKind::Real,
+         .width = 84,
+         .readOnly = true},
+    };
+    for (const auto& p : kProducts) {
+        const QString upper = qs(kApplied) + qs(p.caption) + QLatin1Char('|');
+        cols.append({.field = qs(p.flag), .caption = upper + QStringLiteral("Używać"), .kind = ColumnKind::CheckBox,
+                     .width = 62});
+        cols.append({.field = qs(p.value),
+                     .caption = upper + QStringLiteral("Wsp"),
+                     .width = 62,
+                     .alignment = Qt::AlignRight,
+                     .readOnly = true});
+    }
+    return cols;
+}
+
+} // namespace
+
+ConcentrationDialog::ConcentrationDialog(store::Database& db, const app::FarmYear& farmYear,
+                                         std::optional<qint64> currentRowId, QWidget* parent)
+    : QDialog(parent), rows_(db)
+{
+    setObjectName(QStringLiteral("TCoefKoncN"));
+    setWindowTitle(QStringLiteral("Współczynniki obniżające dawki azotu  (ustawienia gospodarstwa)"));
+    setModal(true);
+
+    grid_ = new DataGrid(this);
+    grid_->setObjectName(QStringLiteral("DBGridCoefKoncN"));
+    grid_->setColumns(concentrationColumns());
+    grid_->setFrozenColumnCount(2);
+
+    save_ = new QPushButton(QStringLiteral("Zapisz zmiany"), this);
+    save_->setAutoDefault(false);
+    save_->setEnabled(false);
+    connect(save_, &QPushButton::clicked, this, [this] { saveChanges(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grid_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(save_);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    resize(1180, 520);
+
+    try {
+        rows_.load(farmYear);
+    } catch (const std::exception& e) {
+        Questions::warning(this, qs(e.what()));
+    }
+    // The window opens on the herd tab's current row, which decides whether it can be changed.
+    const herd::HerdRow* current = currentRowId ? rows_.find(*currentRowId) : nullptr;
+    if (!current && !rows_.rows().empty())
+        current = &rows_.rows().front();
+    editable_ = herd::concentrationSettingsEditable(
+        rows_.rows().size(), current ? current->get(herd::HerdField::IdTypeAnimal) : std::nullopt);
+    grid_->setReadOnly(!editable_);
+    if (editable_)
+        grid_->setCellStyleFunction([this](const GridRow& row, const QString& field) { return style(row, field); });
+
+    QList<GridRow> rows;
+    for (const auto& r : rows_.rows())
+        rows.append(gridRow(r));
+    grid_->setRows(rows);
+    if (current && current->id())
+        grid_->setCurrentRowId(*current->id());
+
+    connect(grid_, &DataGrid::cellEdited, this,
+            [this](qint64 id, const QString& f, const QVariant& v) { onCellEdited(id, f, v); });
+    connect(grid_, &DataGrid::currentRowChanged, this, [this](qint64 id) { onCurrentRowChanged(id); });
+}
+
+GridRow ConcentrationDialog::gridRow(const herd::HerdRow& row) const
+{
+    GridRow g = herdgrid::toGridRow(row);
+    // The "Wsp" cells are filled only where the cell rules run.
+    if (editable_)
+        for (const auto& p : kProducts)
+            g.values.insert(qs(p.value), qs(herd::concentrationValueCell(row, p.product).text));
+    return g;
+}
+
+CellStyle ConcentrationDialog::style(const GridRow& row, const QString& field) const
+{
+    const herd::HerdRow* r = rows_.find(row.id);
+    if (!r)
+        return {};
+    for (const auto& p : kProducts) {
+        if (field == QLatin1String(p.value)) {
+            CellStyle s;
+            if (herd::concentrationValueCell(*r, p.product).warning)
+                s.textColor = CellStyle::warningColor();
+            return s;
+        }
+    }
+    return herdgrid::cellStyle(*r, field);
+}
+
+void ConcentrationDialog::refreshRow(qint64 id)
+{
+    if (const herd::HerdRow* r = rows_.find(id))
+        grid_->updateRow(gridRow(*r));
+    save_->setEnabled(rows_.editing().has_value());
+}
+
+void ConcentrationDialog::onCellEdited(qint64 id, const QString& field, const QVariant& value)
+{
+    const auto f = herdgrid::fieldOf(field);
+    if (!editable_ || !f)
+        return;
+    if (rows_.editing() && *rows_.editing() != id && !saveChanges())
+        return;
+    try {
+        rows_.set(id, *f, value.isNull() ? std::nullopt : std::optional<double>(value.toDouble()));
+    } catch (const std::exception& e) {
+        Questions::warning(this, qs(e.what()));
+    }
+    refreshRow(id);
+}
+
+void ConcentrationDialog::onCurrentRowChanged(qint64 id)
+{
+    // Leaving a row in edit state stores it.
+    if (rows_.editing() && *rows_.editing() != id)
+        saveChanges();
+}
+
+bool ConcentrationDialog::saveChanges()
+{
+    const auto id = rows_.editing();
+    if (!id)
+        return true;
+    try {
+        const auto result = rows_.post();
+        refreshRow(*id);
+        if (result && result->storageSizingOutOfDate)
+            emit stored();
+        return true;
+    } catch (const std::exception& e) {
+        Questions::warning(this, qs(e.what()));
+        return false;
+    }
+}
+
+void ConcentrationDialog::reject()
+{
+    // Changes that were not stored are forgotten.
+    rows_.cancel();
+    QDialog::reject();
+}
+
+} // namespace zentrix::gui

@@ -1,0 +1,393 @@
+#include "herd/HerdTab.h"
+
+#include "app/FarmScope.h"
+#include "common/Questions.h"
+#include "common/Text.h"
+#include "herd/AnimalRowDialog.h"
+#include "herd/CoefficientCatalogueDialog.h"
+#include "herd/ConcentrationDialog.h"
+#include "herd/herd_messages.h"
+#include "herd/herd_store.h"
+#include "widgets/DataGrid.h"
+
+#include <QAction>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace zentrix::gui {
+
+HerdTab::HerdTab(store::Database& db, FarmScope& scope, QWidget* parent)
+    : QWidget(parent), db_(db), scope_(scope), rows_(db)
+{
+    buildToolBar();
+    buildGrid();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar_);
+    layout->addWidget(grid_, 1);
+
+    connect(&scope_, &FarmScope::changed, this, [this] { onScopeChanged(); });
+    reload();
+}
+
+QList<QAction*> HerdTab::commands() const
+{
+    return {save_, add_, delete_, copy_, import_, catalogue_, report_, concentration_};
+}
+
+void HerdTab::buildToolBar()
+{
+    bar_ = new QToolBar(this);
+    bar_->setObjectName(QStringLiteral("herdToolBar"));
+    bar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar_->setIconSize(QSize(18, 18));
+
+    // The record navigator.
+    auto navAction = [this](QStyle::StandardPixmap icon, const char* hint) {
+        auto* a = new QAction(style()->standardIcon(icon), QString(), this);
+        a->setToolTip(qs(hint));
+        bar_->addAction(a);
+        return a;
+    };
+    nav_.first = navAction(QStyle::SP_MediaSkipBackward, "Pierwszy wiersz");
+    nav_.prior = navAction(QStyle::SP_MediaSeekBackward, "Poprzedni wiersz");
+    nav_.next = navAction(QStyle::SP_MediaSeekForward, "Następny wiersz");
+    nav_.last = navAction(QStyle::SP_MediaSkipForward, "Ostatni wiersz");
+    nav_.edit = navAction(QStyle::SP_FileDialogContentsView, "Edytuj wiersz");
+    nav_.post = navAction(QStyle::SP_DialogApplyButton, "Zatwierdź zmiany wiersza");
+    nav_.cancel = navAction(QStyle::SP_DialogCancelButton, "Anuluj zmiany wiersza");
+    nav_.refresh = navAction(QStyle::SP_BrowserReload, "Odśwież dane");
+    connect(nav_.first, &QAction::triggered, this, [this] { moveTo(0); });
+    connect(nav_.prior, &QAction::triggered, this, [this] {
+        moveTo(int(grid_->shownRowIds().indexOf(grid_->currentRowId().value_or(0))) - 1);
+    });
+    connect(nav_.next, &QAction::triggered, this, [this] {
+        moveTo(int(grid_->shownRowIds().indexOf(grid_->currentRowId().value_or(0))) + 1);
+    });
+    connect(nav_.last, &QAction::triggered, this, [this] { moveTo(int(grid_->shownRowIds().size()) - 1); });
+    connect(nav_.edit, &QAction::triggered, this, [this] {
+        if (const auto id = grid_->currentRowId()) {
+            rows_.edit(*id);
+            updateActions();
+        }
+    });
+    connect(nav_.post, &QAction::triggered, this, [this] { postEdit(); });
+    connect(nav_.cancel, &QAction::triggered, this, [this] { cancelEdit(); });
+    connect(nav_.refresh, &QAction::triggered, this, [this] { refresh(); });
+    bar_->addSeparator();
+
+    auto command = [this](const char* caption, const char* hint) {
+        auto* a = new QAction(qs(caption), this);
+        if (hint)
+            a->setToolTip(qs(hint));
+        bar_->addAction(a);
+        return a;
+    };
+    auto hintOnly = [this](QStyle::StandardPixmap icon, const char* hint) {
+        auto* a = new QAction(style()->standardIcon(icon), QString(), this);
+        a->setToolTip(qs(hint));
+        bar_->addAction(a);
+        return a;
+    };
+    auto later = [](QAction* a) {
+        a->setEnabled(false);
+        a->setToolTip(notReadyHint());
+        a->setStatusTip(notReadyHint());
+        return a;
+    };
+    save_ = command("Zapisz zmiany", nullptr);
+    add_ = command("Dodaj", nullptr);
+    delete_ = command("Usunąć", "usunąć");
+    copy_ = command("Pobierz z archiwum", "pobierz z archiwum");
+    import_ = later(command("Ładowanie z pliku CSV", nullptr));
+    catalogue_ = hintOnly(QStyle::SP_FileDialogDetailedView, "Katalog współczynników do obliczania nawozów naturalnych");
+    report_ = later(command("PRODUKCJA ZWIERZĘCA", nullptr));
+    concentration_ = hintOnly(QStyle::SP_FileDialogInfoView, "Przewodnik po stosowaniu stężenia azotu według klienta");
+
+    connect(save_, &QAction::triggered, this, [this] { postEdit(); });
+    connect(add_, &QAction::triggered, this, [this] { addRow(); });
+    connect(delete_, &QAction::triggered, this, [this] { deleteRow(); });
+    connect(copy_, &QAction::triggered, this, [this] { copyPreviousYear(); });
+    connect(catalogue_, &QAction::triggered, this, [this] { openCatalogue(); });
+    connect(concentration_, &QAction::triggered, this, [this] { openConcentration(); });
+}
+
+void HerdTab::buildGrid()
+{
+    grid_ = new DataGrid(this);
+    grid_->setObjectName(QStringLiteral("DBGrid_obrot_stada"));
+    grid_->setColumns(herdgrid::turnoverColumns());
+    grid_->setFrozenColumnCount(2);
+    grid_->setEnterMovesToNextColumn(true);
+    grid_->setCellDragEnabled(true);
+    grid_->setCellStyleFunction([this](const GridRow& row, const QString& field) {
+        const herd::HerdRow* r = rows_.find(row.id);
+        return r ? herdgrid::cellStyle(*r, field) : CellStyle{};
+    });
+    connect(grid_, &DataGrid::currentRowChanged, this, [this](qint64 id) { onCurrentRowChanged(id); });
+    connect(grid_, &DataGrid::currentRowCleared, this, [this] { updateActions(); });
+    connect(grid_, &DataGrid::rowDoubleClicked, this, [this](qint64 id) { openRowDialog(id); });
+    connect(grid_, &DataGrid::cellEdited, this,
+            [this](qint64 id, const QString& f, const QVariant& v) { onCellEdited(id, f, v); });
+    connect(grid_, &DataGrid::cellDropped, this,
+            [this](qint64 id, const QString& s, const QString& t) { onCellDropped(id, s, t); });
+}
+
+// ---- Rows ---------------------------------------------------------------------------------
+
+void HerdTab::reload()
+{
+    reloading_ = true;
+    try {
+        if (scope_.valid())
+            rows_.load(scope_.current());
+        else
+            rows_.clear();
+    } catch (const std::exception& e) {
+        rows_.clear();
+        Questions::warning(this, qs(e.what()));
+    }
+    grid_->setRows(herdgrid::toGridRows(rows_.rows()));
+    reloading_ = false;
+    updateActions();
+}
+
+void HerdTab::refreshRow(qint64 id)
+{
+    if (const herd::HerdRow* r = rows_.find(id))
+        grid_->updateRow(herdgrid::toGridRow(*r));
+}
+
+void HerdTab::refresh()
+{
+    if (postEdit())
+        reload();
+}
+
+void HerdTab::onScopeChanged()
+{
+    // Leaving the farm-year leaves its row: what was edited is stored.
+    postEdit();
+    reload();
+}
+
+void HerdTab::updateActions()
+{
+    const bool scoped = scope_.valid();
+    const auto current = grid_->currentRowId();
+    const bool editing = rows_.editing().has_value();
+    save_->setEnabled(editing);
+    nav_.post->setEnabled(editing);
+    nav_.cancel->setEnabled(editing);
+    nav_.edit->setEnabled(current.has_value() && !editing);
+    add_->setEnabled(scoped);
+    copy_->setEnabled(scoped);
+    delete_->setEnabled(current.has_value());
+    const QList<qint64> shown = grid_->shownRowIds();
+    const qsizetype at = current ? shown.indexOf(*current) : -1;
+    nav_.first->setEnabled(at > 0);
+    nav_.prior->setEnabled(at > 0);
+    nav_.next->setEnabled(at >= 0 && at + 1 < shown.size());
+    nav_.last->setEnabled(at >= 0 && at + 1 < shown.size());
+    nav_.refresh->setEnabled(scoped);
+}
+
+void HerdTab::moveTo(int shownIndex)
+{
+    const QList<qint64> shown = grid_->shownRowIds();
+    if (shownIndex < 0 || shownIndex >= shown.size())
+        return;
+    grid_->setCurrentCell(shown[shownIndex], grid_->currentField());
+}
+
+void HerdTab::onCurrentRowChanged(qint64 id)
+{
+    // Leaving a row in edit state stores it.
+    if (!reloading_ && rows_.editing() && *rows_.editing() != id) {
+        const qint64 left = *rows_.editing();
+        postEdit();
+        refreshRow(left);
+    }
+    updateActions();
+}
+
+bool HerdTab::postEdit()
+{
+    const auto id = rows_.editing();
+    if (!id)
+        return true;
+    try {
+        const auto result = rows_.post();
+        refreshRow(*id);
+        updateActions();
+        if (result && result->storageSizingOutOfDate)
+            stored();
+        return true;
+    } catch (const std::exception& e) {
+        Questions::warning(this, qs(e.what()));
+        return false;
+    }
+}
+
+void HerdTab::cancelEdit()
+{
+    const auto id = rows_.editing();
+    rows_.cancel();
+    if (id)
+        refreshRow(*id);
+    updateActions();
+}
+
+void HerdTab::stored()
+{
+    emit herdStored();
+}
+
+// ---- Grid ---------------------------------------------------------------------------------
+
+void HerdTab::onCellEdited(qint64 id, const QString& field, const QVariant& value)
+{
+    const auto f = herdgrid::fieldOf(field);
+    if (!f)
+        return;
+    if (rows_.editing() && *rows_.editing() != id && !postEdit())
+        return;
+    try {
+        rows_.set(id, *f, value.isNull() ? std::nullopt : std::optional<double>(value.toDouble()));
+    } catch (const std::exception& e) {
+        // The field refuses the value; the old one stays.
+        Questions::warning(this, qs(e.what()));
+    }
+    refreshRow(id);
+    updateActions();
+}
+
+void HerdTab::onCellDropped(qint64 id, const QString& source, const QString& target)
+{
+    herd::HerdRow* row = rows_.find(id);
+    if (!row)
+        return;
+    // Grid positions as the rules count them: the titles and the indicator column come first.
+    const int rowIndex = int(grid_->shownRowIds().indexOf(id)) + 1;
+    const auto value = herd::stockDragValue(ss(source), grid_->columnIndex(source) + 1, rowIndex,
+                                            row->get(herd::HerdField::StanSr));
+    if (!value)
+        return;
+    if (rows_.editing() && *rows_.editing() != id && !postEdit())
+        return;
+    try {
+        const auto result = herd::dropAverageStock(*row, ss(target), grid_->columnIndex(target) + 1, rowIndex, *value);
+        if (!result)
+            return;
+        rows_.leave(); // the drop stored the row
+        refreshRow(id);
+        updateActions();
+        if (result->storageSizingOutOfDate)
+            stored();
+    } catch (const std::exception& e) {
+        Questions::warning(this, qs(e.what()));
+        refreshRow(id);
+    }
+}
+
+// ---- Commands -----------------------------------------------------------------------------
+
+void HerdTab::addRow()
+{
+    if (!scope_.valid() || !postEdit())
+        return;
+    std::optional<qint64> storedId;
+    try {
+        AnimalRowDialog dialog(db_, herd::HerdRow::create(db_, scope_.current()), this);
+        connect(&dialog, &AnimalRowDialog::stored, this, [this] { stored(); });
+        dialog.exec();
+        storedId = dialog.storedRowId();
+    } catch (const std::exception& e) {
+        Questions::warning(this, qs(e.what()));
+    }
+    reload();
+    if (storedId)
+        grid_->setCurrentRowId(*storedId);
+}
+
+void HerdTab::openRowDialog(qint64 id)
+{
+    const herd::HerdRow* row = rows_.find(id);
+    if (!row)
+        return;
+    // The dialog takes the row over with what was edited in the grid; closing it without
+    // storing forgets that too.
+    herd::HerdRow copy = *row;
+    rows_.leave();
+    AnimalRowDialog dialog(db_, std::move(copy), this);
+    connect(&dialog, &AnimalRowDialog::stored, this, [this] { stored(); });
+    dialog.exec();
+    reload();
+    grid_->setCurrentRowId(id);
+}
+
+void HerdTab::deleteRow()
+{
+    const auto id = grid_->currentRowId();
+    if (!id)
+        return;
+    if (!Questions::yes(this, qs(std::string(herd::kDeleteHerdRowQuestion))))
+        return;
+    if (rows_.editing() == id)
+        rows_.cancel();
+    else if (!postEdit())
+        return;
+    try {
+        const auto change = herd::deleteHerdRow(db_, scope_.current(), *id);
+        reload();
+        if (change.storageSizingOutOfDate)
+            stored();
+    } catch (const std::exception& e) {
+        Questions::warning(this, qs(e.what()));
+        reload();
+    }
+}
+
+void HerdTab::copyPreviousYear()
+{
+    if (!scope_.valid())
+        return;
+    if (!Questions::yes(this, qs(std::string(herd::kCopyPreviousYearQuestion))))
+        return;
+    if (!postEdit())
+        return;
+    try {
+        const auto result = herd::copyFromPreviousYear(db_, scope_.current());
+        if (result.outcome == herd::CopyOutcome::Refused) {
+            Questions::info(this, qs(std::string(herd::kCopyPreviousYearRefusedText)));
+            return;
+        }
+        reload();
+        if (result.change.storageSizingOutOfDate)
+            stored();
+    } catch (const std::exception& e) {
+        Questions::warning(this, qs(e.what()));
+    }
+}
+
+void HerdTab::openCatalogue()
+{
+    CoefficientCatalogueDialog dialog(db_, this);
+    dialog.exec();
+    // A type's coefficients may have changed under the rows.
+    refresh();
+}
+
+void HerdTab::openConcentration()
+{
+    if (!postEdit())
+        return;
+    ConcentrationDialog dialog(db_, scope_.current(), grid_->currentRowId(), this);
+    connect(&dialog, &ConcentrationDialog::stored, this, [this] { stored(); });
+    dialog.exec();
+    reload();
+}
+
+} // namespace zentrix::gui

@@ -1,0 +1,107 @@
+#pragma once
+
+// The "Obrót stada" tab: the herd turnover of the current farm-year in the grid
+// DBGrid_obrot_stada, with its toolbar (record navigator and the herd commands). The grid edits
+// the housing-system heads in place (the row is stored when it is left or by "Zapisz zmiany"),
+// a drag of the average stock onto a housing system stores it there, and the row dialog edits a
+// whole row. Every rule runs in the core's edit buffer; the tab only shows what it returns.
+
+#include "herd/HerdGrid.h"
+#include "store/database.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QAction;
+class QToolBar;
+
+namespace zentrix::gui {
+
+class DataGrid;
+class FarmScope;
+
+class HerdTab : public QWidget {
+    Q_OBJECT
+public:
+    HerdTab(store::Database& db, FarmScope& scope, QWidget* parent = nullptr);
+
+    DataGrid* grid() const { return grid_; }
+    QToolBar* toolBar() const { return bar_; }
+    // The herd commands, by caption or (buttons without one) by hint, for the main window.
+    QList<QAction*> commands() const;
+
+    // "Zapisz zmiany", "Dodaj", "Usunąć", "Pobierz z archiwum".
+    QAction* saveAction() const { return save_; }
+    QAction* addAction() const { return add_; }
+    QAction* deleteAction() const { return delete_; }
+    QAction* copyAction() const { return copy_; }
+    // "Ładowanie z pliku CSV" and "PRODUKCJA ZWIERZĘCA": later work, disabled.
+    QAction* importAction() const { return import_; }
+    QAction* reportAction() const { return report_; }
+    // The coefficient catalogue and the farm's concentration settings (known by their hints).
+    QAction* catalogueAction() const { return catalogue_; }
+    QAction* concentrationAction() const { return concentration_; }
+
+    // The record navigator.
+    struct Navigator {
+        QAction* first = nullptr;
+        QAction* prior = nullptr;
+        QAction* next = nullptr;
+        QAction* last = nullptr;
+        QAction* edit = nullptr;
+        QAction* post = nullptr;
+        QAction* cancel = nullptr;
+        QAction* refresh = nullptr;
+    };
+    const Navigator& navigator() const { return nav_; }
+
+    // Whether the current row is in edit state (being edited, stored or not yet).
+    bool isEditing() const { return rows_.editing().has_value(); }
+    // Stores the row in edit state; false when storing failed (the message was shown).
+    bool postEdit();
+    void cancelEdit();
+    // Reads the rows of the current farm-year afresh (the row in edit state is stored first).
+    void refresh();
+
+signals:
+    // A herd row was stored, deleted or copied: the storage sizing is out of date.
+    void herdStored();
+
+private:
+    void buildToolBar();
+    void buildGrid();
+    void reload();
+    void refreshRow(qint64 id);
+    void updateActions();
+    void moveTo(int shownIndex);
+    void onScopeChanged();
+    void onCurrentRowChanged(qint64 id);
+    void onCellEdited(qint64 id, const QString& field, const QVariant& value);
+    void onCellDropped(qint64 id, const QString& source, const QString& target);
+    void addRow();
+    void openRowDialog(qint64 id);
+    void deleteRow();
+    void copyPreviousYear();
+    void openCatalogue();
+    void openConcentration();
+    void stored();
+
+    store::Database& db_;
+    FarmScope& scope_;
+    HerdRowSet rows_;
+    DataGrid* grid_ = nullptr;
+    QToolBar* bar_ = nullptr;
+    Navigator nav_;
+    QAction* save_ = nullptr;
+    QAction* add_ = nullptr;
+    QAction* delete_ = nullptr;
+    QAction* copy_ = nullptr;
+    QAction* import_ = nullptr;
+    QAction* catalogue_ = nullptr;
+    QAction* report_ = nullptr;
+    QAction* concentration_ = nullptr;
+    bool reloading_ = false;
+};
+
+} // namespace zentrix::gui
