@@ -707,9 +707,10 @@ private slots:
         QTRY_VERIFY(tab->grid()->view()->hasFocus());
         QCOMPARE(tab->grid()->shownRowIds().size(), 1);
 
-        // Captions the other tabs do not use, and the two buttons known by their hints.
-        for (const char* c : {"Zapisz zmiany", "Dodaj", "Katalog współczynników do obliczania nawozów naturalnych",
-                              "Przewodnik po stosowaniu stężenia azotu według klienta"}) {
+        // Captions the other tabs do not use, and the button known by its hint. The catalogue's
+        // hint is also the caption of the "Katalogi" menu entry, which opens the same window.
+        QVERIFY(w.command(u"Katalog współczynników do obliczania nawozów naturalnych"_s)->isEnabled());
+        for (const char* c : {"Zapisz zmiany", "Dodaj", "Przewodnik po stosowaniu stężenia azotu według klienta"}) {
             QAction* a = w.command(QString::fromUtf8(c));
             QVERIFY2(a && tab->commands().contains(a), c);
         }

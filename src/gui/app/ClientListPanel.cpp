@@ -100,6 +100,22 @@ void ClientListPanel::setClients(const std::vector<app::ClientListRow>& clients,
     filling_ = false;
 }
 
+void ClientListPanel::updateClient(const app::ClientRecord& record)
+{
+    for (auto& c : clients_) {
+        if (c.id != record.id)
+            continue;
+        c.code = record.code;
+        c.name = record.name;
+        GridRow r;
+        r.id = c.id;
+        r.values.insert(QStringLiteral("code"), qs(c.code));
+        r.values.insert(QStringLiteral("name"), qs(c.name));
+        r.values.insert(QStringLiteral("visible"), c.visible);
+        grid_->updateRow(r);
+    }
+}
+
 qint64 ClientListPanel::currentId() const
 {
     return grid_->currentRowId().value_or(0);

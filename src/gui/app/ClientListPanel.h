@@ -22,6 +22,8 @@ public:
     explicit ClientListPanel(QWidget* parent = nullptr);
 
     void setClients(const std::vector<app::ClientListRow>& clients, qint64 currentId);
+    // Shows a stored client's new number and name in its line, leaving the list as it is.
+    void updateClient(const app::ClientRecord& record);
     qint64 currentId() const;
     bool currentVisible() const;
     const std::vector<app::ClientListRow>& clients() const { return clients_; }

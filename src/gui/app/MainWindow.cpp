@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "common/Questions.h"
 #include "common/Text.h"
+#include "herd/CoefficientCatalogueDialog.h"
 #include "store/upgrade.h"
 #include "widgets/DataGrid.h"
 
@@ -121,9 +122,15 @@ void MainWindow::buildMenus()
     menuBar()->addAction(registerCmd);
 
     QMenu* catalogues = menuBar()->addMenu(QStringLiteral("Katalogi"));
-    for (const char* c : {"Katalog nawozów naturalnych", "Katalog nawozów mineralnych", "Katalog grup zwierząt",
-                          "Katalog współczynników do obliczania nawozów naturalnych"})
+    for (const char* c : {"Katalog nawozów naturalnych", "Katalog nawozów mineralnych", "Katalog grup zwierząt"})
         catalogues->addAction(makeCommand(qs(c), false));
+    QAction* coefficients = makeCommand(QStringLiteral("Katalog współczynników do obliczania nawozów naturalnych"));
+    connect(coefficients, &QAction::triggered, this, [this] {
+        CoefficientCatalogueDialog dialog(db_, this);
+        dialog.exec();
+    });
+    catalogues->addAction(coefficients);
+    catalogueCommand_ = coefficients;
 
     printsAction_ = makeCommand(QStringLiteral("Wydruki"), false);
     menuBar()->addAction(printsAction_);
@@ -191,15 +198,23 @@ void MainWindow::buildWorkspace()
     Workspace::Pages pages = Workspace::build(db_, *scope_, tabs_);
     fertilizerTabs_ = pages.fertilizers;
     registerPage_ = pages.registerPage;
-    for (auto* a : pages.commands)
-        commands_.insert(a->text().isEmpty() ? a->toolTip() : a->text(), a);
+    for (auto* a : pages.commands) {
+        const QString key = a->text().isEmpty() ? a->toolTip() : a->text();
+        if (!commands_.contains(key))
+            commands_.insert(key, a);
+    }
 
     connect(farmInfo_, &FarmInfoTab::yearChanged, this, [this](qint64 y) { onYearChanged(y); });
     connect(farmInfo_, &FarmInfoTab::saved, this, [this](qint64 id) {
-        current_ = app::loadClient(db_, id);
-        updateHeader();
-        // The list shows the stored name.
-        reloadClients(id);
+        // The list line shows the stored name; the list itself stays as it is (this may run
+        // while the list is moving to another client).
+        if (const auto stored = app::loadClient(db_, id)) {
+            clientList_->updateClient(*stored);
+            if (current_ && current_->id == id) {
+                current_ = stored;
+                updateHeader();
+            }
+        }
     });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) { onTabChanged(i); });
 

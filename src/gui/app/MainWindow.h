@@ -99,6 +99,7 @@ private:
     QHash<QString, QAction*> commands_;
     QAction* printsAction_ = nullptr;
     QAction* showHiddenAction_ = nullptr;
+    QAction* catalogueCommand_ = nullptr;
 
     enum class Filter { Visible, Search, All } filter_ = Filter::Visible;
     QString searchText_;

@@ -278,7 +278,10 @@ bool DataGrid::setCurrentCell(qint64 id, const QString& field)
     if (m_view->selectionBehavior() == QAbstractItemView::SelectRows)
         flags |= QItemSelectionModel::Rows;
     m_view->selectionModel()->setCurrentIndex(index, flags);
-    m_view->scrollTo(index);
+    // Whoever listens to the change may have replaced the rows: look the cell up again.
+    const QModelIndex again = shownIndex(id, column);
+    if (again.isValid())
+        m_view->scrollTo(again);
     onCurrentChanged();
     return true;
 }
