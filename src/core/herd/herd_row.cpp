@@ -164,7 +164,7 @@ bool HerdRow::isEditable(HerdField field) const
     const auto& info = fieldInfo(field);
     switch (info.access) {
     case FieldAccess::Computed: return false;
-    case FieldAccess::EndStock: return simplified_;
+    case FieldAccess::EndStock: return false; // set by the turnover rule (or an import), never typed
     case FieldAccess::Entered: break;
     }
     if (const auto system = systemOf(field))
@@ -194,7 +194,7 @@ double HerdRow::effectiveContent(Product product) const
 void HerdRow::validate(HerdField field, std::optional<double> value, std::string_view shownText) const
 {
     const auto& info = fieldInfo(field);
-    if (info.access == FieldAccess::Computed || (info.access == FieldAccess::EndStock && !simplified_))
+    if (info.access == FieldAccess::Computed || info.access == FieldAccess::EndStock)
         throw readOnlyFieldError(info.column);
     if (!isEditable(field))
         throw notAllowedError(info.column, type_.name);
@@ -241,7 +241,7 @@ void HerdRow::set(std::string_view column, std::string_view text)
         throw unknownFieldError(column);
     const auto& info = fieldInfo(*field);
     // Whether the field may be assigned at all is told before whether the text is a number.
-    if (info.access == FieldAccess::Computed || (info.access == FieldAccess::EndStock && !simplified_))
+    if (info.access == FieldAccess::Computed || info.access == FieldAccess::EndStock)
         throw readOnlyFieldError(info.column);
     const auto value = parseFieldValue(*field, text);
     validate(*field, value, text);

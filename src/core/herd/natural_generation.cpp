@@ -238,8 +238,9 @@ ProductionOutcome createListNaturalClient(Database& db, app::FarmYear farmYear)
     store::Savepoint unit(db, "natural_generation");
     ProductionOutcome outcome;
 
+    // Exactly the generated entries: both flags 0 (the table's defaults for generated rows).
     db.exec("DELETE FROM t_list_natural WHERE id_year = ?2 AND id_info = ?1 "
-            "AND coalesce(chk_zakup, 0) = 0 AND coalesce(chk_add, 0) = 0",
+            "AND chk_zakup = 0 AND chk_add = 0",
             farmYear.clientId, farmYear.yearId);
     db.exec("DELETE FROM t_natural_calc_hl");
     insertFixedRows(db, farmYear);

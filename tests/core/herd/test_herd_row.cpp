@@ -99,41 +99,36 @@ TEST(HerdRow, EveryAssignmentRunsTheTurnoverRuleAtOnce)
     EXPECT_EQ(row.get(F::StanNaKon), std::optional(0.0));
 }
 
-TEST(HerdRow, SimplifiedProcessingLeavesTheEndStockToTheUser)
+TEST(HerdRow, SimplifiedProcessingKeepsTheStoredEndStock)
 {
     HerdDb h;
     const auto fy = h.addClient(kYear, 1);
     h.setType(kTypeA, {.coefDJP = 1.0, .timeP = 6});
-    auto row = HerdRow::create(h.db, fy);
-    row.applyType(kTypeA);
-    ASSERT_TRUE(row.simplifiedTurnover());
-    EXPECT_TRUE(row.isEditable(F::StanNaKon));
+    auto first = HerdRow::create(h.db, fy);
+    first.applyType(kTypeA);
+    ASSERT_TRUE(first.simplifiedTurnover());
+    first.set(F::StanNaPocz, 2);
+    const auto id = first.post().id;
+    // The end stock comes from outside the row's rules (an import); it is never typed.
+    h.db.exec("UPDATE t_obrot_stada SET stan_na_kon = 6 WHERE id = ?1", id);
 
-    row.set(F::StanNaKon, 6);
-    // The end-stock rule: throughput (empty, 0) × 6 / 12.
-    EXPECT_DOUBLE_EQ(row.number(F::StanSr), 0);
-
+    auto row = HerdRow::load(h.db, id);
+    EXPECT_FALSE(row.isEditable(F::StanNaKon));
+    try {
+        row.set(F::StanNaKon, 9);
+        ADD_FAILURE() << "the end stock was accepted";
+    } catch (const HerdError& e) {
+        EXPECT_EQ(e.kind(), HerdError::Kind::ReadOnlyField);
+    }
     row.set(F::RozSprzed, 4);
     row.set(F::PrZUr, 1);
     EXPECT_EQ(row.get(F::PrRazem), std::optional(1.0));
     EXPECT_EQ(row.get(F::RozRazem), std::optional(4.0));
     EXPECT_EQ(row.get(F::StanNaKon), std::optional(6.0)) << "the totals change, the end stock does not";
-    // throughput 4 + (6 − 0) / 2 = 7; average 6 × 7 / 12.
-    EXPECT_DOUBLE_EQ(row.number(F::Przelotow), 7);
-    EXPECT_DOUBLE_EQ(row.number(F::StanSr), 3.5);
-    EXPECT_DOUBLE_EQ(row.number(F::ColDJP), 3.5);
-
-    // A new end stock runs the end-stock rule with the throughput stored at that moment (7),
-    // which it does not recompute: 7 × 6 / 12.
-    row.set(F::StanNaKon, 8);
-    EXPECT_DOUBLE_EQ(row.number(F::Przelotow), 7);
-    EXPECT_DOUBLE_EQ(row.number(F::StanSr), 3.5);
-
-    // With a full year the end-stock rule averages the start and the end: 0 / 2 + 9 / 2.
-    row.set(F::IlMiesGrup, 12.0);
-    row.set(F::StanNaKon, 9);
-    EXPECT_DOUBLE_EQ(row.number(F::StanSr), 4.5);
-    EXPECT_DOUBLE_EQ(row.number(F::ColDJP), 4.5);
+    // throughput 4 + (6 − 2) / 2 = 6; average 6 × 6 / 12 = 3; 3 DJP.
+    EXPECT_DOUBLE_EQ(row.number(F::Przelotow), 6);
+    EXPECT_DOUBLE_EQ(row.number(F::StanSr), 3);
+    EXPECT_DOUBLE_EQ(row.number(F::ColDJP), 3);
 }
 
 TEST(HerdRow, WithoutSimplifiedProcessingTheEndStockIsComputedOnly)
