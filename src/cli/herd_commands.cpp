@@ -7,6 +7,7 @@
 // allow, a bad number) prints its message on stderr and exits 1 before anything is stored.
 
 #include "Cli.h"
+#include "cli_util.h"
 
 #include "herd/herd_messages.h"
 #include "herd/herd_row.h"
@@ -20,29 +21,27 @@ namespace zentrix::cli {
 
 namespace {
 
-struct Assignment {
-    std::string field;
-    std::string value;
-};
-
 // "FIELD=VALUE" arguments, from position `first` of the positional arguments.
 std::vector<Assignment> assignments(const Context& ctx, std::size_t first)
 {
     std::vector<Assignment> out;
     const auto pos = ctx.positional();
     for (std::size_t i = first; i < pos.size(); ++i) {
-        const auto eq = pos[i].find('=');
-        if (eq == std::string::npos || eq == 0)
+        auto a = splitAssignment(pos[i]);
+        if (!a || a->field.empty())
             throw CliError{"Oczekiwano POLE=WARTOŚĆ, otrzymano: " + pos[i], 64};
-        out.push_back({pos[i].substr(0, eq), pos[i].substr(eq + 1)});
+        out.push_back(std::move(*a));
     }
     return out;
 }
 
-void applyAll(herd::HerdRow& row, const std::vector<Assignment>& list)
+// Assigns the fields in the order given, stores the row and prints its id.
+int applyAndPost(Context& ctx, herd::HerdRow& row, const std::vector<Assignment>& list)
 {
     for (const auto& a : list)
         row.set(a.field, a.value);
+    ctx.out << row.post().id << '\n';
+    return 0;
 }
 
 // Runs a command body, turning the rules' refusals into the command's failure.
@@ -58,7 +57,7 @@ int guarded(F&& body)
 
 void requireYes(const Context& ctx, std::string_view question)
 {
-    if (!ctx.flag("--yes"))
+    if (!answeredYes(ctx))
         throw CliError{std::string(question) + "\nBez potwierdzenia (--yes) niczego nie zmieniono.", 1};
 }
 
@@ -71,10 +70,7 @@ int herdAdd(Context& ctx)
     return guarded([&] {
         auto row = herd::HerdRow::create(db, herd::currentFarmYear(db, clientId));
         row.applyType(typeId);
-        applyAll(row, list);
-        const auto posted = row.post();
-        ctx.out << posted.id << '\n';
-        return 0;
+        return applyAndPost(ctx, row, list);
     });
 }
 
@@ -87,10 +83,7 @@ int herdEdit(Context& ctx)
     auto db = ctx.openDatabase();
     return guarded([&] {
         auto row = herd::HerdRow::load(db, rowId);
-        applyAll(row, list);
-        const auto posted = row.post();
-        ctx.out << posted.id << '\n';
-        return 0;
+        return applyAndPost(ctx, row, list);
     });
 }
 
@@ -143,9 +136,10 @@ const Registration reg_herd_add(
 const Registration reg_herd_edit("herd-edit", "herd-edit WIERSZ POLE=WARTOŚĆ ...  zmienia wiersz obrotu stada",
                                  herdEdit);
 const Registration reg_herd_delete("herd-delete", "herd-delete WIERSZ --yes      usuwa wiersz obrotu stada",
-                                   herdDelete, {"--yes"});
-const Registration reg_herd_copy_prev(
-    "herd-copy-prev", "herd-copy-prev KLIENT --yes   ładuje obrót stada z poprzedniego roku", herdCopyPrev, {"--yes"});
+                                   herdDelete, {kYesFlag});
+const Registration reg_herd_copy_prev("herd-copy-prev",
+                                      "herd-copy-prev KLIENT --yes   ładuje obrót stada z poprzedniego roku",
+                                      herdCopyPrev, {kYesFlag});
 const Registration reg_herd_show("herd-show", "herd-show WIERSZ             pokazuje wiersz obrotu stada", herdShow);
 
 } // namespace

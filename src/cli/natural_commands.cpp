@@ -7,11 +7,11 @@
 // and the command ends with status 1.
 
 #include "Cli.h"
+#include "cli_util.h"
 
 #include "herd/natural_command.h"
 #include "herd/natural_list.h"
 
-#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -20,30 +20,6 @@ namespace zentrix::cli {
 
 namespace {
 
-app::FarmYear farmYearOfClient(store::Database& db, const std::string& clientArg)
-{
-    const long long client = toInt(clientArg, "KLIENT");
-    const bool exists = db.scalar<std::int64_t>("SELECT EXISTS (SELECT 1 FROM t_info WHERE id = ?1)",
-                                                static_cast<std::int64_t>(client))
-                            .value_or(0) != 0;
-    if (!exists)
-        throw CliError{"Nie ma klienta o identyfikatorze " + clientArg, 1};
-    const auto year = db.scalar<std::int64_t>("SELECT id_year FROM t_info WHERE id = ?1",
-                                              static_cast<std::int64_t>(client));
-    if (!year)
-        throw CliError{"Klient " + clientArg + " nie ma wybranego roku", 1};
-    return {client, *year};
-}
-
-std::string num(const std::optional<double>& v)
-{
-    if (!v)
-        return "";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", *v);
-    return buf;
-}
-
 void printList(std::ostream& out, const std::vector<herd::NaturalEntry>& list)
 {
     out << "id\tNawozy naturalne\tZakupione\tIlość w t lub m3\tZawartość N kg w t lub m3\tAzot (kg)\t"
@@ -51,14 +27,14 @@ void printList(std::ostream& out, const std::vector<herd::NaturalEntry>& list)
            "Resztki nawozu (t lub m3)\n";
     double quantity = 0, nitrogen = 0;
     for (const auto& e : list) {
-        out << e.id << '\t' << e.name << '\t' << (e.purchased ? 1 : 0) << '\t' << num(e.colNatural) << '\t'
-            << num(e.colAzotTn) << '\t' << num(e.colAzot) << '\t' << num(e.j) << '\t' << num(e.w) << '\t'
-            << num(e.colInv) << '\t' << num(e.colP) << '\t' << num(e.procSaldo) << '\t' << num(e.saldo)
-            << '\n';
+        out << e.id << '\t' << e.name << '\t' << (e.purchased ? 1 : 0) << '\t' << twoDecimals(e.colNatural) << '\t'
+            << twoDecimals(e.colAzotTn) << '\t' << twoDecimals(e.colAzot) << '\t' << twoDecimals(e.j) << '\t'
+            << twoDecimals(e.w) << '\t' << twoDecimals(e.colInv) << '\t' << twoDecimals(e.colP) << '\t'
+            << twoDecimals(e.procSaldo) << '\t' << twoDecimals(e.saldo) << '\n';
         quantity += e.colNatural.value_or(0);
         nitrogen += e.colAzot.value_or(0);
     }
-    out << "Razem\t\t\t" << num(quantity) << "\t\t" << num(nitrogen) << '\n';
+    out << "Razem\t\t\t" << twoDecimals(quantity) << "\t\t" << twoDecimals(nitrogen) << '\n';
 }
 
 int generate(Context& ctx)
@@ -91,7 +67,7 @@ int naturalDelete(Context& ctx)
     const auto entry = herd::findNaturalEntryById(db, fy, toInt(idArg, "ID"));
     if (!entry)
         throw CliError{"Nie ma nawozu o identyfikatorze " + idArg, 1};
-    const bool confirmed = ctx.flag("--yes");
+    const bool confirmed = answeredYes(ctx);
     const auto outcome = herd::deleteNaturalEntry(db, fy, entry->rowKey, [&](std::string_view question) {
         if (!confirmed)
             ctx.err << question << " Nie (potwierdzenie: --yes)\n";
@@ -122,7 +98,7 @@ const Registration reg_natural_list(
 const Registration reg_natural_delete(
     "natural-delete",
     "natural-delete KLIENT ID [--yes]  usuwa nawóz naturalny (ID jak w natural-list; --yes potwierdza)",
-    naturalDelete, {"--yes"});
+    naturalDelete, {kYesFlag});
 
 } // namespace
 

@@ -9,6 +9,7 @@
 // with status 1.
 
 #include "Cli.h"
+#include "cli_util.h"
 
 #include "herd/storage_sizing.h"
 
@@ -23,28 +24,6 @@
 namespace zentrix::cli {
 
 namespace {
-
-app::FarmYear farmYearOfClient(store::Database& db, const std::string& clientArg)
-{
-    const long long client = toInt(clientArg, "KLIENT");
-    const bool exists = db.scalar<std::int64_t>("SELECT EXISTS (SELECT 1 FROM t_info WHERE id = ?1)",
-                                                static_cast<std::int64_t>(client))
-                            .value_or(0) != 0;
-    if (!exists)
-        throw CliError{"Nie ma klienta o identyfikatorze " + clientArg, 1};
-    const auto year = db.scalar<std::int64_t>("SELECT id_year FROM t_info WHERE id = ?1",
-                                              static_cast<std::int64_t>(client));
-    if (!year)
-        throw CliError{"Klient " + clientArg + " nie ma wybranego roku", 1};
-    return {client, *year};
-}
-
-std::string two(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    return buf;
-}
 
 std::string answerText(const herd::StorageFieldInfo& f, const std::optional<double>& v)
 {
@@ -65,12 +44,12 @@ void printSizing(std::ostream& out, const herd::StorageSizing& s, bool upToDate)
     const auto& r = s.results();
     for (int column = 0; column < 5; ++column)
         for (int row = 0; row < 3; ++row)
-            out << "X1_" << column * 3 + row + 1 << '=' << two(r.at(row, column)) << '\t'
+            out << "X1_" << column * 3 + row + 1 << '=' << twoDecimals(r.at(row, column)) << '\t'
                 << herd::kStorageRowTitles[static_cast<std::size_t>(row)] << " | "
                 << herd::kStorageColumnTitles[static_cast<std::size_t>(column)] << '\n';
     const double periods[] = {r.x16, r.x17, r.x18};
     for (int i = 0; i < 3; ++i)
-        out << "X_" << 16 + i << '=' << two(periods[i]) << '\t'
+        out << "X_" << 16 + i << '=' << twoDecimals(periods[i]) << '\t'
             << herd::kStoragePeriodTitles[static_cast<std::size_t>(i)] << '\n';
     out << "Wyniki aktualne: " << (upToDate ? "tak" : "nie") << '\n';
 }
@@ -107,13 +86,13 @@ int storageSave(Context& ctx)
     auto sizing = herd::StorageSizing::load(db, fy);
     sizing.show();
     for (std::size_t i = 1; i < pos.size(); ++i) {
-        const auto eq = pos[i].find('=');
-        if (eq == std::string::npos)
+        const auto a = splitAssignment(pos[i]);
+        if (!a)
             throw CliError{"Oczekiwano POLE=WARTOŚĆ: " + pos[i], 64};
-        const auto field = herd::storageFieldByColumn(pos[i].substr(0, eq));
+        const auto field = herd::storageFieldByColumn(a->field);
         if (!field)
-            throw CliError{"Nieznane pole: " + pos[i].substr(0, eq), 64};
-        sizing.set(*field, parseValue(herd::storageField(*field), pos[i].substr(eq + 1)));
+            throw CliError{"Nieznane pole: " + a->field, 64};
+        sizing.set(*field, parseValue(herd::storageField(*field), a->value));
     }
     const auto outcome = sizing.saveAndRecalculate(db);
     if (outcome.refused)

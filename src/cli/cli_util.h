@@ -1,0 +1,38 @@
+#pragma once
+
+// Helpers the farm commands share: the client's current farm-year, numbers as the commands print
+// them, "POLE=WARTOŚĆ" arguments and the --yes answer.
+
+#include "Cli.h"
+
+#include "app/context.h"
+
+#include <optional>
+#include <string>
+
+namespace zentrix::cli {
+
+// The farm-year a client works on, from the argument KLIENT. Throws CliError (status 1) when
+// there is no such client or it has no year chosen.
+app::FarmYear farmYearOfClient(store::Database& db, const std::string& clientArg);
+
+// A number with two decimals and a decimal point ("12.50"); nothing gives an empty text.
+std::string twoDecimals(double v);
+std::string twoDecimals(const std::optional<double>& v);
+
+// One "POLE=WARTOŚĆ" argument split at its first '='.
+struct Assignment {
+    std::string field;
+    std::string value;
+};
+// Nothing when the text has no '='.
+std::optional<Assignment> splitAssignment(const std::string& text);
+
+// The option that answers the window's Yes/No question with Yes.
+inline constexpr const char* kYesFlag = "--yes";
+inline bool answeredYes(const Context& ctx)
+{
+    return ctx.flag(kYesFlag);
+}
+
+} // namespace zentrix::cli
