@@ -73,4 +73,17 @@ Run Sandbox::cli(std::vector<std::string> args) const
     return runCli(dir, args);
 }
 
+store::Database Sandbox::open() const
+{
+    return store::Database::open(db(), kKey);
+}
+
+std::int64_t Sandbox::addClient(std::int64_t yearId, std::optional<int> obSView) const
+{
+    auto d = open();
+    d.exec("INSERT INTO t_info (name_firm, code_firm, id_year, Ob_s_view) VALUES ('TEST', '123456789', ?1, ?2)",
+           yearId, obSView);
+    return d.lastInsertRowId();
+}
+
 } // namespace zentrix::clitest

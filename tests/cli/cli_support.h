@@ -1,6 +1,10 @@
 #pragma once
 
+#include "store/database.h"
+
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,13 +19,24 @@ struct Run {
 // Runs zentrix-cli with `args` in the folder `cwd` (its log.txt lands there).
 Run runCli(const std::filesystem::path& cwd, const std::vector<std::string>& args);
 
+// The key of the shipped database.
+inline const std::string kKey = "_Kalvinbrok_6150#";
+
 // A fresh folder with a copy of the shipped database as db.db.
 struct Sandbox {
     Sandbox();
     ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
     std::filesystem::path dir;
     std::filesystem::path db() const { return dir / "db.db"; }
     Run cli(std::vector<std::string> args) const; // with --db db.db
+
+    // The copy opened, to prepare rows before a command or read what it stored.
+    store::Database open() const;
+    // A client (TEST, number 123456789) working on year `yearId`, with the simplified-processing
+    // flag Ob_s_view (empty leaves the column NULL); returns its id.
+    std::int64_t addClient(std::int64_t yearId, std::optional<int> obSView = std::nullopt) const;
 };
 
 std::string readText(const std::filesystem::path& p);

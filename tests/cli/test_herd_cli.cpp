@@ -1,108 +1,46 @@
 // The herd commands end to end: the real command-line program on a copy of the shipped database,
 // checked through the stored rows.
 
-#include "store/database.h"
-
-#include <sys/wait.h>
+#include "cli_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 using namespace zentrix;
+using namespace zentrix::clitest;
 
 namespace {
-
-const std::string kKey = "_Kalvinbrok_6150#";
-
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string shellQuote(const std::string& s)
-{
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 class HerdCli : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() / ("zentrix-herd-cli-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(dir_);
-        dbPath_ = dir_ / "db.db";
-        std::filesystem::copy_file(ZENTRIX_SHIPPED_DB, dbPath_);
         // Type 3 gets coefficients of its own here (the shipped ones may be empty).
         auto db = open();
         db.exec("UPDATE t_type_animal SET coef_DJP = 0.8, time_p = 12, gl_ob_prod_sz = 1.115, gl_ob_zaw = 4.1, "
                 "war_kon = 0.9, G_c = 1, w_og = 1 WHERE id = 3");
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
 
-    store::Database open() { return store::Database::open(dbPath_, kKey); }
+    store::Database open() const { return box_.open(); }
+    std::int64_t addClient(std::int64_t yearId) const { return box_.addClient(yearId, 0); }
+    clitest::Run run(std::vector<std::string> args) const { return box_.cli(std::move(args)); }
 
-    std::int64_t addClient(std::int64_t yearId)
-    {
-        auto db = open();
-        db.exec("INSERT INTO t_info (name_firm, code_firm, id_year, Ob_s_view) VALUES ('TEST', '123456789', ?1, 0)",
-                yearId);
-        return db.lastInsertRowId();
-    }
-
-    Result run(const std::vector<std::string>& args)
-    {
-        std::string cmd = shellQuote(ZENTRIX_CLI) + " --db " + shellQuote(dbPath_.string());
-        for (const auto& a : args)
-            cmd += " " + shellQuote(a);
-        const auto out = dir_ / "out.txt";
-        const auto err = dir_ / "err.txt";
-        cmd += " >" + shellQuote(out.string()) + " 2>" + shellQuote(err.string());
-        const int raw = std::system(cmd.c_str());
-        Result r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
-        return r;
-    }
-
-    std::optional<double> stored(std::int64_t rowId, const std::string& column)
+    std::optional<double> stored(std::int64_t rowId, const std::string& column) const
     {
         auto db = open();
         return db.scalar<double>("SELECT " + column + " FROM t_obrot_stada WHERE id = ?1", rowId);
     }
 
-    std::int64_t rowCount()
+    std::int64_t rowCount() const
     {
         auto db = open();
         return db.scalar<std::int64_t>("SELECT count(*) FROM t_obrot_stada").value_or(-1);
     }
 
-    std::filesystem::path dir_;
-    std::filesystem::path dbPath_;
+    Sandbox box_;
 };
 
 } // namespace

@@ -1,60 +1,24 @@
 // The natural-fertilizer and storage-sizing commands end to end: the real command-line program on
 // a copy of the shipped database.
 
-#include "store/database.h"
-
-#include <sys/wait.h>
+#include "cli_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace zentrix;
+using namespace zentrix::clitest;
 
 namespace {
-
-const std::string kKey = "_Kalvinbrok_6150#";
-
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string quote(const std::string& s)
-{
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 class NaturalCli : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() / ("zentrix-natural-cli-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(dir_);
-        dbPath_ = dir_ / "db.db";
-        std::filesystem::copy_file(ZENTRIX_SHIPPED_DB, dbPath_);
+        client_ = box_.addClient(10);
         auto db = open();
-        db.exec("INSERT INTO t_info (name_firm, id_year) VALUES ('TEST', 10)");
-        client_ = db.lastInsertRowId();
         // Group 1: 10 head on deep litter, 100 t of manure with 500 kg N.
         db.exec("UPDATE t_type_animal SET coef_DJP = 1.0 WHERE id = 3");
         db.exec("UPDATE t_container_volume_coef SET coef_po = 2, coef_ZnGke = 0, coef_ZnGce = 0 WHERE id = 1");
@@ -62,36 +26,17 @@ protected:
                 "gl_ob_og_v_naw) VALUES (?1, 10, 3, 10, 100, 500)",
                 client_);
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
 
-    store::Database open() { return store::Database::open(dbPath_, kKey); }
+    store::Database open() const { return box_.open(); }
+    clitest::Run run(std::vector<std::string> args) const { return box_.cli(std::move(args)); }
 
-    Result run(const std::vector<std::string>& args)
-    {
-        std::string cmd = "cd " + quote(dir_.string()) + " && " + quote(ZENTRIX_CLI) + " --db " + quote(dbPath_.string());
-        for (const auto& a : args)
-            cmd += " " + quote(a);
-        cmd += " >" + quote((dir_ / "out").string()) + " 2>" + quote((dir_ / "err").string());
-        const int raw = std::system(cmd.c_str());
-        Result r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = slurp(dir_ / "out");
-        r.err = slurp(dir_ / "err");
-        return r;
-    }
-
-    std::int64_t entries()
+    std::int64_t entries() const
     {
         auto db = open();
         return *db.scalar<std::int64_t>("SELECT count(*) FROM t_list_natural WHERE id_info = ?1", client_);
     }
 
-    std::filesystem::path dir_;
-    std::filesystem::path dbPath_;
+    Sandbox box_;
     std::int64_t client_ = 0;
 };
 
