@@ -1,6 +1,8 @@
 // The reusable data grid: titles, frozen columns, footer, cell rules, grouping, search, sorting,
 // layout persistence, Polish numbers, Enter navigation and cell drops.
 
+#include "gui_support.h"
+
 #include "widgets/DataGrid.h"
 #include "widgets/GridDelegate.h"
 #include "widgets/GridFooter.h"
@@ -10,7 +12,6 @@
 #include "widgets/PolishNumbers.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace zentrix::gui;
+using namespace zentrix::gui::testing;
 
 namespace {
 
@@ -977,11 +979,8 @@ void DataGridTest::screenshot()
     grid.view()->horizontalScrollBar()->setValue(90);
     QCoreApplication::processEvents();
 
-    const QString folder = QString::fromUtf8(ZENTRIX_SCREENSHOTS);
-    QVERIFY(QDir().mkpath(folder));
-    const QString file = QDir(folder).filePath(u"datagrid.png"_s);
-    QVERIFY(grid.grab().save(file));
-    QVERIFY(QFileInfo(file).size() > 0);
+    QVERIFY(saveScreenshot(&grid, u"datagrid.png"_s));
+    QVERIFY(QFileInfo(screenshotFile(u"datagrid.png"_s)).size() > 0);
     QCOMPARE(grid.footerText(u"stan_sr"_s), u"6160,75"_s);
 }
 

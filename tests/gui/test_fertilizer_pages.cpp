@@ -1,16 +1,14 @@
 // The pages " Nawozy naturalne " and "Składowanie nawozów naturalnych" over a small farm.
 
+#include "gui_support.h"
+
 #include "app/FarmScope.h"
-#include "app/clients.h"
-#include "common/Questions.h"
 #include "herd/NaturalFertilizerPage.h"
 #include "herd/StoragePage.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,24 +17,8 @@
 
 using namespace zentrix;
 using namespace zentrix::gui;
+using namespace zentrix::gui::testing;
 using herd::StorageField;
-
-namespace {
-
-struct Answers {
-    bool answer = true;
-    QStringList asked;
-    QStringList shown;
-    Answers()
-    {
-        auto& q = Questions::instance();
-        q.ask = [this](QWidget*, const QString& t) { asked << t; return answer; };
-        q.inform = [this](QWidget*, const QString& t) { shown << t; };
-        q.warn = [this](QWidget*, const QString& t) { shown << t; };
-    }
-};
-
-} // namespace
 
 class FertilizerPagesTest : public QObject {
     Q_OBJECT
@@ -48,19 +30,9 @@ class FertilizerPagesTest : public QObject {
 private slots:
     void init()
     {
-        const QString file = dir.filePath(QStringLiteral("db.db"));
-        QFile::remove(file);
-        QVERIFY(QFile::copy(QStringLiteral(ZENTRIX_SHIPPED_DB), file));
-        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        db = std::make_unique<store::Database>(store::Database::open(file.toStdString(), "_Kalvinbrok_6150#"));
-        app::NewClient c;
-        c.code = "123456781";
-        c.name = "KOWALSKI JAN";
-        c.yearId = *app::yearIdOf(*db, 2025);
-        c.woj = 2;
-        c.pow = 1;
-        c.place = app::communes(*db, 2, 1).front().id;
-        farm = {app::addClient(*db, c), c.yearId};
+        db = openShippedCopy(dir);
+        QVERIFY(db);
+        farm = addFarm(*db, 2);
     }
 
     void cleanup() { db.reset(); }
@@ -110,8 +82,7 @@ private slots:
 
         natural.resize(1300, 400);
         natural.show();
-        QDir().mkpath(QStringLiteral(ZENTRIX_SCREENSHOTS));
-        natural.grab().save(QStringLiteral(ZENTRIX_SCREENSHOTS "/natural-page.png"));
+        QVERIFY(saveScreenshot(&natural, QStringLiteral("natural-page.png")));
     }
 
     void storageSizingOfOneDeepLitterRow()
@@ -142,8 +113,7 @@ private slots:
         QCOMPARE(r->cellText(1, QStringLiteral("c3")), QStringLiteral("10,00"));
         QCOMPARE(r->cellText(1, QStringLiteral("c4")), QStringLiteral("5,00"));
         QCOMPARE(page.periodValue(0)->text(), QStringLiteral("2,08"));
-        QDir().mkpath(QStringLiteral(ZENTRIX_SCREENSHOTS));
-        page.grab().save(QStringLiteral(ZENTRIX_SCREENSHOTS "/storage-page.png"));
+        QVERIFY(saveScreenshot(&page, QStringLiteral("storage-page.png")));
 
         // A height of 0 is refused and nothing is computed.
         page.edit(StorageField::W)->clear();

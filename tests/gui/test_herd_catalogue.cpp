@@ -1,17 +1,18 @@
 // The coefficient catalogue over the shipped animal types.
 
+#include "gui_support.h"
+
 #include "herd/CoefficientCatalogueDialog.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridModel.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace zentrix;
 using namespace zentrix::gui;
+using namespace zentrix::gui::testing;
 
 class CoefficientCatalogueTest : public QObject {
     Q_OBJECT
@@ -22,11 +23,8 @@ class CoefficientCatalogueTest : public QObject {
 private slots:
     void init()
     {
-        const QString file = dir.filePath(QStringLiteral("db.db"));
-        QFile::remove(file);
-        QVERIFY(QFile::copy(QStringLiteral(ZENTRIX_SHIPPED_DB), file));
-        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        db = std::make_unique<store::Database>(store::Database::open(file.toStdString(), "_Kalvinbrok_6150#"));
+        db = openShippedCopy(dir);
+        QVERIFY(db);
     }
 
     void missingValuesAreMarkedAndAbsentSystemsBlank()
@@ -43,8 +41,7 @@ private slots:
         // Values the upgrade wrote (llamas) are shown with the decimal comma.
         QCOMPARE(grid->cellText(123, QStringLiteral("gl_ob_prod_sz")), QStringLiteral("7,750"));
         QVERIFY(!grid->isCellEditable(123, QStringLiteral("gl_ob_prod_sz")));
-        QDir().mkpath(QStringLiteral(ZENTRIX_SCREENSHOTS));
-        dialog.grab().save(QStringLiteral(ZENTRIX_SCREENSHOTS "/coefficient-catalogue.png"));
+        QVERIFY(saveScreenshot(&dialog, QStringLiteral("coefficient-catalogue.png")));
     }
 
     void theHiddenOpenCommandMakesCoefficientsEditable()

@@ -2,10 +2,11 @@
 // Enter and drag, delete, the copy of the previous year, the farm-year scope, and the farm's
 // concentration settings window.
 
+#include "gui_support.h"
+
 #include "app/FarmScope.h"
 #include "app/MainWindow.h"
 #include "app/clients.h"
-#include "common/Questions.h"
 #include "common/Text.h"
 #include "herd/AnimalRowDialog.h"
 #include "herd/ConcentrationDialog.h"
@@ -19,9 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QDropEvent>
-#include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -38,40 +37,16 @@
 
 using namespace zentrix;
 using namespace zentrix::gui;
+using namespace zentrix::gui::testing;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const std::string kKey = "_Kalvinbrok_6150#";
 
 // Dairy cows: 1 DJP a head, 12 months, "w" 0.9 allowed on deep litter; every system exists.
 constexpr int kCows = 3;
 // Stallions, mares, geldings, here without deep litter (and, as shipped, without litterless
 // keeping and with "w" 0).
 constexpr int kHorses = 25;
-
-// Answers the window's questions and records them.
-struct Answers {
-    bool answer = true;
-    QStringList asked;
-    QStringList shown;
-    Answers()
-    {
-        auto& q = Questions::instance();
-        q.ask = [this](QWidget*, const QString& t) {
-            asked << t;
-            return answer;
-        };
-        q.inform = [this](QWidget*, const QString& t) { shown << t; };
-        q.warn = [this](QWidget*, const QString& t) { shown << t; };
-    }
-};
-
-void saveScreenshot(QWidget* w, const QString& name)
-{
-    QDir().mkpath(QStringLiteral(ZENTRIX_SCREENSHOTS));
-    QVERIFY(w->grab().save(QStringLiteral(ZENTRIX_SCREENSHOTS) + QLatin1Char('/') + name));
-}
 
 // Runs `drive` on the modal dialog of type D that the next command opens, then closes it with
 // the window's close box if it is still open.
@@ -154,11 +129,8 @@ class HerdTabTest : public QObject {
 private slots:
     void init()
     {
-        const QString file = dir.filePath(QStringLiteral("db.db"));
-        QFile::remove(file);
-        QVERIFY(QFile::copy(QStringLiteral(ZENTRIX_SHIPPED_DB), file));
-        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        db = std::make_unique<store::Database>(store::Database::open(file.toStdString(), kKey));
+        db = openShippedCopy(dir);
+        QVERIFY(db);
 
         // The shipped types leave most per-head figures empty: give the two used here some.
         db->exec("UPDATE t_type_animal SET gl_ob_prod_sz = 1.115, gl_ob_zaw = 4.1, pl_ob_prod_sz = 2, pl_ob_zaw = 5,"
@@ -168,16 +140,8 @@ private slots:
         db->exec("UPDATE t_type_animal SET G_c = 0, pl_ob_prod_sz = 7, pl_ob_zaw = 5 WHERE id = ?1",
                  std::int64_t{kHorses});
 
-        app::NewClient c;
-        c.code = "123456781";
-        c.name = "KOWALSKI JAN";
-        c.yearId = *app::yearIdOf(*db, 2025);
-        c.woj = 30;
-        c.pow = 1;
-        c.place = app::communes(*db, 30, 1).front().id;
-        const auto client = app::addClient(*db, c);
-        year2025 = {client, c.yearId};
-        year2024 = {client, *app::yearIdOf(*db, 2024)};
+        year2025 = addFarm(*db);
+        year2024 = {year2025.clientId, *app::yearIdOf(*db, 2024)};
         scope = std::make_unique<FarmScope>();
         scope->set(year2025);
     }
@@ -232,7 +196,7 @@ private slots:
             // Still being typed when the button is clicked: committed first.
             d.input(u"pl_ob_col_sr"_s)->setFocus();
             QTest::keyClicks(d.input(u"pl_ob_col_sr"_s), u"8"_s);
-            saveScreenshot(&d, u"herd-row-dialog.png"_s);
+            QVERIFY(saveScreenshot(&d, u"herd-row-dialog.png"_s));
             for (const char* c : {"stan_na_kon", "przelotow", "stan_sr", "col_DJP"})
                 dialogTexts << d.input(QString::fromLatin1(c))->text();
             d.saveButton()->click();
@@ -384,7 +348,7 @@ private slots:
         QCOMPARE(grid->cellText(cows, u"group_animal_name"_s), u"Bydło mleczne"_s);
         QCOMPARE(grid->cellText(moreCows, u"group_animal_name"_s), QString());
         QCOMPARE(grid->cellText(horses, u"group_animal_name"_s), u"Konie"_s);
-        saveScreenshot(tab.get(), u"herd-tab.png"_s);
+        QVERIFY(saveScreenshot(tab.get(), u"herd-tab.png"_s));
     }
 
     // Enter moves to the next column and from the last to the next row; a head typed in the grid is
@@ -666,7 +630,7 @@ private slots:
             QCOMPARE(grid->cellText(cows, u"wsp_og"_s), u"3,69"_s);
             QCOMPARE(grid->cellStyle(cows, u"wsp_og"_s).textColor, QColor(255, 99, 71));
             QVERIFY(d.saveButton()->isEnabled());
-            saveScreenshot(&d, u"concentration.png"_s);
+            QVERIFY(saveScreenshot(&d, u"concentration.png"_s));
             d.saveButton()->click();
             QVERIFY(!d.saveButton()->isEnabled());
         });

@@ -1,16 +1,16 @@
 // The main window driven as a user would: clients, the year, the tabs, the layout file.
 
+#include "gui_support.h"
+
 #include "app/AddClientDialog.h"
 #include "app/ClientListPanel.h"
 #include "app/FarmInfoTab.h"
 #include "app/MainWindow.h"
 #include "app/clients.h"
-#include "common/Questions.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,45 +23,7 @@
 
 using namespace zentrix;
 using namespace zentrix::gui;
-
-namespace {
-
-const std::string kKey = "_Kalvinbrok_6150#";
-
-// Answers the window's questions and records them.
-struct Answers {
-    bool answer = true;
-    QStringList asked;
-    QStringList shown;
-    Answers()
-    {
-        auto& q = Questions::instance();
-        q.ask = [this](QWidget*, const QString& t) { asked << t; return answer; };
-        q.inform = [this](QWidget*, const QString& t) { shown << t; };
-        q.warn = [this](QWidget*, const QString& t) { shown << t; };
-    }
-};
-
-void saveScreenshot(QWidget* w, const QString& name)
-{
-    QDir().mkpath(QStringLiteral(ZENTRIX_SCREENSHOTS));
-    w->grab().save(QStringLiteral(ZENTRIX_SCREENSHOTS) + QLatin1Char('/') + name);
-}
-
-app::NewClient newClient(store::Database& db, const std::string& code, const std::string& name, int pOs = 0)
-{
-    app::NewClient c;
-    c.code = code;
-    c.name = name;
-    c.yearId = *app::yearIdOf(db, 2025);
-    c.woj = 30; // wielkopolskie
-    c.pow = 1;
-    c.place = app::communes(db, 30, 1).front().id;
-    c.pOs = pOs;
-    return c;
-}
-
-} // namespace
+using namespace zentrix::gui::testing;
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -89,13 +51,10 @@ class MainWindowTest : public QObject {
 private slots:
     void init()
     {
-        const QString file = dir.filePath(QStringLiteral("db.db"));
-        QFile::remove(file);
         QFile::remove(options().grids);
         QFile::remove(options().panels);
-        QVERIFY(QFile::copy(QStringLiteral(ZENTRIX_SHIPPED_DB), file));
-        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        db = std::make_unique<store::Database>(store::Database::open(file.toStdString(), kKey));
+        db = openShippedCopy(dir);
+        QVERIFY(db);
     }
 
     void cleanup()
@@ -129,7 +88,7 @@ private slots:
         dialog.gminaBox()->setCurrentIndex(0);
         QVERIFY(dialog.addButton()->isEnabled());
         dialog.show();
-        saveScreenshot(&dialog, QStringLiteral("add-client-dialog.png"));
+        QVERIFY(saveScreenshot(&dialog, QStringLiteral("add-client-dialog.png")));
         dialog.addButton()->click();
         QCOMPARE(answers.shown, QStringList{QStringLiteral("Numer identyfikacyjny gospodarstwa jest nieprawidłowy!")});
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -143,13 +102,13 @@ private slots:
         QCOMPARE(w.clientId(), dialog.newClientId());
         QCOMPARE(w.headerText(), QStringLiteral("ROK GOSPODARCZY: 2025  (123456781) KOWALSKI JAN"));
         QCOMPARE(w.tabs()->currentIndex(), 0);
-        saveScreenshot(&w, QStringLiteral("main-window.png"));
+        QVERIFY(saveScreenshot(&w, QStringLiteral("main-window.png")));
     }
 
     void thePeriodLabelFollowsYearAndPeriodStart()
     {
-        app::addClient(*db, newClient(*db, "123456781", "MARZEC", 1));
-        app::addClient(*db, newClient(*db, "000000001", "LIPIEC", 0));
+        app::addClient(*db, newClient(*db, "123456781", "MARZEC", 30, 1));
+        app::addClient(*db, newClient(*db, "000000001", "LIPIEC", 30, 0));
         auto& w = open();
         QCOMPARE(w.farmInfo()->periodLabel(),
                  QString::fromUtf8("Okres raportowania dla \u043Ebrotu stada od 2023-03-01 do 2024-02-29"));
