@@ -2,7 +2,7 @@
 // nutrient contents it recomputes, all or nothing) and the deletion of an entry.
 
 #include "herd/natural_command.h"
-#include "../store/test_support.h"
+#include "../plan/test_farm_support.h"
 
 #include <gtest/gtest.h>
 
@@ -16,39 +16,11 @@ using store::Database;
 
 namespace {
 
-app::FarmYear addClient(Database& db, int year)
-{
-    db.exec("INSERT INTO t_info (name_firm, id_year) VALUES ('Gospodarstwo', ?1)", year);
-    return {db.lastInsertRowId(), year};
-}
-
 void addDeepLitter(Database& db, app::FarmYear fy, int group, double tonnes, double nitrogen)
 {
     db.exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, gl_ob_prod_og, gl_ob_og_v_naw) "
             "VALUES (?1, ?2, (SELECT min(id) FROM t_type_animal WHERE id_group_animal = ?3), ?4, ?5)",
             fy.clientId, fy.yearId, group, tonnes, nitrogen);
-}
-
-std::int64_t addParcel(Database& db, app::FarmYear fy, double area)
-{
-    db.exec("INSERT INTO t_plan_nawozovy (id_info, id_year, rol_dz, pow_h) VALUES (?1, ?2, 'A', ?3)",
-            fy.clientId, fy.yearId, area);
-    return db.lastInsertRowId();
-}
-
-void addApplication(Database& db, std::int64_t parcel, std::int64_t fertilizer, double dose)
-{
-    db.exec("INSERT INTO t_plan_nawozovy_natural_detail (id_plan_nawozovy, id_term, id_naw_natural, "
-            "col_naw_natur_tn) VALUES (?1, 2, ?2, ?3)",
-            parcel, fertilizer, dose);
-}
-
-std::int64_t addContractLine(Database& db, app::FarmYear fy, std::int64_t fertilizer, double quantity)
-{
-    db.exec("INSERT INTO t_contract (id_info, id_year) VALUES (?1, ?2)", fy.clientId, fy.yearId);
-    db.exec("INSERT INTO t_contract_detail (id_contract, id_year, id_naw, col_naw) VALUES (?1, ?2, ?3, ?4)",
-            db.lastInsertRowId(), fy.yearId, fertilizer, quantity);
-    return db.lastInsertRowId();
 }
 
 struct Balance {
@@ -92,11 +64,7 @@ struct Asker {
     }
 };
 
-struct NaturalCommand : ::testing::Test {
-    TempDir dir;
-    Database db = openShippedCopy(dir);
-    app::FarmYear fy = addClient(db, 10);
-};
+struct NaturalCommand : FarmYearTest {};
 
 } // namespace
 
@@ -173,8 +141,8 @@ TEST_F(NaturalCommand, BalancesAndNutrientsAreRecomputedForEveryEntry)
             "col_P2O5, saldo, Proc_saldo) VALUES (934, ?1, ?2, 'Obornik kupiony', 40, 1, 1, 1.7, 40, 0)",
             fy.clientId, fy.yearId);
     const auto parcel = addParcel(db, fy, 2.0);
-    addApplication(db, parcel, 11001, 30); // 60 t
-    addApplication(db, parcel, 934, 10);   // 20 t
+    addNaturalDose(db, parcel, 11001, 30, 2); // 60 t
+    addNaturalDose(db, parcel, 934, 10, 2);   // 20 t
     addContractLine(db, fy, 11001, 15);
     addContractLine(db, fy, 934, 10);
 
@@ -263,7 +231,7 @@ TEST_F(NaturalCommand, DeletionIsRefusedOnlyForAnEntryAppliedOnTheFarmYearsParce
         db.exec("INSERT INTO t_list_natural (id, id_info, id_year, name, col_natural, chk_add) VALUES (?3, ?1, ?2, 'n', 5, 1)",
                 fy.clientId, fy.yearId, id);
         if (c.appliedOn)
-            addApplication(db, addParcel(db, *c.appliedOn, 1.0), id, 2);
+            addNaturalDose(db, addParcel(db, *c.appliedOn, 1.0), id, 2, 2);
         std::int64_t line = 0;
         if (c.onContract)
             line = addContractLine(db, fy, id, 3);

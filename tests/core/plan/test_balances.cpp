@@ -1,7 +1,7 @@
 // Balances of the farm's fertilizer lists and the catalogue contents of its natural fertilizers.
 
 #include "plan/balances.h"
-#include "../store/test_support.h"
+#include "test_farm_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,38 +15,10 @@ using store::Database;
 
 namespace {
 
-app::FarmYear addClient(Database& db, int year)
-{
-    db.exec("INSERT INTO t_info (name_firm, id_year) VALUES ('Gospodarstwo', ?1)", year);
-    return {db.lastInsertRowId(), year};
-}
-
 void addNatural(Database& db, app::FarmYear fy, std::int64_t id, std::optional<double> quantity)
 {
     db.exec("INSERT INTO t_list_natural (id, id_info, id_year, name, col_natural) VALUES (?3, ?1, ?2, 'n', ?4)",
             fy.clientId, fy.yearId, id, quantity);
-}
-
-std::int64_t addParcel(Database& db, app::FarmYear fy, double area)
-{
-    db.exec("INSERT INTO t_plan_nawozovy (id_info, id_year, rol_dz, pow_h) VALUES (?1, ?2, 'A', ?3)",
-            fy.clientId, fy.yearId, area);
-    return db.lastInsertRowId();
-}
-
-std::int64_t applyNatural(Database& db, std::int64_t parcel, std::int64_t id, double dose)
-{
-    db.exec("INSERT INTO t_plan_nawozovy_natural_detail (id_plan_nawozovy, id_term, id_naw_natural, col_naw_natur_tn) "
-            "VALUES (?1, 1, ?2, ?3)",
-            parcel, id, dose);
-    return db.lastInsertRowId();
-}
-
-void addContractLine(Database& db, app::FarmYear fy, std::int64_t id, double quantity)
-{
-    db.exec("INSERT INTO t_contract (id_info, id_year) VALUES (?1, ?2)", fy.clientId, fy.yearId);
-    db.exec("INSERT INTO t_contract_detail (id_contract, id_year, id_naw, col_naw) VALUES (?1, ?2, ?3, ?4)",
-            db.lastInsertRowId(), fy.yearId, id, quantity);
 }
 
 struct Balance {
@@ -62,11 +34,7 @@ Balance natural(Database& db, app::FarmYear fy, std::int64_t id)
     return {st.getOptDouble(0), st.getOptDouble(1), st.getOptDouble(2), st.getOptDouble(3)};
 }
 
-struct Balances : ::testing::Test {
-    TempDir dir;
-    Database db = openShippedCopy(dir);
-    app::FarmYear fy = addClient(db, 10);
-};
+struct Balances : FarmYearTest {};
 
 } // namespace
 
@@ -82,8 +50,8 @@ TEST_F(Balances, NaturalBalanceCountsTheFarmYearsApplicationsAndContracts)
         SCOPED_TRACE(c.sold);
         ++id;
         addNatural(db, fy, id, 100);
-        applyNatural(db, addParcel(db, fy, 2.0), id, 30);
-        applyNatural(db, addParcel(db, fy, 1.5), id, 10);
+        addNaturalDose(db, addParcel(db, fy, 2.0), id, 30, 1);
+        addNaturalDose(db, addParcel(db, fy, 1.5), id, 10, 1);
         addContractLine(db, fy, id, c.sold);
         plan::recalcNn(db, fy, id);
 
@@ -101,9 +69,9 @@ TEST_F(Balances, OtherFarmYearsWithTheSameIdentifierNeitherCountNorChange)
     const auto otherFarm = addClient(db, 10);
     for (const auto& f : {fy, otherYear, otherFarm})
         addNatural(db, f, 11001, 50);
-    applyNatural(db, addParcel(db, fy, 1.0), 11001, 10);
-    applyNatural(db, addParcel(db, otherYear, 1.0), 11001, 7);
-    applyNatural(db, addParcel(db, otherFarm, 1.0), 11001, 5);
+    addNaturalDose(db, addParcel(db, fy, 1.0), 11001, 10, 1);
+    addNaturalDose(db, addParcel(db, otherYear, 1.0), 11001, 7, 1);
+    addNaturalDose(db, addParcel(db, otherFarm, 1.0), 11001, 5, 1);
     addContractLine(db, otherFarm, 11001, 4);
     plan::recalcNn(db, fy, 11001);
 
@@ -124,7 +92,7 @@ TEST_F(Balances, EachApplicationIsRoundedBeforeSumming)
     addNatural(db, fy, 905, 1);
     const auto parcel = addParcel(db, fy, 2.0);
     for (int i = 0; i < 3; ++i)
-        applyNatural(db, parcel, 905, 0.1234);
+        addNaturalDose(db, parcel, 905, 0.1234, 1);
     plan::recalcNn(db, fy, 905);
     const auto b = natural(db, fy, 905);
     EXPECT_DOUBLE_EQ(*b.used, 0.75);
@@ -135,7 +103,7 @@ TEST_F(Balances, EachApplicationIsRoundedBeforeSumming)
 TEST_F(Balances, DeletingTheLastApplicationGivesTheQuantityBack)
 {
     addNatural(db, fy, 906, 12);
-    const auto application = applyNatural(db, addParcel(db, fy, 1.0), 906, 4);
+    const auto application = addNaturalDose(db, addParcel(db, fy, 1.0), 906, 4, 1);
     plan::recalcNn(db, fy, 906);
     EXPECT_DOUBLE_EQ(*natural(db, fy, 906).saldo, 8);
 
