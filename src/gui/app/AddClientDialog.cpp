@@ -1,6 +1,6 @@
 #include "app/AddClientDialog.h"
 
-#include "app/FarmInfoTab.h"
+#include "common/Inputs.h"
 #include "common/Questions.h"
 #include "common/Text.h"
 
@@ -13,20 +13,6 @@
 #include <QVBoxLayout>
 
 namespace zentrix::gui {
-
-namespace {
-void capitals(QLineEdit* edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
-        const QString up = t.toUpper();
-        if (up != t) {
-            const int pos = edit->cursorPosition();
-            edit->setText(up);
-            edit->setCursorPosition(pos);
-        }
-    });
-}
-} // namespace
 
 AddClientDialog::AddClientDialog(store::Database& db, QWidget* parent) : QDialog(parent), db_(db)
 {

@@ -1,6 +1,7 @@
 #include "app/FarmInfoTab.h"
 
 #include "app/period.h"
+#include "common/Inputs.h"
 #include "common/Questions.h"
 #include "common/Text.h"
 
@@ -17,44 +18,6 @@
 #include <QVBoxLayout>
 
 namespace zentrix::gui {
-
-void fillChoices(QComboBox* box, const std::vector<app::Choice>& choices, qint64 current)
-{
-    const QSignalBlocker block(box);
-    box->clear();
-    for (const auto& c : choices)
-        box->addItem(qs(c.text), QVariant::fromValue<qint64>(c.id));
-    box->setCurrentIndex(box->findData(QVariant::fromValue<qint64>(current)));
-}
-
-qint64 chosenId(const QComboBox* box)
-{
-    return box->currentIndex() < 0 ? 0 : box->currentData().toLongLong();
-}
-
-QString maskedText(const QLineEdit* edit)
-{
-    const QString t = edit->text();
-    for (QChar c : t.mid(edit->inputMask().startsWith(QLatin1Char('+')) ? 3 : 0))
-        if (c.isDigit())
-            return t;
-    return {};
-}
-
-namespace {
-// Typed letters become capitals.
-void capitals(QLineEdit* edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
-        const QString up = t.toUpper();
-        if (up != t) {
-            const int pos = edit->cursorPosition();
-            edit->setText(up);
-            edit->setCursorPosition(pos);
-        }
-    });
-}
-} // namespace
 
 FarmInfoTab::FarmInfoTab(store::Database& db, QWidget* parent) : QWidget(parent), db_(db)
 {
@@ -215,13 +178,13 @@ void FarmInfoTab::fillFromRecord()
     email_->setText(qs(r.email));
     {
         const QSignalBlocker b(woj_);
-        woj_->setCurrentIndex(woj_->findData(QVariant::fromValue<qint64>(r.woj)));
+        chooseId(woj_, r.woj);
     }
     fillCounties();
     fillCommunes();
     {
         const QSignalBlocker b(year_);
-        year_->setCurrentIndex(year_->findData(QVariant::fromValue<qint64>(r.yearId)));
+        chooseId(year_, r.yearId);
     }
     july_->setChecked(r.pOs == 0);
     march_->setChecked(r.pOs == 1);

@@ -86,11 +86,4 @@ private:
     QPushButton* titlePage_ = nullptr;
 };
 
-// Fills a box with choices (id as item data) and selects `current` (none when absent).
-void fillChoices(QComboBox* box, const std::vector<app::Choice>& choices, qint64 current);
-qint64 chosenId(const QComboBox* box);
-
-// A masked input's text, or empty when no digit was typed ("-" of an empty "99-999").
-QString maskedText(const QLineEdit* edit);
-
 } // namespace zentrix::gui

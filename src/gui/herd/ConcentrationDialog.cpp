@@ -1,6 +1,7 @@
 #include "herd/ConcentrationDialog.h"
 
-#include "common/Questions.h"
+#include "common/Attempt.h"
+#include "common/Inputs.h"
 #include "common/Text.h"
 #include "herd/herd_view_rules.h"
 #include "widgets/DataGrid.h"
@@ -85,11 +86,7 @@ ConcentrationDialog::ConcentrationDialog(store::Database& db, const app::FarmYea
     layout->addLayout(buttons);
     resize(1180, 520);
 
-    try {
-        rows_.load(farmYear);
-    } catch (const std::exception& e) {
-        Questions::warning(this, qs(e.what()));
-    }
+    attempt(this, [&] { rows_.load(farmYear); });
     // The window opens on the herd tab's current row, which decides whether it can be changed.
     const herd::HerdRow* current = currentRowId ? rows_.find(*currentRowId) : nullptr;
     if (!current && !rows_.rows().empty())
@@ -152,11 +149,7 @@ void ConcentrationDialog::onCellEdited(qint64 id, const QString& field, const QV
         return;
     if (rows_.editing() && *rows_.editing() != id && !saveChanges())
         return;
-    try {
-        rows_.set(id, *f, value.isNull() ? std::nullopt : std::optional<double>(value.toDouble()));
-    } catch (const std::exception& e) {
-        Questions::warning(this, qs(e.what()));
-    }
+    attempt(this, [&] { rows_.set(id, *f, cellNumber(value)); });
     refreshRow(id);
 }
 
@@ -170,18 +163,12 @@ void ConcentrationDialog::onCurrentRowChanged(qint64 id)
 bool ConcentrationDialog::saveChanges()
 {
     const auto id = rows_.editing();
-    if (!id)
-        return true;
-    try {
+    return !id || attempt(this, [&] {
         const auto result = rows_.post();
         refreshRow(*id);
         if (result && result->storageSizingOutOfDate)
             emit stored();
-        return true;
-    } catch (const std::exception& e) {
-        Questions::warning(this, qs(e.what()));
-        return false;
-    }
+    });
 }
 
 void ConcentrationDialog::reject()

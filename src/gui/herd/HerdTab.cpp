@@ -1,6 +1,8 @@
 #include "herd/HerdTab.h"
 
 #include "app/FarmScope.h"
+#include "common/Attempt.h"
+#include "common/Inputs.h"
 #include "common/Questions.h"
 #include "common/Text.h"
 #include "herd/AnimalRowDialog.h"
@@ -216,19 +218,13 @@ void HerdTab::onCurrentRowChanged(qint64 id)
 bool HerdTab::postEdit()
 {
     const auto id = rows_.editing();
-    if (!id)
-        return true;
-    try {
+    return !id || attempt(this, [&] {
         const auto result = rows_.post();
         refreshRow(*id);
         updateActions();
         if (result && result->storageSizingOutOfDate)
             stored();
-        return true;
-    } catch (const std::exception& e) {
-        Questions::warning(this, qs(e.what()));
-        return false;
-    }
+    });
 }
 
 void HerdTab::cancelEdit()
@@ -254,12 +250,8 @@ void HerdTab::onCellEdited(qint64 id, const QString& field, const QVariant& valu
         return;
     if (rows_.editing() && *rows_.editing() != id && !postEdit())
         return;
-    try {
-        rows_.set(id, *f, value.isNull() ? std::nullopt : std::optional<double>(value.toDouble()));
-    } catch (const std::exception& e) {
-        // The field refuses the value; the old one stays.
-        Questions::warning(this, qs(e.what()));
-    }
+    // A refused value is shown and the old one stays.
+    attempt(this, [&] { rows_.set(id, *f, cellNumber(value)); });
     refreshRow(id);
     updateActions();
 }
@@ -299,14 +291,12 @@ void HerdTab::addRow()
     if (!scope_.valid() || !postEdit())
         return;
     std::optional<qint64> storedId;
-    try {
+    attempt(this, [&] {
         AnimalRowDialog dialog(db_, herd::HerdRow::create(db_, scope_.current()), this);
         connect(&dialog, &AnimalRowDialog::stored, this, [this] { stored(); });
         dialog.exec();
         storedId = dialog.storedRowId();
-    } catch (const std::exception& e) {
-        Questions::warning(this, qs(e.what()));
-    }
+    });
     reload();
     if (storedId)
         grid_->setCurrentRowId(*storedId);
@@ -358,7 +348,7 @@ void HerdTab::copyPreviousYear()
         return;
     if (!postEdit())
         return;
-    try {
+    attempt(this, [&] {
         const auto result = herd::copyFromPreviousYear(db_, scope_.current());
         if (result.outcome == herd::CopyOutcome::Refused) {
             Questions::info(this, qs(std::string(herd::kCopyPreviousYearRefusedText)));
@@ -367,9 +357,7 @@ void HerdTab::copyPreviousYear()
         reload();
         if (result.change.storageSizingOutOfDate)
             stored();
-    } catch (const std::exception& e) {
-        Questions::warning(this, qs(e.what()));
-    }
+    });
 }
 
 void HerdTab::openCatalogue()
