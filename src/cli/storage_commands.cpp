@@ -1,12 +1,13 @@
 // The storage sizing on the command line.
 //
-// `storage KLIENT` shows the tab: the answers (an empty or 0 height shown as 2, not stored), the
-// stored results and whether they are still those of the current herd and answers.
-// `storage-save KLIENT [POLE=WARTOŚĆ ...]` shows the tab, assigns the answers in the order given
-// (POLE is a column: chk_1, chk_2, chk_4, chk_5, chk_6, chk_7, chk_9, W, G2, G3, H1, H3, U1, U2,
-// U3; an empty WARTOŚĆ clears the answer; a decimal comma is accepted; assigning U1 also assigns U2,
-// so give U2 after U1 to differ) and runs "Zapisz i przelicz"; a refused height goes to stderr
-// with status 1.
+// `storage KLIENT [--answers POLE=WARTOŚĆ ...]` shows the tab (an empty or 0 height becomes 2),
+// assigns the answers in the order given (POLE is a column: chk_1, chk_2, chk_4, chk_5, chk_6,
+// chk_7, chk_9, W, G2, G3, H1, H3, U1, U2, U3; an empty WARTOŚĆ clears the answer; a decimal comma
+// is accepted; assigning U1 also assigns U2, so give U2 after U1 to differ) and runs "Zapisz i
+// przelicz", then prints the answers and the eighteen results; a refused height goes to stderr
+// with status 1 and nothing is stored.
+// `storage-show KLIENT` shows the tab without storing anything: the answers (an empty or 0 height
+// shown as 2), the stored results and whether they are still those of the current herd and answers.
 
 #include "Cli.h"
 #include "cli_util.h"
@@ -68,7 +69,7 @@ std::optional<double> parseValue(const herd::StorageFieldInfo& f, std::string te
     return v;
 }
 
-int storage(Context& ctx)
+int storageShow(Context& ctx)
 {
     auto db = ctx.openDatabase();
     const auto fy = farmYearOfClient(db, ctx.arg(0, "KLIENT"));
@@ -78,7 +79,7 @@ int storage(Context& ctx)
     return 0;
 }
 
-int storageSave(Context& ctx)
+int storage(Context& ctx)
 {
     auto db = ctx.openDatabase();
     const auto pos = ctx.positional();
@@ -102,11 +103,12 @@ int storageSave(Context& ctx)
 }
 
 const Registration reg_storage(
-    "storage", "storage KLIENT                składowanie nawozów naturalnych: odpowiedzi i wyniki", storage);
-const Registration reg_storage_save(
-    "storage-save",
-    "storage-save KLIENT [POLE=WARTOŚĆ ...]  zapisuje odpowiedzi i przelicza (Zapisz i przelicz)",
-    storageSave);
+    "storage",
+    "storage KLIENT [--answers POLE=WARTOŚĆ ...]  zapisuje odpowiedzi i przelicza (Zapisz i przelicz)",
+    storage, {"--answers"});
+const Registration reg_storage_show(
+    "storage-show", "storage-show KLIENT           składowanie nawozów naturalnych: odpowiedzi i wyniki",
+    storageShow);
 
 } // namespace
 

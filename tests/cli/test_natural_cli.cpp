@@ -100,15 +100,15 @@ TEST_F(NaturalCli, NaturalDeleteNeedsYesAndIsRefusedForAnAppliedEntry)
     EXPECT_NE(run({"natural-list", "999999"}).status, 0);
 }
 
-TEST_F(NaturalCli, StorageSaveComputesOrRefusesTheHeight)
+TEST_F(NaturalCli, StorageComputesOrRefusesTheHeight)
 {
     const auto client = std::to_string(client_);
-    auto r = run({"storage", client});
+    auto r = run({"storage-show", client});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("W=2\t"), std::string::npos) << "the height proposed when the tab is shown";
     EXPECT_NE(r.out.find("Wyniki aktualne: nie"), std::string::npos);
 
-    r = run({"storage-save", client, "chk_1=1", "U1=50", "G2=12,5"});
+    r = run({"storage", client, "--answers", "chk_1=1", "U1=50", "G2=12,5"});
     ASSERT_EQ(r.status, 0) << r.err;
     // X1 = 2 × 10 = 20 → 10 m2 at 2 m, 5 m2 with half under contracts, 2.08 for 5 months.
     EXPECT_NE(r.out.find("X1_10=10.00\t"), std::string::npos) << r.out;
@@ -118,14 +118,19 @@ TEST_F(NaturalCli, StorageSaveComputesOrRefusesTheHeight)
     EXPECT_NE(r.out.find("G2=12.5\t"), std::string::npos);
     EXPECT_NE(r.out.find("Wyniki aktualne: tak"), std::string::npos);
 
-    r = run({"storage-save", client, "W=0", "U1=100"});
+    r = run({"storage", client, "--answers", "W=0", "U1=100"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Wysokość składowania obornika na płycie nie może wynosić 0. Zasugerowano 2m\n");
     EXPECT_TRUE(r.out.empty());
-    r = run({"storage", client});
+    r = run({"storage-show", client});
     EXPECT_NE(r.out.find("X1_13=5.00\t"), std::string::npos) << "nothing stored by the refused save";
     EXPECT_NE(r.out.find("U1=50\t"), std::string::npos);
+    // Without answers the command still saves and recalculates what is stored.
+    r = run({"storage", client});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("X1_13=5.00\t"), std::string::npos);
+    EXPECT_NE(r.out.find("Wyniki aktualne: tak"), std::string::npos);
 
-    EXPECT_EQ(run({"storage-save", client, "X9=1"}).status, 64);
-    EXPECT_EQ(run({"storage-save", client, "chk_1=2"}).status, 64);
+    EXPECT_EQ(run({"storage", client, "--answers", "X9=1"}).status, 64);
+    EXPECT_EQ(run({"storage", client, "chk_1=2"}).status, 64);
 }
