@@ -13,12 +13,8 @@ namespace {
 
 GridColumn column(const char* field, const char* caption, ColumnKind kind = ColumnKind::Real, int width = 90)
 {
-    GridColumn c;
-    c.field = QString::fromUtf8(field);
-    c.caption = QString::fromUtf8(caption);
-    c.kind = kind;
-    c.width = width;
     // Whether a cell can be edited is the catalogue's cell rule.
+    GridColumn c = makeColumn(field, caption, kind, width);
     if (kind == ColumnKind::Real)
         c.decimals = 3;
     return c;

@@ -80,13 +80,7 @@ namespace {
 
 GridColumn column(const char* field, const char* caption, ColumnKind kind, int width, bool readOnly = true)
 {
-    GridColumn c;
-    c.field = qs(field);
-    c.caption = qs(caption);
-    c.kind = kind;
-    c.width = width;
-    c.readOnly = readOnly;
-    return c;
+    return makeColumn(field, caption, kind, width, readOnly);
 }
 
 GridColumn summed(GridColumn c, bool bold)

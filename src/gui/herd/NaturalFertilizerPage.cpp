@@ -14,15 +14,10 @@ namespace zentrix::gui {
 
 namespace {
 
+// The list is read-only: every column is.
 GridColumn col(const char* field, const char* caption, ColumnKind kind = ColumnKind::Real, int width = 95)
 {
-    GridColumn c;
-    c.field = QString::fromUtf8(field);
-    c.caption = QString::fromUtf8(caption);
-    c.kind = kind;
-    c.width = width;
-    c.readOnly = true;
-    return c;
+    return makeColumn(field, caption, kind, width, true);
 }
 
 QVariant v(const std::optional<double>& d)

@@ -60,6 +60,19 @@ struct GridColumn {
     }
 };
 
+// A column declared by its field, caption (UTF-8), kind and width; the rest as the defaults.
+inline GridColumn makeColumn(const char* field, const char* caption, ColumnKind kind = ColumnKind::Text,
+                             int width = 100, bool readOnly = false)
+{
+    GridColumn c;
+    c.field = QString::fromUtf8(field);
+    c.caption = QString::fromUtf8(caption);
+    c.kind = kind;
+    c.width = width;
+    c.readOnly = readOnly;
+    return c;
+}
+
 // One row as core hands it over: plain values keyed by field name, and the row's key.
 struct GridRow {
     qint64 id = 0;
