@@ -33,8 +33,8 @@ int runProgram(QApplication& app)
         return 0;
     }
 
+    // The application title (message boxes, task bar); the main window keeps its own caption.
     QApplication::setApplicationName(QStringLiteral("Velmoran"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmoran"));
 
     const auto settings = app::databaseSettings(app::programDir());
     std::unique_ptr<store::Database> db;
