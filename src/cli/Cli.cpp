@@ -15,18 +15,30 @@ namespace zentrix::cli {
 store::Database Context::openDatabase()
 {
     const auto settings = app::databaseSettings(app::programDir(), dbPath);
+    std::optional<store::Database> db;
     try {
-        auto db = store::Database::open(settings.path, settings.key);
-        app::FileLog log;
-        store::UpgradeOptions options;
-        options.showMessage = [this](const std::string& m) { err << m << '\n'; };
-        store::updateDataDb(db, log, options);
-        return db;
+        db.emplace(store::Database::open(settings.path, settings.key));
     } catch (const store::MissingDatabaseError& e) {
         throw CliError{app::missingDatabaseMessage(e.path()), 2};
     } catch (const store::DatabaseError& e) {
         throw CliError{app::openDatabaseFailedMessage(settings.path, e.what()), 3};
     }
+    // The upgrade, as at every start of the window. Whatever breaks it off (a group without
+    // error handling, the copy before it, the reference rows it loads) ends the command.
+    try {
+        app::FileLog log;
+        store::UpgradeOptions options;
+        options.showMessage = [this](const std::string& m) { err << m << '\n'; };
+        store::updateDataDb(*db, log, options);
+    } catch (const std::exception& e) {
+        std::string reached;
+        try {
+            reached = store::readVersion(*db);
+        } catch (const std::exception&) {
+        }
+        throw CliError{store::upgradeFailedMessage(reached, e.what()), kUpgradeFailedStatus};
+    }
+    return std::move(*db);
 }
 
 std::string Context::arg(std::size_t i, const char* what) const
@@ -148,6 +160,9 @@ int run(int argc, char* argv[])
         return 1;
     } catch (const std::exception& e) {
         std::cerr << "Błąd: " << e.what() << '\n';
+        return 1;
+    } catch (...) {
+        std::cerr << "Błąd: nieznany wyjątek\n";
         return 1;
     }
 }

@@ -18,6 +18,9 @@ struct CliError {
     int status = 1;
 };
 
+// The exit status of a command whose database upgrade broke off with an error.
+inline constexpr int kUpgradeFailedStatus = 4;
+
 struct Context {
     std::optional<std::filesystem::path> dbPath; // --db
     std::vector<std::string> args;               // after the command name
@@ -25,7 +28,8 @@ struct Context {
     std::ostream& err;
     std::vector<std::string> flags; // the command's options without a value
 
-    // Opens the database as the window does: settings, key, then the upgrade ladder.
+    // Opens the database as the window does: settings, key, then the upgrade ladder. A failure
+    // to open is status 2 (no file) or 3; an upgrade broken off by an error is status 4.
     store::Database openDatabase();
 
     // Argument helpers; they throw CliError with a usage text.

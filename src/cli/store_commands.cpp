@@ -22,9 +22,13 @@ int version(Context& ctx)
 
 int upgrade(Context& ctx)
 {
-    // Opening the database runs the ladder, as at every start.
+    // Opening the database runs the ladder, as at every start. A ladder that stopped short (a
+    // step whose version update failed, an unknown version) is a failure naming where it stopped.
     auto db = ctx.openDatabase();
-    ctx.out << store::readVersion(db) << '\n';
+    const std::string reached = store::readVersion(db);
+    if (reached != store::kCurrentVersion)
+        throw CliError{store::versionNotReachedMessage(reached), 1};
+    ctx.out << reached << '\n';
     return 0;
 }
 
@@ -57,7 +61,7 @@ int createDb(Context& ctx)
     if (reached != target) {
         std::error_code ec;
         std::filesystem::remove(path, ec);
-        throw CliError{"Baza danych osiągnęła wersję \"" + reached + "\" zamiast \"" + target + "\"", 1};
+        throw CliError{store::versionNotReachedMessage(reached, target), 1};
     }
     ctx.out << reached << '\n';
     return 0;

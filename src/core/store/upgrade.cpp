@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <system_error>
 
 namespace zentrix::store {
@@ -27,9 +28,12 @@ enum class VersLine {
     BeforeGroup,  // just before its group runs
 };
 
+// Where a step's reference rows come from.
+using RowSource = std::function<std::string_view(const std::string& file)>;
+
 struct Group {
     OnError onError;
-    std::function<void(Database&)> run;
+    std::function<void(Database&, const RowSource&)> run;
 };
 
 struct Step {
@@ -41,7 +45,7 @@ struct Step {
 
 Group sql(std::string script, OnError onError = OnError::Log)
 {
-    return {onError, [script = std::move(script)](Database& db) { db.execScript(script); }};
+    return {onError, [script = std::move(script)](Database& db, const RowSource&) { db.execScript(script); }};
 }
 
 std::string setVersion(const std::string& version)
@@ -50,9 +54,9 @@ std::string setVersion(const std::string& version)
 }
 
 // The rows a step inserts that live in the reference data rather than in the code.
-void insertLadderRows(Database& db, const char* table, const char* file)
+void insertLadderRows(Database& db, const RowSource& rows, const char* table, const char* file)
 {
-    loadReferenceRows(db, table, embeddedFile(std::string("reference/ladder/") + file));
+    loadReferenceRows(db, table, rows(file));
 }
 
 const std::vector<Step>& ladder()
@@ -89,9 +93,9 @@ const std::vector<Step>& ladder()
                 "alter table t_list_natural_sprav add El_1 REAL default 0;"
                 "alter table t_list_natural_sprav add El_2 REAL default 0;"
                 "alter table t_list_natural_sprav add El_3 REAL default 0;"),
-            {OnError::PassOn, [](Database& db) {
+            {OnError::PassOn, [](Database& db, const RowSource& rows) {
                  db.execScript("delete from t_list_natural_sprav;");
-                 insertLadderRows(db, "t_list_natural_sprav", "natural_catalogue_1_6.csv");
+                 insertLadderRows(db, rows, "t_list_natural_sprav", "natural_catalogue_1_6.csv");
              }},
             sql("alter table t_list_natural add col_CaO REAL default 0;"),
             sql("alter table t_list_mineral_nitr_fert add CaO REAL default 0;"),
@@ -110,14 +114,11 @@ const std::vector<Step>& ladder()
             sql(setVersion("1.6")),
         }});
 
-        const std::string typeNames161 =
-            "update t_type_animal set name = 'Warchlaki', coef_DJP = 0.04 where id = 18;"
-            "update t_type_animal set name = 'Tuczniki, loszki i knurki Hodowlane' where id = 19;"
-            "update t_type_animal set name = 'Prosięta', coef_DJP = 0.01 where id = 17;"
-            "update t_type_animal set name = 'Kurczęta brojlery' where id = 42;";
-
         s.push_back({{"1.6"}, "1.6.1", VersLine::Always, {
-            sql(typeNames161 +
+            sql("update t_type_animal set name = 'Warchlaki', coef_DJP = 0.04 where id = 18;"
+                "update t_type_animal set name = 'Tuczniki, loszki i knurki Hodowlane' where id = 19;"
+                "update t_type_animal set name = 'Prosięta', coef_DJP = 0.01 where id = 17;"
+                "update t_type_animal set name = 'Kurczęta brojlery' where id = 42;"
                 "update t_type_animal set name = 'Szynszyle samce' where id = 67;"
                 "update t_type_animal set name = 'Szynszyle samice' where id = 68;"
                 "update t_type_animal set coef_DJP = 0.044 where id = 45;"
@@ -136,14 +137,20 @@ const std::vector<Step>& ladder()
                 setVersion("1.6.1")),
         }});
 
+        // The four names again and the livestock unit of the weaners; the piglets' unit is left
+        // as the step before set it.
         s.push_back({{"1.6.1"}, "1.6.2", VersLine::Always, {
-            sql(typeNames161 + setVersion("1.6.2")),
+            sql("update t_type_animal set name = 'Warchlaki', coef_DJP = 0.04 where id = 18;"
+                "update t_type_animal set name = 'Tuczniki, loszki i knurki Hodowlane' where id = 19;"
+                "update t_type_animal set name = 'Prosięta' where id = 17;"
+                "update t_type_animal set name = 'Kurczęta brojlery' where id = 42;" +
+                setVersion("1.6.2")),
         }});
 
         s.push_back({{"1.6.2"}, "1.6.3", VersLine::Always, {
-            {OnError::Log, [](Database& db) {
+            {OnError::Log, [](Database& db, const RowSource& rows) {
                  db.execScript("delete from t_list_mineral_sprav where id <= 66;");
-                 insertLadderRows(db, "t_list_mineral_sprav", "mineral_catalogue_1_6_3.csv");
+                 insertLadderRows(db, rows, "t_list_mineral_sprav", "mineral_catalogue_1_6_3.csv");
                  db.execScript(setVersion("1.6.3"));
              }},
         }});
@@ -335,24 +342,71 @@ const Step* stepFrom(const std::string& version)
     return nullptr;
 }
 
+// The copy of the file before the ladder changes it: Data/backup/db-<version>-<yyyy-mm-dd>.db.
+// When that file is there already (an earlier start of the day met the same version, e.g. a
+// step that keeps failing), it is kept and no new copy is made. The copy is written under a
+// temporary name and renamed when complete, so a broken copy never passes for the day's backup.
 std::filesystem::path backupDatabase(const Database& db, const std::string& version)
 {
     namespace fs = std::filesystem;
     const fs::path source = db.path();
     const fs::path dir = source.parent_path() / "backup";
-    fs::create_directories(dir);
     const auto d = util::today();
     char date[16];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.year, d.month, d.day);
-    const std::string stem = "db-" + (version.empty() ? std::string("0") : version) + "-" + date;
-    fs::path target = dir / (stem + ".db");
-    for (int n = 1; fs::exists(target); ++n)
-        target = dir / (stem + "-" + std::to_string(n) + ".db");
-    fs::copy_file(source, target);
+    const fs::path target = dir / ("db-" + (version.empty() ? std::string("0") : version) + "-" + date + ".db");
+    fs::path partial = target;
+    partial += ".part";
+
+    std::error_code ec;
+    if (fs::is_regular_file(target, ec))
+        return target;
+    fs::create_directories(dir, ec);
+    if (!ec && !fs::is_directory(dir))
+        ec = std::make_error_code(std::errc::not_a_directory);
+    if (!ec)
+        fs::copy_file(source, partial, fs::copy_options::overwrite_existing, ec);
+    if (!ec)
+        fs::rename(partial, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+        throw BackupError(dir, ec.message());
+    }
     return target;
 }
 
+// The class name of a failure in the log line.
+std::string className(const std::exception& e)
+{
+    if (dynamic_cast<const DatabaseError*>(&e))
+        return std::string(DatabaseError::className());
+    if (dynamic_cast<const std::out_of_range*>(&e))
+        return "out_of_range";
+    if (dynamic_cast<const std::runtime_error*>(&e))
+        return "runtime_error";
+    return "exception";
+}
+
 } // namespace
+
+BackupError::BackupError(std::filesystem::path folder, const std::string& reason)
+    : std::runtime_error("Nie udało się zapisać kopii zapasowej bazy danych w folderze \"" + folder.string() +
+                         "\" (" + reason + "). Baza danych nie została zmieniona."),
+      folder_(std::move(folder))
+{
+}
+
+std::string upgradeFailedMessage(const std::string& reached, const std::string& errorText)
+{
+    return "Aktualizacja bazy danych do wersji \"" + std::string(kCurrentVersion) +
+           "\" została przerwana przy wersji \"" + reached + "\": " + errorText;
+}
+
+std::string versionNotReachedMessage(const std::string& reached, const std::string& target)
+{
+    return "Baza danych osiągnęła wersję \"" + reached + "\" zamiast \"" + target + "\"";
+}
 
 const std::vector<std::string>& knownVersions()
 {
@@ -373,6 +427,9 @@ UpgradeResult updateDataDb(Database& db, app::Log& log, const UpgradeOptions& op
     UpgradeResult result;
     result.fromVersion = readVersion(db);
     std::string version = result.fromVersion;
+    const RowSource rows = options.ladderRows ? options.ladderRows : [](const std::string& file) {
+        return embeddedFile("reference/ladder/" + file);
+    };
 
     while (true) {
         if (options.stopAt && version == *options.stopAt)
@@ -388,10 +445,10 @@ UpgradeResult updateDataDb(Database& db, app::Log& log, const UpgradeOptions& op
             log.write("vers = " + step->to);
         for (const auto& group : step->groups) {
             try {
-                group.run(db);
-            } catch (const DatabaseError& e) {
+                group.run(db, rows);
+            } catch (const std::exception& e) {
                 failed = true;
-                const std::string line = app::errorLine(DatabaseError::className(), e.what());
+                const std::string line = app::errorLine(className(e), e.what());
                 if (group.onError == OnError::PassOn)
                     throw;
                 if (group.onError == OnError::Show && options.showMessage)

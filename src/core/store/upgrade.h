@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zentrix::store {
@@ -26,6 +28,20 @@ struct UpgradeOptions {
     bool backup = true;
     // Stop once this version is reached (building databases of older versions).
     std::optional<std::string> stopAt;
+    // Where the rows a step inserts come from, by file name ("natural_catalogue_1_6.csv"); the
+    // files compiled into the program when empty.
+    std::function<std::string_view(const std::string& file)> ladderRows;
+};
+
+// The copy of the database before an upgrade could not be made (no rights on the folder, disk
+// full, the folder's name taken by a file). Nothing of the database has changed then.
+class BackupError : public std::runtime_error {
+public:
+    BackupError(std::filesystem::path folder, const std::string& reason);
+    const std::filesystem::path& folder() const noexcept { return folder_; }
+
+private:
+    std::filesystem::path folder_;
 };
 
 struct UpgradeResult {
@@ -34,11 +50,19 @@ struct UpgradeResult {
     std::optional<std::filesystem::path> backupFile;
 };
 
-// Brings the database up to the current version, step by step. Failing groups are logged and
-// the step goes on; the groups that have no error handling pass their DatabaseError on.
+// Brings the database up to the current version, step by step. Before the first step the file is
+// copied to Data/backup (one copy per starting version and day: a step that keeps failing does
+// not copy the database again at every start); a failed copy throws BackupError and changes
+// nothing. Failing groups are logged and the step goes on; the groups that have no error
+// handling pass their error on.
 UpgradeResult updateDataDb(Database& db, app::Log& log, const UpgradeOptions& options = {});
 
 // The stored version ("" when empty or NULL).
 std::string readVersion(Database& db);
+
+// The user's texts, shared by the window and the command line: the ladder broke off with an
+// error while the database was at `reached`; the ladder ended at `reached` instead of `target`.
+std::string upgradeFailedMessage(const std::string& reached, const std::string& errorText);
+std::string versionNotReachedMessage(const std::string& reached, const std::string& target = kCurrentVersion);
 
 } // namespace zentrix::store

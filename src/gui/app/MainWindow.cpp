@@ -81,10 +81,17 @@ bool MainWindow::initialise()
     app::FileLog log;
     store::UpgradeOptions options;
     options.showMessage = [this](const std::string& m) { Questions::warning(this, qs(m)); };
+    // Whatever breaks the upgrade off (a group without error handling, the copy before it, the
+    // reference rows it loads) is shown and ends the start-up.
     try {
         store::updateDataDb(db_, log, options);
-    } catch (const store::DatabaseError& e) {
-        QMessageBox::critical(this, QString(), qs(e.what()));
+    } catch (const std::exception& e) {
+        std::string reached;
+        try {
+            reached = store::readVersion(db_);
+        } catch (const std::exception&) {
+        }
+        Questions::warning(this, qs(store::upgradeFailedMessage(reached, e.what())));
         return false;
     }
     try {
@@ -96,8 +103,8 @@ bool MainWindow::initialise()
         reloadClients(0);
         updateWorkspaceEnabled();
         showClientRegister();
-    } catch (const store::DatabaseError& e) {
-        QMessageBox::critical(this, QString(), qs(e.what()));
+    } catch (const std::exception& e) {
+        Questions::warning(this, qs(e.what()));
         return false;
     }
     return true;

@@ -4,14 +4,17 @@
 #include "app/log.h"
 #include "app/messages.h"
 #include "app/settings.h"
+#include "common/Questions.h"
 #include "store/upgrade.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QLockFile>
-#include <QMessageBox>
+#include <QTranslator>
 
+#include <exception>
 #include <memory>
 
 namespace zentrix::gui {
@@ -23,13 +26,28 @@ QString qs(const std::string& s)
 }
 } // namespace
 
-int runProgram(QApplication& app)
+bool installQtTranslations(QCoreApplication& app, app::Log& log, const QString& folder)
+{
+    const QString dir = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
+    auto translator = std::make_unique<QTranslator>(&app);
+    if (!translator->load(QStringLiteral("qtbase_pl"), dir)) {
+        log.write("Nie znaleziono polskich tekstów Qt (qtbase_pl.qm) w folderze " + dir.toStdString() +
+                  "; przyciski i okna standardowe pozostaną po angielsku.");
+        return false;
+    }
+    QCoreApplication::installTranslator(translator.release());
+    return true;
+}
+
+namespace {
+
+int start(QApplication& app)
 {
     // A second start is warned against, not prevented.
     QLockFile lock(QDir::temp().filePath(QStringLiteral("Velmoran.lock")));
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {
-        QMessageBox::warning(nullptr, QString(), QStringLiteral("Program jest już uruchomiony. Bądź ostrożny!"));
+        Questions::warning(nullptr, QStringLiteral("Program jest już uruchomiony. Bądź ostrożny!"));
         return 0;
     }
 
@@ -41,10 +59,10 @@ int runProgram(QApplication& app)
     try {
         db = std::make_unique<store::Database>(store::Database::open(settings.path, settings.key));
     } catch (const store::MissingDatabaseError& e) {
-        QMessageBox::critical(nullptr, QString(), qs(app::missingDatabaseMessage(e.path())));
+        Questions::warning(nullptr, qs(app::missingDatabaseMessage(e.path())));
         return 2;
     } catch (const store::DatabaseError& e) {
-        QMessageBox::critical(nullptr, QString(), qs(app::openDatabaseFailedMessage(settings.path, e.what())));
+        Questions::warning(nullptr, qs(app::openDatabaseFailedMessage(settings.path, e.what())));
         return 3;
     }
 
@@ -53,6 +71,23 @@ int runProgram(QApplication& app)
         return 1;
     window.showMaximized();
     return app.exec();
+}
+
+} // namespace
+
+int runProgram(QApplication& app)
+{
+    app::FileLog log;
+    installQtTranslations(app, log);
+    // Nothing that fails while the program starts may end it without a word.
+    try {
+        return start(app);
+    } catch (const std::exception& e) {
+        Questions::warning(nullptr, qs(e.what()));
+    } catch (...) {
+        Questions::warning(nullptr, QStringLiteral("Program napotkał nieznany błąd i zostanie zamknięty."));
+    }
+    return 4;
 }
 
 } // namespace zentrix::gui

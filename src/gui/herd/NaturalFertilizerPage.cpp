@@ -1,6 +1,7 @@
 #include "herd/NaturalFertilizerPage.h"
 
 #include "app/FarmScope.h"
+#include "common/Attempt.h"
 #include "common/Questions.h"
 #include "common/Text.h"
 #include "herd/natural_command.h"
@@ -113,7 +114,12 @@ QList<QAction*> NaturalFertilizerPage::commands() const
 
 void NaturalFertilizerPage::reload()
 {
-    entries_ = scope_.valid() ? herd::loadNaturalList(db_, scope_.current()) : std::vector<herd::NaturalEntry>{};
+    // Called from slots (a new client or year, after a command): a failure to read is shown and
+    // leaves the list empty rather than showing another farm-year's rows.
+    std::vector<herd::NaturalEntry> entries;
+    if (scope_.valid() && !attempt(this, [&] { entries = herd::loadNaturalList(db_, scope_.current()); }))
+        entries.clear();
+    entries_ = std::move(entries);
     QList<GridRow> rows;
     for (const auto& e : entries_) {
         GridRow r;

@@ -1,10 +1,15 @@
 #include "store/create.h"
+#include "store/embedded_data.h"
 #include "store/upgrade.h"
 #include "test_support.h"
+#include "util/dates.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -204,6 +209,166 @@ TEST(Upgrade, MineralCatalogueReplacementKeepsRowsAbove66)
     store::updateDataDb(db, log);
     EXPECT_EQ(db.scalar<std::string>("select Name from t_list_mineral_sprav where id = 70"), "własny");
     EXPECT_EQ(db.scalar<long long>("select count(*) from t_list_mineral_sprav where id in (41, 48, 63)"), 0);
+}
+
+TEST(Upgrade, TheStepTo162RenamesFourTypesAndSetsOnlyTheWeanersUnit)
+{
+    TempDir dir;
+    // Values the step to 1.6.2 must leave alone, and the ones it must put back.
+    const auto path = makeDatabase(dir, "1.6.1",
+                                   "update t_type_animal set name = 'x17', coef_DJP = 0.33 where id = 17;"
+                                   "update t_type_animal set name = 'x18', coef_DJP = 0.5 where id = 18;"
+                                   "update t_type_animal set name = 'x19', coef_DJP = 0.6 where id = 19;"
+                                   "update t_type_animal set name = 'x42' where id = 42;"
+                                   "update t_type_animal set name = 'x67' where id = 67;"
+                                   "update t_type_animal set coef_DJP = 0.7 where id = 45;"
+                                   "update t_type_animal set id_group_animal = 1 where id = 76;");
+    auto db = store::Database::open(path, kKey);
+    MemoryLog log;
+    store::UpgradeOptions o;
+    o.backup = false;
+    o.stopAt = "1.6.2";
+    EXPECT_EQ(store::updateDataDb(db, log, o).toVersion, "1.6.2");
+    EXPECT_EQ(log.lines, std::vector<std::string>{"vers = 1.6.2"});
+
+    struct Row { int id; const char* name; double djp; };
+    for (const Row r : {Row{17, "Prosięta", 0.33}, Row{18, "Warchlaki", 0.04},
+                        Row{19, "Tuczniki, loszki i knurki Hodowlane", 0.6}, Row{42, "Kurczęta brojlery", -1},
+                        Row{67, "x67", -1}}) {
+        EXPECT_EQ(db.scalar<std::string>("select name from t_type_animal where id = ?1", r.id), r.name) << r.id;
+        if (r.djp >= 0) {
+            EXPECT_DOUBLE_EQ(*db.scalar<double>("select coef_DJP from t_type_animal where id = ?1", r.id), r.djp)
+                << r.id;
+        }
+    }
+    EXPECT_DOUBLE_EQ(*db.scalar<double>("select coef_DJP from t_type_animal where id = 45"), 0.7);
+    EXPECT_EQ(db.scalar<long long>("select id_group_animal from t_type_animal where id = 76"), 1);
+}
+
+namespace {
+
+std::vector<std::string> filesIn(const std::filesystem::path& dir)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec))
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(Upgrade, DeliberateBreakagesEndAsTheyShouldWithOneBackupPerVersionAndDay)
+{
+    // Each case is started three times, as a user would restart the program.
+    enum class Ends { Reached, Stuck, Throws };
+    struct Case {
+        const char* what;
+        std::string at;
+        std::string sabotage;
+        bool backupFolderIsAFile;
+        std::function<std::string_view(const std::string&)> ladderRows;
+        Ends ends;
+        std::string stuckAt;       // the version every start leaves
+        std::string error;         // a part of the error thrown or logged
+        std::size_t backups;       // files in Data/backup after the three starts
+    };
+    const auto brokenRows = [](const std::string& file) -> std::string_view {
+        static const std::string broken = "id,Name\n1,jeden,nadmiar\n";
+        static std::string good;
+        if (file == "mineral_catalogue_1_6_3.csv" || file == "natural_catalogue_1_6.csv")
+            return broken;
+        good = std::string(store::embeddedFile("reference/ladder/" + file));
+        return good;
+    };
+    const std::vector<Case> cases = {
+        {"a failing SQL group", "1.8.0", "CREATE TABLE t_load_csv (x INTEGER);", false, {}, Ends::Stuck, "1.8.0",
+         "DatabaseError error, message: table t_load_csv already exists", 1},
+        {"a group without error handling", "1.5.1", "alter table t_list_natural_sprav add El_1 REAL;", false, {},
+         Ends::Throws, "1.5.1", "table t_list_natural_sprav has no column named El_2", 1},
+        {"reference rows that do not load (logged group)", "1.6.2", "", false, brokenRows, Ends::Stuck, "1.6.2",
+         "runtime_error error, message: reference file for t_list_mineral_sprav: line 2 has 3 fields", 1},
+        {"reference rows that do not load (passed on)", "1.5.1", "", false, brokenRows, Ends::Throws, "1.5.1",
+         "reference file for t_list_natural_sprav: line 2 has 3 fields", 1},
+        {"Data/backup taken by a file", "1.8.0", "", true, {}, Ends::Throws, "1.8.0",
+         "Nie udało się zapisać kopii zapasowej bazy danych w folderze", 0},
+        {"nothing broken", "1.8.8", "", false, {}, Ends::Reached, "1.8.11", "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const auto path = makeDatabase(dir, c.at, c.sabotage);
+        const auto backupDir = path.parent_path() / "backup";
+        if (c.backupFolderIsAFile)
+            std::ofstream(backupDir) << "not a folder";
+        const std::string original = readFile(path);
+        for (int start = 1; start <= 3; ++start) {
+            SCOPED_TRACE(start);
+            auto db = store::Database::open(path, kKey);
+            MemoryLog log;
+            store::UpgradeOptions o;
+            o.ladderRows = c.ladderRows;
+            try {
+                const auto r = store::updateDataDb(db, log, o);
+                EXPECT_NE(c.ends, Ends::Throws) << "nothing thrown";
+                EXPECT_EQ(r.toVersion, c.stuckAt);
+                ASSERT_TRUE(r.backupFile.has_value());
+                EXPECT_EQ(readFile(*r.backupFile), original) << "the day's copy is the file before the first start";
+                if (c.ends == Ends::Stuck) {
+                    const bool logged = std::any_of(log.lines.begin(), log.lines.end(), [&](const std::string& l) {
+                        return l.rfind(c.error, 0) == 0;
+                    });
+                    EXPECT_TRUE(logged) << ::testing::PrintToString(log.lines);
+                }
+                if (c.ends == Ends::Reached)
+                    break; // the next start has nothing to do
+            } catch (const std::exception& e) {
+                EXPECT_EQ(c.ends, Ends::Throws) << e.what();
+                EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+                EXPECT_EQ(store::readVersion(db), c.stuckAt);
+                if (c.backupFolderIsAFile) {
+                    const auto* backup = dynamic_cast<const store::BackupError*>(&e);
+                    ASSERT_NE(backup, nullptr) << "a typed error";
+                    EXPECT_EQ(backup->folder(), backupDir);
+                    EXPECT_NE(std::string(e.what()).find(backupDir.string()), std::string::npos)
+                        << "the message names the folder";
+                    EXPECT_TRUE(log.lines.empty()) << "no step ran";
+                }
+            }
+        }
+        if (c.backupFolderIsAFile) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(backupDir));
+            EXPECT_EQ(readFile(path), original) << "nothing changed without a copy";
+        } else {
+            const auto files = filesIn(backupDir);
+            EXPECT_EQ(files.size(), c.backups) << ::testing::PrintToString(files);
+            for (const auto& f : files)
+                EXPECT_EQ(f.rfind("db-" + c.at + "-", 0), 0u) << f;
+        }
+    }
+}
+
+TEST(Upgrade, AnUnfinishedCopyIsNotTakenForTheDaysBackup)
+{
+    TempDir dir;
+    const auto path = makeDatabase(dir, "1.8.8");
+    const std::string original = readFile(path);
+    auto db = store::Database::open(path, kKey);
+    MemoryLog log;
+    // What a copy broken off by a full disk leaves behind.
+    const auto d = util::today();
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.year, d.month, d.day);
+    const auto backupDir = path.parent_path() / "backup";
+    std::filesystem::create_directories(backupDir);
+    std::ofstream(backupDir / ("db-1.8.8-" + std::string(date) + ".db.part")) << "half";
+    const auto r = store::updateDataDb(db, log);
+    ASSERT_TRUE(r.backupFile.has_value());
+    EXPECT_EQ(r.backupFile->filename().string(), "db-1.8.8-" + std::string(date) + ".db");
+    EXPECT_EQ(readFile(*r.backupFile), original);
+    EXPECT_EQ(filesIn(backupDir), std::vector<std::string>{r.backupFile->filename().string()});
 }
 
 // ---------------------------------------------------------------------------------------------
