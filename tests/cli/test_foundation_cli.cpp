@@ -1,7 +1,12 @@
 #include "cli_support.h"
 
+#include "store/upgrade.h"
+
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+using namespace zentrix;
 using namespace zentrix::clitest;
 
 TEST(CliFoundation, VersionTablesAndTheNumberCheck)
@@ -56,6 +61,75 @@ TEST(CliFoundation, AnOlderDatabaseClimbsWithTheLogLines)
     r = runCli(box.dir, {"create-db", (box.dir / "x.db").string(), "--up-to", "9.9"});
     EXPECT_NE(r.status, 0);
     EXPECT_FALSE(std::filesystem::exists(box.dir / "x.db"));
+}
+
+TEST(CliUpgrade, DeliberateBreakagesGiveTheirStatusAndMessageAndOneBackupPerVersionAndDay)
+{
+    // Each database is upgraded three times, as three calls of a script would.
+    struct Case {
+        const char* what;
+        std::string at;
+        std::string sabotage;
+        bool backupFolderIsAFile;
+        int status;
+        std::vector<std::string> inErr; // parts of the message, in every run
+        std::string left;               // the version the database keeps
+        std::size_t backups;
+    };
+    const std::vector<Case> cases = {
+        {"a failing SQL group", "1.8.0", "CREATE TABLE t_load_csv (x INTEGER);", false, 1,
+         {"Baza danych osiągnęła wersję \"1.8.0\" zamiast \"1.8.11\""}, "1.8.0", 1},
+        {"reference rows that do not load", "1.5.1", "alter table t_list_natural_sprav add El_1 REAL;", false, 4,
+         {"Aktualizacja bazy danych do wersji \"1.8.11\" została przerwana przy wersji \"1.5.1\": ",
+          "table t_list_natural_sprav has no column named El_2"},
+         "1.5.1", 1},
+        {"Data/backup taken by a file", "1.8.0", "", true, 4,
+         {"przerwana przy wersji \"1.8.0\": ", "Nie udało się zapisać kopii zapasowej bazy danych w folderze \"",
+          "/case/backup\""},
+         "1.8.0", 0},
+        {"a version the ladder does not know", "1.8.11", "update t_options set prog_ver = '2.0';", false, 1,
+         {"Baza danych osiągnęła wersję \"2.0\" zamiast \"1.8.11\""}, "2.0", 0},
+        {"nothing broken", "1.8.8", "", false, 0, {}, "1.8.11", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox box;
+        const auto folder = box.dir / "case";
+        std::filesystem::create_directories(folder);
+        const auto db = folder / "db.db";
+        auto r = runCli(box.dir, {"create-db", db.string(), "--up-to", c.at});
+        ASSERT_EQ(r.status, 0) << r.err;
+        if (!c.sabotage.empty())
+            store::Database::open(db, kKey).execScript(c.sabotage);
+        if (c.backupFolderIsAFile)
+            std::ofstream(folder / "backup") << "not a folder";
+
+        for (int run = 1; run <= 3; ++run) {
+            SCOPED_TRACE(run);
+            r = runCli(box.dir, {"--db", db.string(), "upgrade"});
+            EXPECT_EQ(r.status, c.status) << r.err;
+            for (const auto& part : c.inErr)
+                EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
+            if (c.status == 0) {
+                EXPECT_EQ(r.out, "1.8.11\n");
+                EXPECT_EQ(r.err, "");
+            } else {
+                EXPECT_EQ(r.out, "") << "no version printed as if reached";
+                EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+            }
+        }
+        {
+            auto opened = store::Database::open(db, kKey);
+            EXPECT_EQ(store::readVersion(opened), c.left);
+        }
+        std::size_t backups = 0;
+        if (std::filesystem::is_directory(folder / "backup"))
+            for (const auto& e : std::filesystem::directory_iterator(folder / "backup")) {
+                EXPECT_EQ(e.path().filename().string().rfind("db-" + c.at + "-", 0), 0u) << e.path();
+                ++backups;
+            }
+        EXPECT_EQ(backups, c.backups);
+    }
 }
 
 TEST(CliFoundation, AMissingOrForeignFileIsRefusedWithAMessage)

@@ -6,12 +6,19 @@
 #include "app/ClientListPanel.h"
 #include "app/FarmInfoTab.h"
 #include "app/MainWindow.h"
+#include "app/Startup.h"
 #include "app/clients.h"
+#include "app/log.h"
+#include "store/create.h"
+#include "store/upgrade.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,7 +26,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 
 using namespace zentrix;
 using namespace zentrix::gui;
@@ -270,6 +279,128 @@ private slots:
         }
         QVERIFY(w.command(QStringLiteral("Pokaż ukrytych klientów"))->isCheckable());
         QVERIFY(w.command(QStringLiteral("Zamknij program"))->isEnabled());
+    }
+
+    // Qt's own Polish texts: a question box answers "Tak"/"Nie"; without the file the program
+    // goes on and the log says why.
+    void questionBoxesSpeakPolish()
+    {
+        MemoryLog missingLog;
+        QTemporaryDir empty;
+        QVERIFY(!installQtTranslations(*qApp, missingLog, empty.path()));
+        QCOMPARE(missingLog.lines.size(), std::size_t(1));
+        QVERIFY(QString::fromStdString(missingLog.lines[0]).contains(QStringLiteral("qtbase_pl.qm")));
+        QCOMPARE(QMessageBox(QMessageBox::Question, QString(), QString(), QMessageBox::Yes).button(QMessageBox::Yes)->text(),
+                 QStringLiteral("&Yes"));
+
+        MemoryLog log;
+        QVERIFY2(installQtTranslations(*qApp, log), "qtbase_pl.qm in Qt's translations folder (qt6-translations-l10n)");
+        QVERIFY(log.lines.empty());
+
+        QStringList captions;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll.stop();
+            for (auto* b : box->buttons())
+                captions << b->text().remove(QLatin1Char('&'));
+            saveScreenshot(box, QStringLiteral("question-tak-nie.png"));
+            box->button(QMessageBox::No)->click();
+        });
+        poll.start(10);
+        const auto answer = QMessageBox::question(nullptr, QStringLiteral("Velmoran"),
+                                                  QStringLiteral("Czy na pewno chcesz usunąć rekord z tabeli?"),
+                                                  QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(answer, QMessageBox::No);
+        captions.sort();
+        QCOMPARE(captions, (QStringList{QStringLiteral("Nie"), QStringLiteral("Tak")}));
+        QVERIFY(QFile::exists(screenshotFile(QStringLiteral("question-tak-nie.png"))));
+        removeTranslators();
+    }
+
+    // A start-up that cannot go on shows why and ends with a non-zero status, whatever failed.
+    void aFailingStartUpIsShownAndEndsTheProgram()
+    {
+        struct Case {
+            const char* what;
+            QString version;   // the database is built up to it; empty: no database file
+            QString sabotage;  // SQL run on it
+            bool backupFolderIsAFile;
+            QStringList inMessage;
+        };
+        const QList<Case> cases = {
+            {"no database file", QString(), QString(), false,
+             {QStringLiteral("Nie znaleziono pliku bazy danych: ")}},
+            {"Data/backup taken by a file", QStringLiteral("1.8.0"), QString(), true,
+             {QStringLiteral("przerwana przy wersji \"1.8.0\""),
+              QStringLiteral("Nie udało się zapisać kopii zapasowej bazy danych w folderze \""),
+              QStringLiteral("/Data/backup\"")}},
+            {"a group without error handling", QStringLiteral("1.5.1"),
+             QStringLiteral("alter table t_list_natural_sprav add El_1 REAL;"), false,
+             {QStringLiteral("przerwana przy wersji \"1.5.1\""),
+              QStringLiteral("table t_list_natural_sprav has no column named El_2")}},
+        };
+        const QString previousDir = QDir::currentPath();
+        const QByteArray previousTmp = qgetenv("TMPDIR");
+        for (const auto& c : cases) {
+            QTemporaryDir work;
+            const QString data = work.filePath(QStringLiteral("Data"));
+            QVERIFY(QDir().mkpath(data));
+            const std::filesystem::path file = (data + QStringLiteral("/db.db")).toStdString();
+            if (!c.version.isEmpty()) {
+                auto built = store::Database::open(file, kKey, store::Database::Mode::Create);
+                store::createBaseDatabase(built);
+                MemoryLog log;
+                store::UpgradeOptions o;
+                o.backup = false;
+                o.stopAt = c.version.toStdString();
+                store::updateDataDb(built, log, o);
+                if (!c.sabotage.isEmpty())
+                    built.execScript(c.sabotage.toStdString());
+            }
+            if (c.backupFolderIsAFile) {
+                QFile f(data + QStringLiteral("/backup"));
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
+            // Its own database, lock and log.
+            qputenv("ZENTRIX_DB", file.string().c_str());
+            qputenv("TMPDIR", work.path().toLocal8Bit());
+            QDir::setCurrent(work.path());
+
+            Answers answers;
+            const int status = runProgram(*qApp);
+
+            QDir::setCurrent(previousDir);
+            qunsetenv("ZENTRIX_DB");
+            qputenv("TMPDIR", previousTmp);
+            removeTranslators();
+
+            QVERIFY2(status != 0, c.what);
+            QVERIFY2(answers.asked.isEmpty(), c.what);
+            QCOMPARE(answers.shown.size(), 1);
+            for (const auto& part : c.inMessage)
+                QVERIFY2(answers.shown[0].contains(part), qPrintable(answers.shown[0]));
+            if (!c.version.isEmpty()) {
+                auto after = store::Database::open(file, kKey);
+                QCOMPARE(QString::fromStdString(store::readVersion(after)), c.version);
+            }
+        }
+    }
+
+private:
+    struct MemoryLog : app::Log {
+        std::vector<std::string> lines;
+        void write(std::string_view m) override { lines.emplace_back(m); }
+    };
+
+    static void removeTranslators()
+    {
+        for (auto* t : qApp->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(t);
+            delete t;
+        }
     }
 };
 

@@ -342,6 +342,20 @@ const Step* stepFrom(const std::string& version)
     return nullptr;
 }
 
+// Why a file operation failed, in the user's words where the cause is a common one.
+std::string reasonText(const std::error_code& ec)
+{
+    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted)
+        return "brak uprawnień do zapisu";
+    if (ec == std::errc::no_space_on_device)
+        return "brak miejsca na dysku";
+    if (ec == std::errc::read_only_file_system)
+        return "dysk tylko do odczytu";
+    if (ec == std::errc::not_a_directory || ec == std::errc::file_exists)
+        return "nazwę folderu nosi plik";
+    return ec.message();
+}
+
 // The copy of the file before the ladder changes it: Data/backup/db-<version>-<yyyy-mm-dd>.db.
 // When that file is there already (an earlier start of the day met the same version, e.g. a
 // step that keeps failing), it is kept and no new copy is made. The copy is written under a
@@ -371,7 +385,8 @@ std::filesystem::path backupDatabase(const Database& db, const std::string& vers
     if (ec) {
         std::error_code ignored;
         fs::remove(partial, ignored);
-        throw BackupError(dir, ec.message());
+        const fs::path shown = fs::absolute(dir, ignored);
+        throw BackupError(shown.empty() ? dir : shown, reasonText(ec));
     }
     return target;
 }

@@ -48,15 +48,20 @@ TEST(Rounding, WholeNumbersHalvesToEven)
 
 TEST(Rounding, DoesNotDependOnTheProcessLocale)
 {
-    // The window runs under the user's locale, where the decimal separator may be a comma.
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    for (const char* name : {"pl_PL.UTF-8", "de_DE.UTF-8", "C"}) {
-        if (!std::setlocale(LC_NUMERIC, name))
-            continue;
+    // The window runs under the user's locale, where the decimal separator is a comma. Without
+    // the Polish locale there is nothing to prove: say so instead of passing.
+    struct Restore {
+        std::string saved;
+        ~Restore() { std::setlocale(LC_NUMERIC, saved.c_str()); }
+    } restore{std::setlocale(LC_NUMERIC, nullptr) ? std::setlocale(LC_NUMERIC, nullptr) : "C"};
+    if (!std::setlocale(LC_NUMERIC, "pl_PL.UTF-8"))
+        GTEST_SKIP() << "the locale pl_PL.UTF-8 is not installed (Debian: locales-all, or locale-gen pl_PL.UTF-8)";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "pl_PL.UTF-8 writes a decimal comma";
+    for (const char* name : {"pl_PL.UTF-8", "C"}) {
+        ASSERT_NE(std::setlocale(LC_NUMERIC, name), nullptr) << name;
         EXPECT_DOUBLE_EQ(round2(2.675), 2.67) << name;
         EXPECT_DOUBLE_EQ(round2(0.125), 0.13) << name;
         EXPECT_DOUBLE_EQ(round2Nudged(13.735), 13.74) << name;
+        EXPECT_DOUBLE_EQ(roundHalfEven(12.5), 12) << name;
     }
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
