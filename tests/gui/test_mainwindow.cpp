@@ -300,8 +300,11 @@ private slots:
         QStringList captions;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
+            QMessageBox* box = nullptr;
+            for (auto* w : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                    box = b;
+            if (!box)
                 return;
             poll.stop();
             for (auto* b : box->buttons())
