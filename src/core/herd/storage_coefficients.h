@@ -107,6 +107,9 @@ struct MissingReference {
 // ("Pojemność zbiornika na gnojowicę na 1 DJP")`.
 std::string describe(const MissingReference& missing);
 
+// Shown for a value the reference data lacks and for a result that needs it.
+inline constexpr std::string_view kNoDataText = "brak danych";
+
 // A number as the user sees it: shortest decimal text with a decimal comma.
 std::string numberText(double value);
 

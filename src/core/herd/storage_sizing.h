@@ -56,8 +56,6 @@ inline constexpr std::string_view kStorageNote =
 inline constexpr std::string_view kHeightRefused =
     "Wysokość składowania obornika na płycie nie może wynosić 0. Zasugerowano 2m";
 inline constexpr double kDefaultHeight = 2.0;
-// Shown for a result that needs a reference value the data lacks.
-inline constexpr std::string_view kNoDataText = "brak danych";
 
 // The stored answers; an empty answer is nullopt.
 struct StorageAnswers {
