@@ -242,12 +242,13 @@ bool StoragePage::commitEdit(StorageField field, bool keepFocus)
         Questions::warning(this, qs(e.what()));
         checking_ = false;
         if (keepFocus) {
-            // The box keeps the focus (and its text) until the value is corrected.
-            edit->setFocus(Qt::OtherFocusReason);
-            edit->selectAll();
-            QTimer::singleShot(0, edit, [edit] {
+            // The box takes the focus back (with its text) until the value is corrected; the
+            // focus leaving it meanwhile is not checked again.
+            checking_ = true;
+            QTimer::singleShot(0, edit, [this, edit] {
                 edit->setFocus(Qt::OtherFocusReason);
                 edit->selectAll();
+                checking_ = false;
             });
         }
         return false;
