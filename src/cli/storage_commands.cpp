@@ -17,6 +17,7 @@
 #include "Cli.h"
 #include "cli_util.h"
 
+#include "herd/herd_rules.h"
 #include "herd/storage_coefficients.h"
 #include "herd/storage_sizing.h"
 
@@ -132,7 +133,7 @@ void printCoefficients(std::ostream& out, store::Database& db, herd::Coefficient
         }
         for (std::size_t i = 0; i < info.numbers.size(); ++i) {
             const auto& v = row.values[i];
-            out << '\t' << info.numbers[i].column << '=' << (v ? herd::numberText(*v) : std::string(herd::kNoDataText));
+            out << '\t' << info.numbers[i].column << '=' << (v ? herd::shortestDecimalText(*v) : std::string(herd::kNoDataText));
         }
         out << '\n';
     }

@@ -132,6 +132,7 @@ StoragePage::StoragePage(store::Database& db, FarmScope& scope, QWidget* parent)
     layout->addWidget(results_);
 
     auto* periods = new QFormLayout;
+    periods->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     for (int i = 0; i < 3; ++i) {
         periods_[i] = new QLabel(inner);
         periods_[i]->setFont(bold);
