@@ -5,7 +5,9 @@
 // chk_7, chk_9, W, G2, G3, H1, H3, U1, U2, U3; an empty WARTOŚĆ clears the answer; a decimal comma
 // is accepted; assigning U1 also assigns U2, so give U2 after U1 to differ) and runs "Zapisz i
 // przelicz", then prints the answers and the eighteen results; a refused height goes to stderr
-// with status 1 and nothing is stored.
+// with status 1 and nothing is stored. Each answer is read by the same core setter as the window's
+// (a yes/no answer takes 0 or 1, numbers within the field's range); a refused one prints the
+// message naming the field by its label, the column in brackets, with status 64.
 // `storage-show KLIENT` shows the tab without storing anything: the answers (an empty or 0 height
 // shown as 2), the stored results and whether they are still those of the current herd and answers.
 // A result that needs a reference value the data lacks prints "brak danych", and the missing

@@ -77,11 +77,6 @@ std::vector<std::optional<double>> all(const herd::StorageResults& r)
     return {r.values.begin(), r.values.end()};
 }
 
-std::vector<std::optional<double>> numbers(std::initializer_list<double> values)
-{
-    return {values.begin(), values.end()};
-}
-
 // A result that must have been computed.
 double value(const herd::StorageResults& r, R result)
 {
@@ -466,9 +461,16 @@ TEST_F(StorageSizing, SaveAndRecalculateStoresAnswersAndResultsAndClearsTheSigna
     EXPECT_TRUE(st.isNull(9)) << "an unanswered question stays empty";
 
     // X1 = 20, X2 = 15; W = 2; half of the manure and the liquid manure under contracts.
-    const auto expected = numbers({10, 10, 0, 3.5, 3, 10, 35, 30, 0, 10, 15, 0, 5, 7.5, 0, 2.08, 3.75, 0});
-    EXPECT_EQ(storedResults(db, fy), expected);
-    EXPECT_EQ(all(outcome.results), expected);
+    const std::vector<std::pair<R, double>> named{
+        {R::X1_1, 10}, {R::X1_2, 10}, {R::X1_3, 0}, {R::X1_4, 3.5}, {R::X1_5, 3}, {R::X1_6, 10},
+        {R::X1_7, 35}, {R::X1_8, 30}, {R::X1_9, 0}, {R::X1_10, 10}, {R::X1_11, 15}, {R::X1_12, 0},
+        {R::X1_13, 5}, {R::X1_14, 7.5}, {R::X1_15, 0}, {R::X_16, 2.08}, {R::X_17, 3.75}, {R::X_18, 0}};
+    ASSERT_EQ(named.size(), herd::kStorageResultCount);
+    for (const auto& [result, expectedValue] : named) {
+        EXPECT_EQ(stored(db, fy, result), expectedValue) << herd::resultColumn(result);
+        EXPECT_EQ(outcome.results[result], expectedValue) << herd::resultColumn(result);
+    }
+    const auto expected = storedResults(db, fy);
     EXPECT_TRUE(herd::storageResultsUpToDate(db, fy));
 
     // The herd changes: the stored results stay until the next "Zapisz i przelicz".
