@@ -5,18 +5,24 @@
 // chk_7, chk_9, W, G2, G3, H1, H3, U1, U2, U3; an empty WARTOŚĆ clears the answer; a decimal comma
 // is accepted; assigning U1 also assigns U2, so give U2 after U1 to differ) and runs "Zapisz i
 // przelicz", then prints the answers and the eighteen results; a refused height goes to stderr
-// with status 1 and nothing is stored.
+// with status 1 and nothing is stored. Each answer is read by the same core setter as the window's
+// (a yes/no answer takes 0 or 1, numbers within the field's range); a refused one prints the
+// message naming the field by its label, the column in brackets, with status 64.
 // `storage-show KLIENT` shows the tab without storing anything: the answers (an empty or 0 height
 // shown as 2), the stored results and whether they are still those of the current herd and answers.
+// A result that needs a reference value the data lacks prints "brak danych", and the missing
+// values (table, row, column) follow the results.
+// `storage-coefs [TABELA]` lists the storage coefficients (t_container_volume_coef) and the
+// nitrogen equivalents (t_nitr_fert_by_time), "brak danych" where a value is missing;
+// `storage-coef-set TABELA ID POLE=WARTOŚĆ ...` changes them (an empty WARTOŚĆ clears the value).
 
 #include "Cli.h"
 #include "cli_util.h"
 
+#include "herd/herd_rules.h"
+#include "herd/storage_coefficients.h"
 #include "herd/storage_sizing.h"
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -30,11 +36,16 @@ std::string answerText(const herd::StorageFieldInfo& f, const std::optional<doub
 {
     if (!v)
         return "";
-    if (f.yesNo)
+    if (f.yesNo())
         return *v == 1.0 ? "1" : "0";
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.15g", *v);
     return buf;
+}
+
+std::string resultText(const std::optional<double>& v)
+{
+    return v ? twoDecimals(*v) : std::string(herd::kNoDataText);
 }
 
 void printSizing(std::ostream& out, const herd::StorageSizing& s, bool upToDate)
@@ -44,29 +55,26 @@ void printSizing(std::ostream& out, const herd::StorageSizing& s, bool upToDate)
         out << f.column << '=' << answerText(f, s.get(f.field)) << '\t' << f.question << '\n';
     const auto& r = s.results();
     for (int column = 0; column < 5; ++column)
-        for (int row = 0; row < 3; ++row)
-            out << "X1_" << column * 3 + row + 1 << '=' << twoDecimals(r.at(row, column)) << '\t'
+        for (int row = 0; row < 3; ++row) {
+            const auto result = herd::tableResult(row, column);
+            out << herd::resultColumn(result) << '=' << resultText(r[result]) << '\t'
                 << herd::kStorageRowTitles[static_cast<std::size_t>(row)] << " | "
                 << herd::kStorageColumnTitles[static_cast<std::size_t>(column)] << '\n';
-    const double periods[] = {r.x16, r.x17, r.x18};
-    for (int i = 0; i < 3; ++i)
-        out << "X_" << 16 + i << '=' << twoDecimals(periods[i]) << '\t'
+        }
+    for (int i = 0; i < 3; ++i) {
+        const auto result = herd::periodResult(i);
+        out << herd::resultColumn(result) << '=' << resultText(r[result]) << '\t'
             << herd::kStoragePeriodTitles[static_cast<std::size_t>(i)] << '\n';
+    }
+    for (const auto& m : r.allMissing())
+        out << "Brak danych: " << herd::describe(m) << '\n';
     out << "Wyniki aktualne: " << (upToDate ? "tak" : "nie") << '\n';
 }
 
-std::optional<double> parseValue(const herd::StorageFieldInfo& f, std::string text)
+// The command line adds the column name to the message naming the field by its label.
+CliError inputError(const herd::StorageInputError& e)
 {
-    if (text.empty())
-        return std::nullopt;
-    std::replace(text.begin(), text.end(), ',', '.');
-    double v = 0;
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(v))
-        throw CliError{std::string("Nieprawidłowa liczba (") + f.column + "): " + text, 64};
-    if (f.yesNo && v != 0.0 && v != 1.0)
-        throw CliError{std::string("Odpowiedź ") + f.column + " musi wynosić 0 lub 1: " + text, 64};
-    return v;
+    return CliError{std::string(e.what()) + " [" + e.column() + "]", 64};
 }
 
 int storageShow(Context& ctx)
@@ -90,10 +98,11 @@ int storage(Context& ctx)
         const auto a = splitAssignment(pos[i]);
         if (!a)
             throw CliError{"Oczekiwano POLE=WARTOŚĆ: " + pos[i], 64};
-        const auto field = herd::storageFieldByColumn(a->field);
-        if (!field)
-            throw CliError{"Nieznane pole: " + a->field, 64};
-        sizing.set(*field, parseValue(herd::storageField(*field), a->value));
+        try {
+            sizing.setText(a->field, a->value);
+        } catch (const herd::StorageInputError& e) {
+            throw inputError(e);
+        }
     }
     const auto outcome = sizing.saveAndRecalculate(db);
     if (outcome.refused)
@@ -101,6 +110,83 @@ int storage(Context& ctx)
     printSizing(ctx.out, sizing, herd::storageResultsUpToDate(db, fy));
     return 0;
 }
+
+herd::CoefficientTable tableArg(const std::string& name)
+{
+    const auto table = herd::coefficientTableByName(name);
+    if (!table)
+        throw CliError{"Nieznana tabela \"" + name + "\" (t_container_volume_coef, t_nitr_fert_by_time).", 64};
+    return *table;
+}
+
+void printCoefficients(std::ostream& out, store::Database& db, herd::CoefficientTable table)
+{
+    const auto& info = herd::coefficientTable(table);
+    out << info.title << " (" << info.name << ")\n";
+    for (const auto& row : herd::loadCoefficients(db, table)) {
+        out << "id=" << row.id;
+        if (table == herd::CoefficientTable::NitrogenEquivalents)
+            out << "\tname_ist_nitr=" << row.name << "\trodzaj=" << row.kind;
+        else {
+            std::string groups;
+            for (const auto& g : row.groups)
+                groups += (groups.empty() ? "" : ", ") + g;
+            out << "\tgrupy=" << groups;
+        }
+        for (std::size_t i = 0; i < info.numbers.size(); ++i) {
+            const auto& v = row.values[i];
+            out << '\t' << info.numbers[i].column << '=' << (v ? herd::shortestDecimalText(*v) : std::string(herd::kNoDataText));
+        }
+        out << '\n';
+    }
+}
+
+int storageCoefs(Context& ctx)
+{
+    auto db = ctx.openDatabase();
+    const auto pos = ctx.positional();
+    if (!pos.empty()) {
+        printCoefficients(ctx.out, db, tableArg(pos[0]));
+        return 0;
+    }
+    for (auto table : herd::kCoefficientTables)
+        printCoefficients(ctx.out, db, table);
+    return 0;
+}
+
+int storageCoefSet(Context& ctx)
+{
+    auto db = ctx.openDatabase();
+    const auto table = tableArg(ctx.arg(0, "TABELA"));
+    const auto id = toInt(ctx.arg(1, "ID"), "ID");
+    const auto pos = ctx.positional();
+    if (pos.size() < 3)
+        throw CliError{"Oczekiwano POLE=WARTOŚĆ.", 64};
+    store::Savepoint unit(db, "storage_coef_set");
+    for (std::size_t i = 2; i < pos.size(); ++i) {
+        const auto a = splitAssignment(pos[i]);
+        if (!a)
+            throw CliError{"Oczekiwano POLE=WARTOŚĆ: " + pos[i], 64};
+        try {
+            herd::setCoefficient(db, table, id, a->field, a->value);
+        } catch (const herd::StorageInputError& e) {
+            throw inputError(e);
+        }
+    }
+    unit.commit();
+    printCoefficients(ctx.out, db, table);
+    return 0;
+}
+
+const Registration reg_storage_coefs(
+    "storage-coefs",
+    "storage-coefs [TABELA]        współczynniki wymiarów płyt i zbiorników (t_container_volume_coef) "
+    "i równoważniki nawozowe azotu (t_nitr_fert_by_time); brak danych, gdzie brakuje wartości",
+    storageCoefs);
+const Registration reg_storage_coef_set(
+    "storage-coef-set",
+    "storage-coef-set TABELA ID POLE=WARTOŚĆ ...  zmienia współczynniki (przecinek lub kropka; puste czyści)",
+    storageCoefSet);
 
 const Registration reg_storage(
     "storage",

@@ -8,6 +8,7 @@
 #include "widgets/DataGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,6 +103,7 @@ private slots:
         Answers answers;
         page.check(StorageField::Chk1)->setChecked(true);
         QTest::keyClicks(page.edit(StorageField::U1), QStringLiteral("50"));
+        QTest::keyClick(page.edit(StorageField::U1), Qt::Key_Return); // the answer is taken when confirmed
         QCOMPARE(page.edit(StorageField::U2)->text(), QStringLiteral("50"));
         QVERIFY(page.saveButton()->isEnabled());
         page.saveButton()->click();
@@ -122,6 +124,134 @@ private slots:
         QCOMPARE(answers.shown,
                  QStringList{QStringLiteral("Wysokość składowania obornika na płycie nie może wynosić 0. Zasugerowano 2m")});
         QCOMPARE(r->cellText(1, QStringLiteral("c4")), QStringLiteral("5,00"));
+    }
+
+    // A value is checked when its box is left: the message names the field, the focus stays and
+    // nothing typed after it goes elsewhere or is stored.
+    void aBadAnswerKeepsTheFocusAndStoresNothing()
+    {
+        FarmScope scope;
+        StoragePage page(*db, scope);
+        scope.set(farm);
+        page.resize(1300, 1000);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        page.saveButton()->click(); // the row with its proposed height of 2 m
+        QCOMPARE(db->scalar<double>("SELECT W FROM t_plita_obornika WHERE id_info = ?1", farm.clientId).value_or(-1), 2.0);
+
+        Answers answers;
+        QLineEdit* height = page.edit(StorageField::W);
+        QLineEdit* run = page.edit(StorageField::G2);
+        const QString runBefore = run->text();
+        height->setFocus();
+        height->selectAll();
+        QTest::keyClicks(height, QStringLiteral("-"));
+        QVERIFY2(answers.shown.isEmpty(), "no message at a keystroke");
+        run->setFocus(); // leaving the box
+        QTest::qWait(20);
+        QCOMPARE(answers.shown, QStringList{QStringLiteral("Nieprawidłowa wartość pola \"Wysokość składowania obornika "
+                                                           "na płycie\": \"-\" nie jest liczbą.")});
+        QCOMPARE(QApplication::focusWidget(), height);
+        QCOMPARE(height->text(), QStringLiteral("-"));
+        QCOMPARE(page.sizing()->get(StorageField::W), std::optional<double>(2.0)); // nothing assigned
+
+        // What is typed next replaces the refused text in the same box.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("150"));
+        QCOMPARE(height->text(), QStringLiteral("150"));
+        QCOMPARE(run->text(), runBefore);
+
+        // "Zapisz i przelicz" with a refused text stores nothing.
+        height->setText(QStringLiteral("1,2,3"));
+        page.saveButton()->click();
+        QTest::qWait(20);
+        QCOMPARE(QApplication::focusWidget(), height);
+        QCOMPARE(answers.shown.size(), 2);
+        QVERIFY(answers.shown.last().contains(QStringLiteral("\"Wysokość składowania obornika na płycie\"")));
+        QCOMPARE(db->scalar<double>("SELECT W FROM t_plita_obornika WHERE id_info = ?1", farm.clientId).value_or(-1), 2.0);
+
+        // A percentage out of range, named the same way.
+        height->setText(QStringLiteral("2,5"));
+        QTest::keyClick(height, Qt::Key_Return);
+        page.edit(StorageField::U3)->setFocus();
+        page.edit(StorageField::U3)->selectAll();
+        QTest::keyClicks(page.edit(StorageField::U3), QStringLiteral("120"));
+        height->setFocus();
+        QTest::qWait(20);
+        QCOMPARE(answers.shown.last(), QStringLiteral("Wartość \"120\" pola \"Zbycie gnojowicy na podstawie umów\" jest "
+                                                      "poza zakresem (od 0 do 100)."));
+        QCOMPARE(QApplication::focusWidget(), page.edit(StorageField::U3));
+        page.edit(StorageField::U3)->setText(QStringLiteral("20"));
+        page.saveButton()->click();
+        QVERIFY2(answers.shown.size() == 3, qPrintable(answers.shown.join(QLatin1Char('\n'))));
+        QCOMPARE(db->scalar<double>("SELECT W FROM t_plita_obornika WHERE id_info = ?1", farm.clientId).value_or(-1), 2.5);
+        QCOMPARE(db->scalar<double>("SELECT U3 FROM t_plita_obornika WHERE id_info = ?1", farm.clientId).value_or(-1), 20.0);
+    }
+
+    // Answers typed but not saved are stored (and the sizing recalculated) before another client
+    // or year is shown, as "Zapisz i przelicz" stores them.
+    void typedAnswersAreStoredWhenTheFarmYearChanges()
+    {
+        db->exec("UPDATE t_container_volume_coef SET coef_po = 2.0 WHERE id = 1");
+        db->exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, gl_ob_col_sr) VALUES (?1, ?2, 3, 10)",
+                 farm.clientId, farm.yearId);
+        const app::FarmYear other = addFarm(*db, 2);
+        FarmScope scope;
+        StoragePage page(*db, scope);
+        scope.set(farm);
+        page.resize(1300, 1000);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        Answers answers;
+        page.check(StorageField::Chk1)->setChecked(true);
+        page.edit(StorageField::U1)->setFocus();
+        QTest::keyClicks(page.edit(StorageField::U1), QStringLiteral("50")); // still in its box
+
+        scope.set(other);
+        QVERIFY2(answers.shown.isEmpty(), qPrintable(answers.shown.join(QLatin1Char('\n'))));
+        auto st = db->prepare("SELECT chk_1, U1, U2, W, X1_13 FROM t_plita_obornika WHERE id_info = ?1 AND id_year = ?2");
+        st.bindAll(farm.clientId, farm.yearId);
+        QVERIFY(st.step());
+        QCOMPARE(st.getInt(0), 1);
+        QCOMPARE(st.getDouble(1), 50.0);
+        QCOMPARE(st.getDouble(2), 50.0);
+        QCOMPARE(st.getDouble(3), 2.0);
+        QCOMPARE(st.getDouble(4), 5.0); // 20 m2 at 2 m, half under contracts
+        QVERIFY(page.edit(StorageField::U1)->text().isEmpty()); // the other farm's answers
+
+        // Back on the first farm: its answers as stored, nothing to save.
+        scope.set(farm);
+        QCOMPARE(page.edit(StorageField::U1)->text(), QStringLiteral("50"));
+        QVERIFY(!page.saveButton()->isEnabled());
+    }
+
+    // The shipped reference data has no slurry coefficient for pigs: the slurry tank is "brak
+    // danych", never 0, and the page names the missing value.
+    void aResultWithoutItsCoefficientShowsBrakDanych()
+    {
+        db->exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, pl_ob_col_sr, bz_col_sr) "
+                 "VALUES (?1, ?2, (SELECT min(id) FROM t_type_animal WHERE id_group_animal = 3), 20, 86.77)",
+                 farm.clientId, farm.yearId);
+        FarmScope scope;
+        StoragePage page(*db, scope);
+        scope.set(farm);
+        page.resize(1300, 1000);
+        page.show();
+        QTest::qWait(20);
+        Answers answers;
+        page.saveButton()->click();
+        QVERIFY2(answers.shown.isEmpty(), qPrintable(answers.shown.join(QLatin1Char('\n'))));
+        DataGrid* r = page.results();
+        for (const char* column : {"c3", "c4"}) {
+            QCOMPARE(r->cellText(3, QLatin1String(column)), QStringLiteral("brak danych"));
+            QCOMPARE(r->cellStyle(3, QLatin1String(column)).background, QColor(255, 204, 204));
+        }
+        QVERIFY(r->cellText(1, QStringLiteral("c3")) != QStringLiteral("brak danych")); // the slab is computed
+        QCOMPARE(r->cellText(3, QStringLiteral("c2")).isEmpty(), false);
+        QCOMPARE(page.periodValue(2)->text(), QStringLiteral("brak danych"));
+        QVERIFY(page.missingNote()->isVisible());
+        QVERIFY(page.missingNote()->text().contains(QStringLiteral("t_container_volume_coef, wiersz 2, kolumna coef_ZnGce")));
+        QVERIFY(!db->scalar<double>("SELECT X1_12 FROM t_plita_obornika WHERE id_info = ?1", farm.clientId).has_value());
+        QVERIFY(saveScreenshot(&page, QStringLiteral("storage-missing.png")));
     }
 };
 

@@ -6,6 +6,7 @@
 // t_container_volume_coef), and the storage-period figures.
 
 #include "app/context.h"
+#include "herd/storage_coefficients.h"
 #include "store/database.h"
 
 #include <array>
@@ -22,15 +23,33 @@ namespace zentrix::herd {
 enum class StorageField { Chk1, Chk2, Chk4, Chk5, Chk6, Chk7, Chk9, W, G2, G3, H1, H3, U1, U2, U3 };
 inline constexpr std::size_t kStorageFieldCount = static_cast<std::size_t>(StorageField::U3) + 1;
 
+enum class StorageFieldKind {
+    YesNo,  // 1 yes, 0 or empty no
+    Height, // metres, a real number
+    Area,   // m2, used as a whole number
+    Share,  // %, used as a whole number
+};
+
+// One answer of the questionnaire: the descriptor every view of it derives from.
 struct StorageFieldInfo {
     StorageField field;
-    const char* column; // the column of t_plita_obornika
-    const char* question;
-    bool yesNo; // 1 yes, 0 or empty no
+    const char* column;   // the column of t_plita_obornika
+    const char* label;    // the field's name in messages
+    const char* unit;     // "" for a yes/no answer
+    const char* question; // the text the tab shows
+    StorageFieldKind kind;
+    std::optional<double> minValue;
+    std::optional<double> maxValue;
+    bool yesNo() const { return kind == StorageFieldKind::YesNo; }
 };
 const std::array<StorageFieldInfo, kStorageFieldCount>& storageFields();
 const StorageFieldInfo& storageField(StorageField field);
 std::optional<StorageField> storageFieldByColumn(std::string_view column);
+
+// Reads an answer from text as typed: a yes/no answer takes "1", "0" or nothing; a number takes a
+// decimal comma or point within the field's range; empty text is an empty answer. Throws
+// StorageInputError naming the field by its label.
+std::optional<double> parseStorageAnswer(StorageField field, std::string_view text);
 
 inline constexpr std::string_view kStorageNote =
     "Obliczenia dokonano bez podziału na rodzaj bydła (uwzględniono sposób wyliczenia dla bydła mlecznego)";
@@ -54,13 +73,36 @@ struct StorageInputs {
 };
 StorageInputs storageInputs(const StorageAnswers& answers);
 
-// X1_1 … X1_15 and X_16 … X_18, each rounded to two decimals.
+// The eighteen results, by the columns of t_plita_obornika.
+enum class StorageResult {
+    X1_1, X1_2, X1_3, X1_4, X1_5, X1_6, X1_7, X1_8, X1_9, X1_10, X1_11, X1_12, X1_13, X1_14, X1_15,
+    X_16, X_17, X_18
+};
+inline constexpr std::size_t kStorageResultCount = static_cast<std::size_t>(StorageResult::X_18) + 1;
+const char* resultColumn(StorageResult result);
+// The result in a cell of the result table: row 0 slab, 1 liquid-manure tank, 2 slurry tank;
+// column 0 … 4 as kStorageColumnTitles.
+StorageResult tableResult(int row, int column);
+// The storage-period result 0 … 2 (X_16, X_17, X_18).
+StorageResult periodResult(int index);
+
+// The results, each rounded to two decimals; a result that needs a reference value the data lacks
+// is empty, with the missing values named.
 struct StorageResults {
-    std::array<double, 15> x1{};
-    double x16 = 0, x17 = 0, x18 = 0;
-    double& at(int row, int column) { return x1[static_cast<std::size_t>(column * 3 + row)]; }
-    double at(int row, int column) const { return x1[static_cast<std::size_t>(column * 3 + row)]; }
-    friend bool operator==(const StorageResults&, const StorageResults&) = default;
+    std::array<std::optional<double>, kStorageResultCount> values;
+    std::array<std::vector<MissingReference>, kStorageResultCount> missing;
+
+    StorageResults() { values.fill(0.0); }
+    const std::optional<double>& operator[](StorageResult r) const { return values[static_cast<std::size_t>(r)]; }
+    std::optional<double>& operator[](StorageResult r) { return values[static_cast<std::size_t>(r)]; }
+    bool computed(StorageResult r) const { return (*this)[r].has_value(); }
+    const std::vector<MissingReference>& missingFor(StorageResult r) const
+    {
+        return missing[static_cast<std::size_t>(r)];
+    }
+    // Every missing reference value, each once.
+    std::vector<MissingReference> allMissing() const;
+    bool sameValues(const StorageResults& other) const { return values == other.values; }
 };
 // Titles of the result table: rows (slab, liquid-manure tank, slurry tank); columns (X1_1-3,
 // X1_4-6, X1_7-9, X1_10-12, X1_13-15); the storage periods (X_16, X_17, X_18).
@@ -72,11 +114,15 @@ extern const std::array<const char*, 3> kStoragePeriodTitles;
 bool storageHeightValid(const std::optional<double>& height);
 
 // Recalc_plita without writing: the results for the farm-year's stored herd rows and `inputs`.
+// A herd row that feeds a store but lacks a reference value that store needs (its type's DJP
+// coefficient, the container row of its group or a coefficient or factor of that row) leaves the
+// store's results empty, naming what is missing; a row whose share in the sizing cannot be told
+// for that reason leaves the older method's figures empty as well. Never a silent 0.
 // Throws std::invalid_argument (kHeightRefused) for a height that rounds to 0 or less.
 StorageResults calculateStorage(store::Database& db, app::FarmYear farmYear, const StorageInputs& inputs);
 
 // Recalc_plita: calculates and writes the eighteen results into the farm-year's sizing row
-// (created when the farm-year has none).
+// (created when the farm-year has none); an empty result is stored as NULL.
 StorageResults recalcPlita(store::Database& db, app::FarmYear farmYear, const StorageInputs& inputs);
 
 // True when the farm-year has a sizing row whose stored results are those its stored answers and
@@ -93,12 +139,19 @@ struct StorageSaveOutcome {
 // the answers with the tab's rules, and "Zapisz i przelicz".
 class StorageSizing {
 public:
+    // The farm-year's row; where a stored result is empty, the reference values it lacks now are
+    // named (missingFor).
     static StorageSizing load(store::Database& db, app::FarmYear farmYear);
+    const app::FarmYear& farmYear() const { return farmYear_; }
 
     // Showing the tab: an empty or 0 height becomes 2 (which starts the row when there is none).
     void show();
     // Assigning an answer; the manure contract share (U1) is copied into the liquid-manure one.
     void set(StorageField field, std::optional<double> value);
+    // The same from text as typed (parseStorageAnswer); nothing is assigned when it throws.
+    void setText(StorageField field, std::string_view text);
+    // The same by column name (chk_1 … U3); an unknown column throws StorageInputError.
+    void setText(std::string_view column, std::string_view text);
     const std::optional<double>& get(StorageField field) const { return answers_[field]; }
     const StorageAnswers& answers() const { return answers_; }
     const StorageResults& results() const { return results_; }

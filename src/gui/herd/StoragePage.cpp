@@ -7,6 +7,9 @@
 #include "widgets/PolishNumbers.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -50,13 +53,15 @@ StoragePage::StoragePage(store::Database& db, FarmScope& scope, QWidget* parent)
     int line = 0;
     for (const auto& info : herd::storageFields()) {
         const int key = static_cast<int>(info.field);
-        if (info.yesNo) {
+        if (info.yesNo()) {
             auto* box = new QCheckBox(qs(info.question), inner);
             checks_.insert(key, box);
             questions->addWidget(box, line++, 0, 1, 2);
             connect(box, &QCheckBox::toggled, this, [this, f = info.field](bool on) {
-                if (!filling_)
-                    onEdited(f, on ? QStringLiteral("1") : QStringLiteral("0"));
+                if (filling_ || !sizing_)
+                    return;
+                sizing_->setText(f, on ? "1" : "0");
+                save_->setEnabled(true);
             });
         } else {
             auto* label = new QLabel(qs(info.question), inner);
@@ -67,8 +72,12 @@ StoragePage::StoragePage(store::Database& db, FarmScope& scope, QWidget* parent)
             edits_.insert(key, edit);
             questions->addWidget(label, line, 0);
             questions->addWidget(edit, line++, 1);
-            connect(edit, &QLineEdit::textEdited, this,
-                    [this, f = info.field](const QString& t) { onEdited(f, t); });
+            edit->installEventFilter(this);
+            // The text is checked when the box is left (or Enter is pressed), not at each key.
+            connect(edit, &QLineEdit::textEdited, this, [this, key] {
+                pending_.insert(key);
+                save_->setEnabled(sizing_.has_value());
+            });
         }
     }
     questions->setColumnStretch(2, 1);
@@ -108,18 +117,34 @@ StoragePage::StoragePage(store::Database& db, FarmScope& scope, QWidget* parent)
         cols.append(col);
     }
     results_->setColumns(cols);
+    // A result that needs a reference value the data lacks: "brak danych" on light red.
+    results_->setCellStyleFunction([](const GridRow& row, const QString& field) {
+        CellStyle s;
+        if (field != QLatin1String("title") && row.value(field).isNull()) {
+            s.text = qs(std::string(herd::kNoDataText));
+            s.background = QColor(255, 204, 204);
+        }
+        return s;
+    });
     results_->setReadOnly(true);
     results_->setSearchAllowed(false);
     results_->setMinimumHeight(230);
     layout->addWidget(results_);
 
     auto* periods = new QFormLayout;
+    periods->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     for (int i = 0; i < 3; ++i) {
         periods_[i] = new QLabel(inner);
         periods_[i]->setFont(bold);
         periods->addRow(qs(herd::kStoragePeriodTitles[static_cast<std::size_t>(i)]), periods_[i]);
     }
     layout->addLayout(periods);
+    missing_ = new QLabel(inner);
+    missing_->setObjectName(QStringLiteral("missingReferences"));
+    missing_->setWordWrap(true);
+    missing_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    missing_->setVisible(false);
+    layout->addWidget(missing_);
     layout->addStretch();
 
     auto* scroll = new QScrollArea(this);
@@ -129,7 +154,11 @@ StoragePage::StoragePage(store::Database& db, FarmScope& scope, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
 
-    connect(&scope_, &FarmScope::changed, this, [this] { reload(); });
+    connect(&scope_, &FarmScope::changed, this, [this] {
+        // Leaving the farm-year stores its typed answers first, as the herd tab stores its row.
+        storeAnswers();
+        reload();
+    });
     reload();
 }
 
@@ -161,54 +190,105 @@ void StoragePage::showEvent(QShowEvent* event)
 void StoragePage::refresh()
 {
     filling_ = true;
+    pending_.clear();
     setEnabled(sizing_.has_value());
     for (const auto& info : herd::storageFields()) {
         const auto value = sizing_ ? sizing_->get(info.field) : std::optional<double>();
-        if (info.yesNo)
+        if (info.yesNo())
             checks_.value(static_cast<int>(info.field))->setChecked(value.value_or(0) == 1);
         else
             edits_.value(static_cast<int>(info.field))->setText(number(value));
     }
+    showResults();
+    save_->setEnabled(sizing_ && (sizing_->outOfDate() || sizing_->editing()));
+    filling_ = false;
+}
+
+void StoragePage::showResults()
+{
     const herd::StorageResults r = sizing_ ? sizing_->results() : herd::StorageResults{};
+    const auto cell = [](const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); };
     QList<GridRow> rows;
     for (int row = 0; row < 3; ++row) {
         GridRow g;
         g.id = row + 1;
         g.values.insert(QStringLiteral("title"), qs(herd::kStorageRowTitles[static_cast<std::size_t>(row)]));
         for (int c = 0; c < 5; ++c)
-            g.values.insert(QStringLiteral("c%1").arg(c), r.at(row, c));
+            g.values.insert(QStringLiteral("c%1").arg(c), cell(r[herd::tableResult(row, c)]));
         rows.append(g);
     }
     results_->setRows(rows);
-    const double periods[] = {r.x16, r.x17, r.x18};
-    for (int i = 0; i < 3; ++i)
-        periods_[i]->setText(polish::formatReal(periods[i], 2));
-    save_->setEnabled(sizing_ && (sizing_->outOfDate() || sizing_->editing()));
-    filling_ = false;
+    for (int i = 0; i < 3; ++i) {
+        const auto& v = r[herd::periodResult(i)];
+        periods_[i]->setText(v ? polish::formatReal(*v, 2) : qs(std::string(herd::kNoDataText)));
+        periods_[i]->setStyleSheet(v ? QString() : QStringLiteral("background-color: rgb(255, 204, 204);"));
+    }
+    QStringList lacking;
+    for (const auto& m : r.allMissing())
+        lacking.append(QStringLiteral("• ") + qs(herd::describe(m)));
+    missing_->setText(QStringLiteral("Brak danych w tabelach współczynników:\n") + lacking.join(QLatin1Char('\n')));
+    missing_->setVisible(!lacking.isEmpty());
 }
 
-void StoragePage::onEdited(StorageField field, const QString& text)
+bool StoragePage::commitEdit(StorageField field, bool keepFocus)
 {
-    if (!sizing_)
-        return;
-    std::optional<double> value;
-    if (!text.trimmed().isEmpty()) {
-        const auto parsed = polish::parseReal(text);
-        if (!parsed) {
-            Questions::warning(this, QStringLiteral("Nieprawidłowa liczba: %1").arg(text));
-            refresh();
-            return;
+    const int key = static_cast<int>(field);
+    if (!sizing_ || !pending_.contains(key))
+        return true;
+    QLineEdit* edit = edits_.value(key);
+    try {
+        sizing_->setText(field, ss(edit->text()));
+    } catch (const herd::StorageInputError& e) {
+        checking_ = true;
+        Questions::warning(this, qs(e.what()));
+        checking_ = false;
+        if (keepFocus) {
+            // The box takes the focus back (with its text) until the value is corrected; the
+            // focus leaving it meanwhile is not checked again.
+            checking_ = true;
+            QTimer::singleShot(0, edit, [this, edit] {
+                edit->setFocus(Qt::OtherFocusReason);
+                edit->selectAll();
+                checking_ = false;
+            });
         }
-        value = *parsed;
+        return false;
     }
-    sizing_->set(field, value);
+    pending_.remove(key);
     if (field == StorageField::U1) {
         // The manure share is copied into the liquid-manure share.
+        const int u2 = static_cast<int>(StorageField::U2);
+        pending_.remove(u2);
         filling_ = true;
-        edits_.value(static_cast<int>(StorageField::U2))->setText(number(sizing_->get(StorageField::U2)));
+        edits_.value(u2)->setText(number(sizing_->get(StorageField::U2)));
         filling_ = false;
     }
     save_->setEnabled(true);
+    return true;
+}
+
+bool StoragePage::commitEdits(bool keepFocus)
+{
+    for (const auto& info : herd::storageFields())
+        if (!info.yesNo() && !commitEdit(info.field, keepFocus))
+            return false;
+    return true;
+}
+
+bool StoragePage::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && !checking_ && !filling_) {
+        const int key = edits_.key(edit, -1);
+        if (key >= 0) {
+            const bool left = event->type() == QEvent::FocusOut;
+            const auto* k = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+            const bool enter = k && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter);
+            if (left || enter)
+                commitEdit(static_cast<StorageField>(key), true);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void StoragePage::markOutOfDate()
@@ -221,7 +301,7 @@ void StoragePage::markOutOfDate()
 
 void StoragePage::saveAndRecalculate()
 {
-    if (!sizing_)
+    if (!sizing_ || !commitEdits(true))
         return;
     try {
         const auto outcome = sizing_->saveAndRecalculate(db_);
@@ -231,6 +311,27 @@ void StoragePage::saveAndRecalculate()
         Questions::warning(this, qs(e.what()));
     }
     refresh();
+}
+
+} // namespace zentrix::gui
+
+namespace zentrix::gui {
+
+void StoragePage::storeAnswers()
+{
+    if (!sizing_)
+        return;
+    // A text that cannot be stored is named and dropped: the farm-year is being left.
+    commitEdits(false);
+    if (!sizing_->editing())
+        return;
+    try {
+        const auto outcome = sizing_->saveAndRecalculate(db_);
+        if (outcome.refused)
+            Questions::warning(this, qs(outcome.message));
+    } catch (const std::exception& e) {
+        Questions::warning(this, qs(e.what()));
+    }
 }
 
 } // namespace zentrix::gui

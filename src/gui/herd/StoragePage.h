@@ -4,6 +4,7 @@
 #include "store/database.h"
 
 #include <QHash>
+#include <QSet>
 #include <QWidget>
 
 #include <optional>
@@ -34,18 +35,27 @@ public:
     QLabel* periodValue(int i) const { return periods_[i]; }
     const std::optional<herd::StorageSizing>& sizing() const { return sizing_; }
 
+    QLabel* missingNote() const { return missing_; }
+
     // A herd row was stored or the natural fertilizers were generated.
     void markOutOfDate();
-    // "Zapisz i przelicz".
+    // "Zapisz i przelicz": the answer being typed is checked first; a refused one stops it.
     void saveAndRecalculate();
+    // Leaving the farm-year: answers typed but not stored are stored through "Zapisz i przelicz".
+    void storeAnswers();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void reload();
     void refresh();
-    void onEdited(herd::StorageField field, const QString& text);
+    void showResults();
+    // Assigns the text typed into an answer's box when it is left; a refused text is named by the
+    // field's label and, with `keepFocus`, the focus goes back to the box. False when refused.
+    bool commitEdit(herd::StorageField field, bool keepFocus);
+    bool commitEdits(bool keepFocus);
 
     store::Database& db_;
     FarmScope& scope_;
@@ -54,6 +64,9 @@ private:
     QHash<int, QLineEdit*> edits_;
     DataGrid* results_ = nullptr;
     QLabel* periods_[3] = {};
+    QLabel* missing_ = nullptr;
+    QSet<int> pending_; // answers typed but not yet assigned
+    bool checking_ = false;
     QPushButton* save_ = nullptr;
     QPushButton* report_ = nullptr;
     bool filling_ = false;

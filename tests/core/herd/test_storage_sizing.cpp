@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -14,6 +15,7 @@ using namespace zentrix;
 using namespace zentrix::testing;
 using store::Database;
 using herd::StorageField;
+using R = herd::StorageResult;
 
 namespace {
 
@@ -50,25 +52,39 @@ std::int64_t sizingRows(Database& db, app::FarmYear fy)
                                     fy.clientId, fy.yearId);
 }
 
-// The eighteen stored results, X1_1 … X1_15, X_16 … X_18.
-std::vector<double> storedResults(Database& db, app::FarmYear fy)
+// The eighteen stored results, X1_1 … X1_15, X_16 … X_18 (NULL as empty).
+std::vector<std::optional<double>> storedResults(Database& db, app::FarmYear fy)
 {
     auto st = db.prepare("SELECT X1_1, X1_2, X1_3, X1_4, X1_5, X1_6, X1_7, X1_8, X1_9, X1_10, X1_11, X1_12, "
                          "X1_13, X1_14, X1_15, X_16, X_17, X_18 FROM t_plita_obornika "
                          "WHERE id_info = ?1 AND id_year = ?2");
     st.bindAll(fy.clientId, fy.yearId);
-    std::vector<double> out;
+    std::vector<std::optional<double>> out;
     if (st.step())
         for (int i = 0; i < 18; ++i)
-            out.push_back(st.getDouble(i));
+            out.push_back(st.getOptDouble(i));
     return out;
 }
 
-std::vector<double> all(const herd::StorageResults& r)
+std::optional<double> stored(Database& db, app::FarmYear fy, R result)
 {
-    std::vector<double> out(r.x1.begin(), r.x1.end());
-    out.insert(out.end(), {r.x16, r.x17, r.x18});
-    return out;
+    const auto all = storedResults(db, fy);
+    return all.empty() ? std::nullopt : all[static_cast<std::size_t>(result)];
+}
+
+std::vector<std::optional<double>> all(const herd::StorageResults& r)
+{
+    return {r.values.begin(), r.values.end()};
+}
+
+// A result that must have been computed.
+double value(const herd::StorageResults& r, R result)
+{
+    if (!r.computed(result)) {
+        ADD_FAILURE() << herd::resultColumn(result) << " is empty";
+        return -1;
+    }
+    return *r[result];
 }
 
 struct StorageSizing : ::testing::Test {
@@ -92,6 +108,13 @@ struct StorageSizing : ::testing::Test {
 };
 
 } // namespace
+
+namespace zentrix::herd {
+void PrintTo(const MissingReference& m, std::ostream* os)
+{
+    *os << describe(m);
+}
+} // namespace zentrix::herd
 
 TEST_F(StorageSizing, EachAnswerAppliesItsFactorToTheRowsItConcerns)
 {
@@ -126,18 +149,18 @@ TEST_F(StorageSizing, EachAnswerAppliesItsFactorToTheRowsItConcerns)
         auto in = herd::storageInputs(c.answers);
         in.height = 1;
         const auto r = herd::calculateStorage(db, f, in);
-        EXPECT_DOUBLE_EQ(r.x1[0], c.djpSlab);
-        EXPECT_DOUBLE_EQ(r.x1[1], c.djpSlab);
-        EXPECT_DOUBLE_EQ(r.x1[2], c.djpSlurry);
-        EXPECT_DOUBLE_EQ(r.x1[9], c.slab);
-        EXPECT_DOUBLE_EQ(r.x1[10], c.liquid);
-        EXPECT_DOUBLE_EQ(r.x1[11], c.slurry);
+        EXPECT_DOUBLE_EQ(value(r, R::X1_1), c.djpSlab);
+        EXPECT_DOUBLE_EQ(value(r, R::X1_2), c.djpSlab);
+        EXPECT_DOUBLE_EQ(value(r, R::X1_3), c.djpSlurry);
+        EXPECT_DOUBLE_EQ(value(r, R::X1_10), c.slab);
+        EXPECT_DOUBLE_EQ(value(r, R::X1_11), c.liquid);
+        EXPECT_DOUBLE_EQ(value(r, R::X1_12), c.slurry);
         const bool takesPart = c.slab > 0 || c.liquid > 0 || c.slurry > 0;
-        EXPECT_DOUBLE_EQ(r.x1[3], takesPart ? 3.5 : 0);
-        EXPECT_DOUBLE_EQ(r.x1[4], takesPart ? 3.0 : 0);
-        EXPECT_DOUBLE_EQ(r.x1[5], takesPart ? 10.0 : 0);
-        EXPECT_DOUBLE_EQ(r.x1[6], c.djpSlab * 3.5);
-        EXPECT_DOUBLE_EQ(r.x1[8], c.djpSlurry * 10.0);
+        EXPECT_DOUBLE_EQ(value(r, R::X1_4), takesPart ? 3.5 : 0);
+        EXPECT_DOUBLE_EQ(value(r, R::X1_5), takesPart ? 3.0 : 0);
+        EXPECT_DOUBLE_EQ(value(r, R::X1_6), takesPart ? 10.0 : 0);
+        EXPECT_DOUBLE_EQ(value(r, R::X1_7), c.djpSlab * 3.5);
+        EXPECT_DOUBLE_EQ(value(r, R::X1_9), c.djpSlurry * 10.0);
     }
 }
 
@@ -148,11 +171,11 @@ TEST_F(StorageSizing, TheWorkedExampleOfTenCowsOnDeepLitter)
     auto in = herd::storageInputs(answers({{StorageField::Chk1, 1}, {StorageField::H1, 0}, {StorageField::U1, 50}}));
     in.height = 2;
     const auto r = herd::calculateStorage(db, fy, in);
-    EXPECT_DOUBLE_EQ(r.x1[9], 10.00);  // X1 = 20, / 2 m
-    EXPECT_DOUBLE_EQ(r.x1[12], 5.00);  // half goes under contracts
-    EXPECT_DOUBLE_EQ(r.x16, 2.08);     // 5 / 12 × 5
-    EXPECT_DOUBLE_EQ(r.x1[0], 10.00);
-    EXPECT_DOUBLE_EQ(r.x1[6], 35.00);
+    EXPECT_DOUBLE_EQ(value(r, R::X1_10), 10.00);  // X1 = 20, / 2 m
+    EXPECT_DOUBLE_EQ(value(r, R::X1_13), 5.00);  // half goes under contracts
+    EXPECT_DOUBLE_EQ(value(r, R::X_16), 2.08);     // 5 / 12 × 5
+    EXPECT_DOUBLE_EQ(value(r, R::X1_1), 10.00);
+    EXPECT_DOUBLE_EQ(value(r, R::X1_7), 35.00);
 }
 
 TEST_F(StorageSizing, EveryAnswerEntersTheCurrentMethodAndTheStoragePeriods)
@@ -164,24 +187,23 @@ TEST_F(StorageSizing, EveryAnswerEntersTheCurrentMethodAndTheStoragePeriods)
                                            {StorageField::U2, 20}, {StorageField::U3, 20}}));
     in.height = 2.5;
     const auto r = herd::calculateStorage(db, fy, in);
-    const std::vector<double> expected{
-        10, 10, 5,     // livestock units: slab, liquid-manure tank, slurry tank
-        3.5, 3.0, 10,  // older sizes per unit
-        35, 30, 50,    // older method
-        6.4,           // 20 × 0.8 / 2.5
-        30,            // (15 + 100 × 0.15) × 1
-        19.35,         // (20 + 10 × 0.15) × 0.9
-        3.2,           // 20 × 0.5 × 0.8 / 2.5
-        24,            // 30 × 0.8
-        15.48,         // 21.5 × 0.8 × 0.9
-        1.33,          // 3.2 / 12 × 5
-        12,            // 24 / 12 × 6
-        7.74,          // 15.48 / 12 × 6
+    const std::vector<std::pair<R, double>> expected{
+        {R::X1_1, 10}, {R::X1_2, 10}, {R::X1_3, 5}, // livestock units: slab, liquid-manure tank, slurry tank
+        {R::X1_4, 3.5}, {R::X1_5, 3.0}, {R::X1_6, 10}, // older sizes per unit
+        {R::X1_7, 35}, {R::X1_8, 30}, {R::X1_9, 50},   // older method
+        {R::X1_10, 6.4},   // 20 × 0.8 / 2.5
+        {R::X1_11, 30},    // (15 + 100 × 0.15) × 1
+        {R::X1_12, 19.35}, // (20 + 10 × 0.15) × 0.9
+        {R::X1_13, 3.2},   // 20 × 0.5 × 0.8 / 2.5
+        {R::X1_14, 24},    // 30 × 0.8
+        {R::X1_15, 15.48}, // 21.5 × 0.8 × 0.9
+        {R::X_16, 1.33},   // 3.2 / 12 × 5
+        {R::X_17, 12},     // 24 / 12 × 6
+        {R::X_18, 7.74},   // 15.48 / 12 × 6
     };
-    const auto got = all(r);
-    ASSERT_EQ(got.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_DOUBLE_EQ(got[i], expected[i]) << "result " << i + 1;
+    ASSERT_EQ(expected.size(), herd::kStorageResultCount);
+    for (const auto& [result, expectedValue] : expected)
+        EXPECT_DOUBLE_EQ(value(r, result), expectedValue) << herd::resultColumn(result);
 }
 
 TEST_F(StorageSizing, AnUncoveredRunCountsOnlyForATankTheHerdAlreadyNeeds)
@@ -189,13 +211,13 @@ TEST_F(StorageSizing, AnUncoveredRunCountsOnlyForATankTheHerdAlreadyNeeds)
     addHerd(db, fy, 1, {10, 0, 0, 0});
     auto in = herd::storageInputs(answers({{StorageField::Chk1, 1}, {StorageField::G2, 100}, {StorageField::G3, 100}}));
     in.height = 2;
-    EXPECT_DOUBLE_EQ(herd::calculateStorage(db, fy, in).x1[10], 30) << "15 + 15";
-    EXPECT_DOUBLE_EQ(herd::calculateStorage(db, fy, in).x1[11], 0) << "no slurry: the run adds nothing";
+    EXPECT_DOUBLE_EQ(value(herd::calculateStorage(db, fy, in), R::X1_11), 30) << "15 + 15";
+    EXPECT_DOUBLE_EQ(value(herd::calculateStorage(db, fy, in), R::X1_12), 0) << "no slurry: the run adds nothing";
 
     db.exec("UPDATE t_container_volume_coef SET coef_ZnGke = NULL WHERE id = 1");
     const auto r = herd::calculateStorage(db, fy, in);
-    EXPECT_DOUBLE_EQ(r.x1[10], 0);
-    EXPECT_DOUBLE_EQ(r.x1[9], 10) << "the slab still counts";
+    EXPECT_FALSE(r.computed(R::X1_11)) << "brak danych, not the run alone";
+    EXPECT_DOUBLE_EQ(value(r, R::X1_10), 10) << "the slab still counts";
 }
 
 TEST_F(StorageSizing, WholeNumberAnswersRoundHalvesToEven)
@@ -204,47 +226,152 @@ TEST_F(StorageSizing, WholeNumberAnswersRoundHalvesToEven)
     struct Case {
         StorageField field;
         double value;
-        int result; // index into X1_*
+        R result;
         double expected;
     };
     const Case cases[] = {
-        {StorageField::G2, 12.5, 10, 16.8},  // 12 × 0.15 = 1.8
-        {StorageField::G2, 13.5, 10, 17.1},  // 14 × 0.15 = 2.1
-        {StorageField::G2, 12.6, 10, 16.95}, // 13
-        {StorageField::U1, 12.5, 12, 8.8},   // 20 × 0.88 / 2
-        {StorageField::U1, 13.5, 12, 8.6},   // 20 × 0.86 / 2
-        {StorageField::H1, 0.5, 9, 10},      // 0: no reduction
-        {StorageField::H1, 1.5, 9, 9.9},     // 2: 20 × 0.99 / 2
-        {StorageField::U1, 100, 12, 0},
-        {StorageField::H1, 40, 9, 8},        // 20 % less
+        {StorageField::G2, 12.5, R::X1_11, 16.8},  // 12 × 0.15 = 1.8
+        {StorageField::G2, 13.5, R::X1_11, 17.1},  // 14 × 0.15 = 2.1
+        {StorageField::G2, 12.6, R::X1_11, 16.95}, // 13
+        {StorageField::U1, 12.5, R::X1_13, 8.8},   // 20 × 0.88 / 2
+        {StorageField::U1, 13.5, R::X1_13, 8.6},   // 20 × 0.86 / 2
+        {StorageField::H1, 0.5, R::X1_10, 10},     // 0: no reduction
+        {StorageField::H1, 1.5, R::X1_10, 9.9},    // 2: 20 × 0.99 / 2
+        {StorageField::U1, 100, R::X1_13, 0},
+        {StorageField::H1, 40, R::X1_10, 8},       // 20 % less
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         auto in = herd::storageInputs(answers({{StorageField::Chk1, 1}, {c.field, c.value}}));
         in.height = 2;
-        EXPECT_DOUBLE_EQ(herd::calculateStorage(db, fy, in).x1[static_cast<std::size_t>(c.result)], c.expected);
+        EXPECT_DOUBLE_EQ(value(herd::calculateStorage(db, fy, in), c.result), c.expected);
     }
 }
 
 TEST_F(StorageSizing, NothingTakingPartGivesZeroEverywhere)
 {
-    db.exec("INSERT INTO t_type_animal (id, id_group_animal, name, coef_DJP) VALUES (600, 1, 'bez DJP', NULL)");
-    db.exec("UPDATE t_group_animal SET id_container_volume_coef = 99 WHERE id = 4"); // no such container row
-    const auto all18 = [&](app::FarmYear f) {
-        auto in = herd::storageInputs(answers({{StorageField::Chk1, 1}, {StorageField::Chk2, 1}, {StorageField::G2, 100},
-                                               {StorageField::G3, 100}}));
-        in.height = 2;
-        return all(herd::calculateStorage(db, f, in));
-    };
-    const std::vector<double> zeros(18, 0.0);
-    EXPECT_EQ(all18(fy), zeros) << "no herd";
+    auto in = herd::storageInputs(answers({{StorageField::Chk1, 1}, {StorageField::G2, 100}, {StorageField::G3, 100}}));
+    in.height = 2;
+    const std::vector<std::optional<double>> zeros(18, 0.0);
+    EXPECT_EQ(all(herd::calculateStorage(db, fy, in)), zeros) << "no herd";
 
-    addHerd(db, fy, 4, {10, 10, 10, 10});
-    db.exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, gl_ob_col_sr, pl_ob_col_sr) VALUES (?1, ?2, 600, 10, 10)",
-            fy.clientId, fy.yearId);
-    db.exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, pl_ob_col_sr) VALUES (?1, ?2, 9999, 10)",
-            fy.clientId, fy.yearId);
-    EXPECT_EQ(all18(fy), zeros) << "no container row, no livestock units, no type";
+    // Deep litter not stored on the slab, and a type without livestock units but no head either:
+    // neither needs a coefficient.
+    db.exec("INSERT INTO t_type_animal (id, id_group_animal, name, coef_DJP) VALUES (600, 1, 'bez DJP', NULL)");
+    addHerd(db, fy, 1, {10, 0, 0, 0});
+    db.exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal) VALUES (?1, ?2, 600)", fy.clientId, fy.yearId);
+    in.chk1 = false;
+    const auto r = herd::calculateStorage(db, fy, in);
+    EXPECT_EQ(all(r), zeros);
+    EXPECT_TRUE(r.allMissing().empty());
+}
+
+// A result that needs a reference value the data lacks is empty ("brak danych") and names the
+// value, never 0; the results that do not need it are computed.
+TEST_F(StorageSizing, AMissingReferenceValueEmptiesTheResultsThatNeedItAndNamesIt)
+{
+    using M = herd::MissingReference;
+    db.exec("INSERT INTO t_type_animal (id, id_group_animal, name, coef_DJP, coef_plita_calc) "
+            "VALUES (600, 1, 'bez DJP', NULL, 1), (601, 1, 'bez mnożnika', 1, NULL)");
+    db.exec("UPDATE t_group_animal SET id_container_volume_coef = 99 WHERE id = 4"); // no such container row
+    db.exec("UPDATE t_group_animal SET id_container_volume_coef = NULL WHERE id = 5");
+
+    const std::vector<R> slab{R::X1_10, R::X1_13, R::X_16};
+    const std::vector<R> liquid{R::X1_11, R::X1_14, R::X_17};
+    const std::vector<R> slurry{R::X1_12, R::X1_15, R::X_18};
+    const std::vector<R> older{R::X1_1, R::X1_2, R::X1_3, R::X1_4, R::X1_5, R::X1_6, R::X1_7, R::X1_8, R::X1_9};
+    // A row that may or may not take part, without litter-free head: its slurry units are known to be 0.
+    const std::vector<R> olderButSlurry{R::X1_1, R::X1_2, R::X1_4, R::X1_5, R::X1_6, R::X1_7, R::X1_8};
+    const auto join = [](std::initializer_list<std::vector<R>> lists) {
+        std::vector<R> out;
+        for (const auto& l : lists)
+            out.insert(out.end(), l.begin(), l.end());
+        return out;
+    };
+    struct Case {
+        const char* label;
+        const char* setup;   // run before the row is added
+        std::int64_t typeId; // of the herd row
+        Heads heads;
+        herd::StorageAnswers answers;
+        std::vector<R> empty; // every other result is computed
+        std::vector<M> missing;
+    };
+    const std::vector<Case> cases{
+        {"pigs without a slurry coefficient", "UPDATE t_container_volume_coef SET coef_ZnGce = NULL WHERE id = 2", 0,
+         {0, 10, 86.77, 0}, {}, slurry, {{"t_container_volume_coef", 2, "coef_ZnGce"}}},
+        {"pigs without slurry need no slurry coefficient", "UPDATE t_container_volume_coef SET coef_ZnGce = NULL WHERE id = 2",
+         0, {0, 10, 0, 0}, {}, {}, {}},
+        {"a grazing factor counts only when grazing is answered yes", "UPDATE t_container_volume_coef SET A = NULL WHERE id = 2",
+         0, {0, 10, 4, 0}, {}, {}, {}},
+        {"grazing without its slab factor", "UPDATE t_container_volume_coef SET A = NULL WHERE id = 2", 0, {0, 10, 4, 0},
+         answers({{StorageField::Chk4, 1}}), slab, {{"t_container_volume_coef", 2, "A"}}},
+        {"the increase of dairy cows without the type's multiplier", "", 601, {0, 10, 4, 0},
+         answers({{StorageField::Chk9, 1}}), join({older, slab, liquid, slurry}),
+         {{"t_type_animal", 601, "coef_plita_calc"}}},
+        {"no livestock-unit coefficient: nothing can be told", "", 600, {0, 10, 0, 0}, {},
+         join({olderButSlurry, slab, liquid}), {{"t_type_animal", 600, "coef_DJP"}}},
+        {"the group's container row does not exist", "", -4, {0, 10, 0, 0}, {}, join({olderButSlurry, slab, liquid}),
+         {{"t_container_volume_coef", 99, ""}}},
+        {"the group names no container row", "", -5, {0, 10, 0, 0}, {}, join({olderButSlurry, slab, liquid}),
+         {{"t_group_animal", 5, "id_container_volume_coef"}}},
+        {"no such animal type", "", 9999, {0, 10, 0, 0}, {}, join({olderButSlurry, slab, liquid}), {{"t_type_animal", 9999, ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        store::Savepoint undo(db, "one_case"); // rolled back at the end of the case
+        if (*c.setup)
+            db.exec(c.setup);
+        const auto f = addClient(db, 10);
+        if (c.typeId > 0)
+            db.exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, pl_ob_col_sr, bz_col_sr) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5)",
+                    f.clientId, f.yearId, c.typeId, c.heads.pl, c.heads.bz);
+        else
+            addHerd(db, f, c.typeId == 0 ? 3 : static_cast<int>(-c.typeId), c.heads);
+        auto in = herd::storageInputs(c.answers);
+        in.height = 2;
+        const auto r = herd::calculateStorage(db, f, in);
+        for (std::size_t i = 0; i < herd::kStorageResultCount; ++i) {
+            const auto result = static_cast<R>(i);
+            const bool expectEmpty = std::find(c.empty.begin(), c.empty.end(), result) != c.empty.end();
+            EXPECT_EQ(r.computed(result), !expectEmpty) << herd::resultColumn(result);
+            if (expectEmpty)
+                EXPECT_EQ(r.missingFor(result), c.missing) << herd::resultColumn(result);
+            else
+                EXPECT_TRUE(r.missingFor(result).empty()) << herd::resultColumn(result);
+        }
+        EXPECT_EQ(r.allMissing(), c.missing);
+    }
+}
+
+TEST_F(StorageSizing, AnEmptyResultIsStoredAsNullAndLoadingNamesWhatItLacks)
+{
+    db.exec("UPDATE t_container_volume_coef SET coef_ZnGce = NULL WHERE id = 2");
+    addHerd(db, fy, 3, {0, 10, 86.77, 0});
+    auto s = herd::StorageSizing::load(db, fy);
+    s.show();
+    ASSERT_FALSE(s.saveAndRecalculate(db).refused);
+    const auto row = storedResults(db, fy);
+    ASSERT_EQ(row.size(), 18u);
+    EXPECT_FALSE(row[static_cast<std::size_t>(R::X1_12)]) << "NULL, not 0";
+    EXPECT_FALSE(row[static_cast<std::size_t>(R::X_18)]);
+    EXPECT_EQ(row[static_cast<std::size_t>(R::X1_3)], 86.77) << "the older method does not need it";
+    EXPECT_TRUE(herd::storageResultsUpToDate(db, fy));
+
+    const auto loaded = herd::StorageSizing::load(db, fy);
+    EXPECT_FALSE(loaded.results().computed(R::X1_15));
+    const std::vector<herd::MissingReference> lacking{{"t_container_volume_coef", 2, "coef_ZnGce"}};
+    EXPECT_EQ(loaded.results().missingFor(R::X1_15), lacking);
+    EXPECT_EQ(herd::describe(lacking[0]),
+              "t_container_volume_coef, wiersz 2, kolumna coef_ZnGce (\"Pojemność zbiornika na gnojowicę na 1 DJP\")");
+
+    // Filling the coefficient in makes the stored results out of date until they are recalculated.
+    db.exec("UPDATE t_container_volume_coef SET coef_ZnGce = 5 WHERE id = 2");
+    EXPECT_FALSE(herd::storageResultsUpToDate(db, fy));
+    auto again = herd::StorageSizing::load(db, fy);
+    again.saveAndRecalculate(db);
+    EXPECT_EQ(stored(db, fy, R::X1_12), 433.85); // 5 × 86.77
 }
 
 TEST_F(StorageSizing, ShowingTheTabProposesTwoMetresWithoutStoringAnything)
@@ -334,9 +461,16 @@ TEST_F(StorageSizing, SaveAndRecalculateStoresAnswersAndResultsAndClearsTheSigna
     EXPECT_TRUE(st.isNull(9)) << "an unanswered question stays empty";
 
     // X1 = 20, X2 = 15; W = 2; half of the manure and the liquid manure under contracts.
-    const std::vector<double> expected{10, 10, 0, 3.5, 3, 10, 35, 30, 0, 10, 15, 0, 5, 7.5, 0, 2.08, 3.75, 0};
-    EXPECT_EQ(storedResults(db, fy), expected);
-    EXPECT_EQ(all(outcome.results), expected);
+    const std::vector<std::pair<R, double>> named{
+        {R::X1_1, 10}, {R::X1_2, 10}, {R::X1_3, 0}, {R::X1_4, 3.5}, {R::X1_5, 3}, {R::X1_6, 10},
+        {R::X1_7, 35}, {R::X1_8, 30}, {R::X1_9, 0}, {R::X1_10, 10}, {R::X1_11, 15}, {R::X1_12, 0},
+        {R::X1_13, 5}, {R::X1_14, 7.5}, {R::X1_15, 0}, {R::X_16, 2.08}, {R::X_17, 3.75}, {R::X_18, 0}};
+    ASSERT_EQ(named.size(), herd::kStorageResultCount);
+    for (const auto& [result, expectedValue] : named) {
+        EXPECT_EQ(stored(db, fy, result), expectedValue) << herd::resultColumn(result);
+        EXPECT_EQ(outcome.results[result], expectedValue) << herd::resultColumn(result);
+    }
+    const auto expected = storedResults(db, fy);
     EXPECT_TRUE(herd::storageResultsUpToDate(db, fy));
 
     // The herd changes: the stored results stay until the next "Zapisz i przelicz".
@@ -347,7 +481,7 @@ TEST_F(StorageSizing, SaveAndRecalculateStoresAnswersAndResultsAndClearsTheSigna
     again.markOutOfDate();
     EXPECT_TRUE(again.outOfDate());
     EXPECT_FALSE(again.saveAndRecalculate(db).refused);
-    EXPECT_EQ(storedResults(db, fy)[9], 20);
+    EXPECT_EQ(stored(db, fy, R::X1_10), 20);
     EXPECT_FALSE(again.outOfDate());
     EXPECT_TRUE(herd::storageResultsUpToDate(db, fy));
 }
@@ -358,11 +492,11 @@ TEST_F(StorageSizing, ResultsFallBackToZeroWhenTheHerdIsGone)
     auto s = herd::StorageSizing::load(db, fy);
     s.show();
     s.saveAndRecalculate(db);
-    EXPECT_EQ(storedResults(db, fy)[0], 10);
+    EXPECT_EQ(stored(db, fy, R::X1_1), 10);
 
     db.exec("DELETE FROM t_obrot_stada WHERE id_info = ?1", fy.clientId);
     s.saveAndRecalculate(db);
-    EXPECT_EQ(storedResults(db, fy), std::vector<double>(18, 0.0));
+    EXPECT_EQ(storedResults(db, fy), std::vector<std::optional<double>>(18, 0.0));
 }
 
 TEST_F(StorageSizing, RecalcPlitaWritesOnlyTheFarmYearsRow)
@@ -374,8 +508,73 @@ TEST_F(StorageSizing, RecalcPlitaWritesOnlyTheFarmYearsRow)
     in.height = 2;
     herd::recalcPlita(db, fy, in);
     EXPECT_EQ(sizingRows(db, fy), 1);
-    EXPECT_EQ(storedResults(db, fy)[0], 10);
-    EXPECT_EQ(storedResults(db, other)[0], 77);
+    EXPECT_EQ(stored(db, fy, R::X1_1), 10);
+    EXPECT_EQ(stored(db, other, R::X1_1), 77);
     in.height = 0;
     EXPECT_THROW(herd::recalcPlita(db, fy, in), std::invalid_argument);
+}
+
+// The answers as typed, in the window and on the command line alike: one setter in core.
+TEST_F(StorageSizing, TypedAnswersAreParsedAndCheckedNamingTheFieldByItsLabel)
+{
+    using K = herd::StorageInputError::Kind;
+    struct Case {
+        const char* column;
+        const char* text;
+        std::optional<double> stored;   // when accepted
+        std::optional<K> refused;       // when refused
+        const char* message = "";       // the whole message when refused
+    };
+    const Case cases[] = {
+        {"W", "-", {}, K::NotANumber,
+         "Nieprawidłowa wartość pola \"Wysokość składowania obornika na płycie\": \"-\" nie jest liczbą."},
+        {"G2", "abc", {}, K::NotANumber,
+         "Nieprawidłowa wartość pola \"Powierzchnia wybiegu niezadaszonego - ściółka\": \"abc\" nie jest liczbą."},
+        {"W", "1,5", 1.5, {}},
+        {"W", " 2.25 ", 2.25, {}},
+        {"G3", "2", 2.0, {}},
+        {"H1", "", std::nullopt, {}},
+        {"U1", "150", {}, K::OutOfRange,
+         "Wartość \"150\" pola \"Zbycie obornika na podstawie umów\" jest poza zakresem (od 0 do 100)."},
+        {"G2", "-5", {}, K::OutOfRange,
+         "Wartość \"-5\" pola \"Powierzchnia wybiegu niezadaszonego - ściółka\" jest poza zakresem (najmniejsza "
+         "dopuszczalna wartość: 0)."},
+        {"W", "1,2,3", {}, K::NotANumber,
+         "Nieprawidłowa wartość pola \"Wysokość składowania obornika na płycie\": \"1,2,3\" nie jest liczbą."},
+        {"chk_1", "1", 1.0, {}},
+        {"chk_4", "0", 0.0, {}},
+        {"chk_6", "", std::nullopt, {}},
+        {"chk_1", "2", {}, K::NotAFlag,
+         "Nieprawidłowa wartość pola \"Obornik z głębokiej ściółki na płycie\": \"2\". Dozwolone wartości: 0 lub 1."},
+        {"chk_7", "1,0", {}, K::NotAFlag,
+         "Nieprawidłowa wartość pola \"Zadaszenie płyty lub przykrycie zbiornika\": \"1,0\". Dozwolone wartości: 0 "
+         "lub 1."},
+        {"X9", "1", {}, K::UnknownField,
+         "Nieznane pole \"X9\". Można zmieniać pola: chk_1, chk_2, chk_4, chk_5, chk_6, chk_7, chk_9, W, G2, G3, H1, H3, "
+         "U1, U2, U3."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + "=" + c.text);
+        auto s = herd::StorageSizing::load(db, fy);
+        s.set(StorageField::W, 3.0);
+        s.set(StorageField::G2, 7.0);
+        s.set(StorageField::U1, 7.0);
+        s.set(StorageField::Chk1, 0.0);
+        const auto before = s.answers().values;
+        try {
+            s.setText(c.column, c.text);
+            ASSERT_FALSE(c.refused) << "accepted";
+            EXPECT_EQ(s.get(*herd::storageFieldByColumn(c.column)), c.stored);
+        } catch (const herd::StorageInputError& e) {
+            ASSERT_TRUE(c.refused) << e.what();
+            EXPECT_EQ(e.kind(), *c.refused);
+            EXPECT_EQ(std::string(e.what()), c.message);
+            EXPECT_EQ(e.column(), c.column);
+            EXPECT_EQ(s.answers().values, before) << "a refused text assigns nothing";
+        }
+    }
+    auto s = herd::StorageSizing::load(db, fy);
+    s.setText(StorageField::U1, "30");
+    EXPECT_EQ(s.get(StorageField::U2), 30.0) << "the typed manure share is copied too";
+    EXPECT_EQ(sizingRows(db, fy), 0) << "typing stores nothing";
 }
