@@ -303,6 +303,19 @@ private slots:
         QCOMPARE(tab->nameEdit()->text(), QStringLiteral("KOWALSKA EWA"));
     }
 
+    void aClientWithoutAYearOfTheYearTableHasNoFarmYear()
+    {
+        const auto id = app::addClient(*db, newClient(*db, "123456781", "KOWALSKI JAN"));
+        for (const std::int64_t bad : {std::int64_t(0), std::int64_t(999999)}) {
+            db->exec("UPDATE t_info SET id_year = ?1 WHERE id = ?2", bad, id);
+            auto& w = open();
+            QCOMPARE(w.clientId(), id);
+            QCOMPARE(w.yearId(), 0);
+            QVERIFY(!w.scope()->valid());
+            window.reset();
+        }
+    }
+
     void aLongNameIsCutShortAndTheYearAndNumberStay()
     {
         const std::string longName =

@@ -212,7 +212,9 @@ void FarmInfoTab::startEditing()
 void FarmInfoTab::onYearChanged()
 {
     updatePeriod();
-    emit yearChanged(record_ ? record_->yearId : 0);
+    // As the farm-year lookup of the core: a year that is not a row of the year table (0, or an
+    // id without a row, so none of the box's items) is no farm-year.
+    emit yearChanged(record_ && year_->currentIndex() >= 0 ? record_->yearId : 0);
 }
 
 void FarmInfoTab::updatePeriod()
