@@ -338,7 +338,8 @@ private slots:
         QVERIFY(name->text().size() < int(QString::fromStdString(longName).size()));
         QVERIFY(header->rect().contains(name->geometry()));
         QCOMPARE(name->toolTip(), QString::fromStdString(longName));
-        QCOMPARE(w.headerText(), QStringLiteral("ROK GOSPODARCZY: 2025  (123456781) ") + QString::fromStdString(longName));
+        QCOMPARE(w.headerText(),
+                 QStringLiteral("ROK GOSPODARCZY: 2025  (123456781) ") + QString::fromStdString(longName));
         QVERIFY(saveScreenshot(&w, QStringLiteral("header-long-name.png")));
 
         // A name that fits shows whole.

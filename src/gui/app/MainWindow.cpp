@@ -315,7 +315,8 @@ void MainWindow::updateHeader()
     }
     // Year and number always whole; the name is cut short when the window is narrow.
     const QString year = farmInfo_->yearBox()->currentText();
-    header_->set(qs(app::headerYearAndNumber(ss(year), current_->code)).toUpper(), qs(current_->name).toUpper());
+    header_->set(qs(app::headerYearAndNumber(ss(year), current_->code)).toUpper(),
+                 qs(current_->name).toUpper());
 }
 
 QString MainWindow::headerText() const
@@ -331,7 +332,9 @@ QString MainWindow::statusText() const
 void MainWindow::onTabChanged(int index)
 {
     if (previousTab_ == 0 && index != 0 && farmInfo_->isEditing()) {
-        if (Questions::yes(this, QStringLiteral("Zmieniono dane w zakładce \"Informacje o gospodarstwie\". Zapisać zmiany?"))) {
+        const QString question =
+            QStringLiteral("Zmieniono dane w zakładce \"Informacje o gospodarstwie\". Zapisać zmiany?");
+        if (Questions::yes(this, question)) {
             if (!farmInfo_->save()) {
                 // Refused by the client rule: back to the tab, the edit kept for completing.
                 const QSignalBlocker block(tabs_);

@@ -102,7 +102,8 @@ FlowToolBar::FlowToolBar(QWidget* parent) : QWidget(parent)
     auto* layout = new FlowLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(2);
-    iconSize_ = QSize(style()->pixelMetric(QStyle::PM_ToolBarIconSize), style()->pixelMetric(QStyle::PM_ToolBarIconSize));
+    const int icon = style()->pixelMetric(QStyle::PM_ToolBarIconSize);
+    iconSize_ = QSize(icon, icon);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

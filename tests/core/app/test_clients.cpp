@@ -231,8 +231,9 @@ TEST_F(Clients, AddressListsAreInPolishOrder)
         return out;
     };
     auto polishSorted = [](const std::vector<std::string>& v) {
-        return std::is_sorted(v.begin(), v.end(),
-                              [](const std::string& a, const std::string& b) { return zentrix::util::polishLess(a, b); });
+        return std::is_sorted(v.begin(), v.end(), [](const std::string& a, const std::string& b) {
+            return zentrix::util::polishLess(a, b);
+        });
     };
     const auto woj = namesOf(app::voivodeships(db));
     ASSERT_EQ(woj.size(), 16u);
