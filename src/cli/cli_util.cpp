@@ -1,5 +1,7 @@
 #include "cli_util.h"
 
+#include "app/farm_year.h"
+
 #include <cstdio>
 
 namespace zentrix::cli {
@@ -7,16 +9,11 @@ namespace zentrix::cli {
 app::FarmYear farmYearOfClient(store::Database& db, const std::string& clientArg)
 {
     const long long client = toInt(clientArg, "KLIENT");
-    const bool exists = db.scalar<std::int64_t>("SELECT EXISTS (SELECT 1 FROM t_info WHERE id = ?1)",
-                                                static_cast<std::int64_t>(client))
-                            .value_or(0) != 0;
-    if (!exists)
-        throw CliError{"Nie ma klienta o identyfikatorze " + clientArg, 1};
-    const auto year = db.scalar<std::int64_t>("SELECT id_year FROM t_info WHERE id = ?1",
-                                              static_cast<std::int64_t>(client));
-    if (!year)
-        throw CliError{"Klient " + clientArg + " nie ma wybranego roku", 1};
-    return {client, *year};
+    try {
+        return app::farmYearOfClient(db, static_cast<std::int64_t>(client));
+    } catch (const app::FarmYearError& e) {
+        throw CliError{e.what(), 1};
+    }
 }
 
 std::string twoDecimals(double v)

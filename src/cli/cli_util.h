@@ -12,8 +12,8 @@
 
 namespace zentrix::cli {
 
-// The farm-year a client works on, from the argument KLIENT. Throws CliError (status 1) when
-// there is no such client or it has no year chosen.
+// The farm-year a client works on, from the argument KLIENT (the core's lookup). Throws CliError
+// (status 1) when there is no such client or it has no year of the year table chosen.
 app::FarmYear farmYearOfClient(store::Database& db, const std::string& clientArg);
 
 // A number with two decimals and a decimal point ("12.50"); nothing gives an empty text.

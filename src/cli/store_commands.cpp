@@ -3,6 +3,7 @@
 #include "app/log.h"
 #include "app/settings.h"
 #include "store/create.h"
+#include "store/table_counts.h"
 #include "store/upgrade.h"
 
 #include <algorithm>
@@ -70,20 +71,8 @@ int createDb(Context& ctx)
 int tables(Context& ctx)
 {
     auto db = ctx.openDatabase();
-    std::vector<std::string> names;
-    {
-        auto st = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
-        while (st.step())
-            names.push_back(st.getText(0));
-    }
-    for (const auto& name : names) {
-        std::string quoted = "\"";
-        for (char c : name)
-            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-        quoted += '"';
-        const auto n = db.scalar<long long>("SELECT count(*) FROM " + quoted);
-        ctx.out << name << '\t' << n.value_or(0) << '\n';
-    }
+    for (const auto& t : store::tableRowCounts(db))
+        ctx.out << t.name << '\t' << t.rows << '\n';
     return 0;
 }
 

@@ -5,14 +5,18 @@
 #include "app/AddClientDialog.h"
 #include "app/ClientListPanel.h"
 #include "app/FarmInfoTab.h"
+#include "app/HeaderLine.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "app/clients.h"
 #include "app/log.h"
 #include "store/create.h"
 #include "store/upgrade.h"
+#include "common/FlowToolBar.h"
+#include "common/PolishOrder.h"
 #include "widgets/DataGrid.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -21,14 +25,19 @@
 #include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTranslator>
+
+#include <functional>
 
 using namespace zentrix;
 using namespace zentrix::gui;
@@ -209,20 +218,246 @@ private slots:
         QCOMPARE(tab->powBox()->currentIndex(), -1);
         QCOMPARE(tab->gminaBox()->currentIndex(), -1);
         QVERIFY2(tab->powBox()->count() > 0, "the counties of the new voivodeship are offered");
+        const auto before = *app::loadClient(*db, first);
         QTest::keyClicks(tab->nameEdit(), QStringLiteral(" senior"));
         QCOMPARE(tab->nameEdit()->text(), QStringLiteral("KOWALSKI JAN SENIOR"));
 
-        // Moving to another client stores the edit first, without asking.
+        // Moving to another client stores the edit first, without asking; an address without
+        // county and commune breaks the client rule: said, and nothing stored.
         Answers answers;
         w.clientList()->grid()->setCurrentRowId(second);
         QVERIFY(answers.asked.isEmpty());
+        QCOMPARE(answers.shown, QStringList{QStringLiteral("Wypełnij pola: \"Powiat\", \"Gmina\".")});
+        QCOMPARE(*app::loadClient(*db, first), before);
+        QCOMPARE(w.clientId(), second);
+
+        // Back on the first client, a complete edit: the new voivodeship's county and commune.
+        w.clientList()->grid()->setCurrentRowId(first);
+        tab->wojBox()->setCurrentIndex(tab->wojBox()->findData(QVariant::fromValue<qint64>(2)));
+        tab->powBox()->setCurrentIndex(0);
+        tab->gminaBox()->setCurrentIndex(0);
+        QTest::keyClicks(tab->nameEdit(), QStringLiteral(" senior  "));
+        answers.shown.clear();
+        w.clientList()->grid()->setCurrentRowId(second);
+        QVERIFY(answers.shown.isEmpty());
         const auto stored = *app::loadClient(*db, first);
         QCOMPARE(QString::fromStdString(stored.name), QStringLiteral("KOWALSKI JAN SENIOR"));
         QCOMPARE(stored.woj, 2);
-        QCOMPARE(stored.pow, 0);
-        QCOMPARE(stored.place, 0);
+        QVERIFY(stored.pow != 0);
+        QVERIFY(stored.place != 0);
         QCOMPARE(w.clientList()->clients().front().name, std::string("KOWALSKI JAN SENIOR"));
         QCOMPARE(w.clientId(), second);
+    }
+
+    void theFarmTabAndTheAddDialogFollowOneClientRule()
+    {
+        const auto id = app::addClient(*db, newClient(*db, "123456781", "KOWALSKI JAN"));
+        auto& w = open();
+        Answers answers;
+
+        // The add dialog: a name of spaces leaves "Dodaj" disabled; spaces around are dropped.
+        AddClientDialog dialog(*db, &w);
+        dialog.identEdit()->setText(QStringLiteral("000000001"));
+        dialog.yearBox()->setCurrentIndex(dialog.yearBox()->findText(QStringLiteral("2025")));
+        dialog.wojBox()->setCurrentIndex(0);
+        dialog.powBox()->setCurrentIndex(0);
+        dialog.gminaBox()->setCurrentIndex(0);
+        QTest::keyClicks(dialog.nameEdit(), QStringLiteral("   "));
+        QVERIFY(!dialog.addButton()->isEnabled());
+        QTest::keyClicks(dialog.nameEdit(), QStringLiteral("nowak  "));
+        QVERIFY(dialog.addButton()->isEnabled());
+        dialog.addButton()->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(app::loadClient(*db, dialog.newClientId())->name, std::string("NOWAK"));
+
+        // A number already in use: asked first; No keeps the dialog open and stores nothing.
+        AddClientDialog again(*db, &w);
+        again.identEdit()->setText(QStringLiteral("123456781"));
+        again.nameEdit()->setText(QStringLiteral("KOWALSKI ADAM"));
+        again.yearBox()->setCurrentIndex(0);
+        again.wojBox()->setCurrentIndex(0);
+        again.powBox()->setCurrentIndex(0);
+        again.gminaBox()->setCurrentIndex(0);
+        answers.answer = false;
+        again.addButton()->click();
+        QCOMPARE(answers.asked,
+                 QStringList{QStringLiteral("Klient o numerze 123456781 już istnieje. Czy na pewno dodać drugiego?")});
+        QCOMPARE(again.result(), int(QDialog::Rejected));
+        QCOMPARE(app::listClients(*db, app::ClientFilter::all()).size(), std::size_t(2));
+        answers.answer = true;
+        again.addButton()->click();
+        QCOMPARE(again.result(), int(QDialog::Accepted));
+        QCOMPARE(app::listClients(*db, app::ClientFilter::all()).size(), std::size_t(3));
+
+        // The farm tab: the name erased cannot be saved; the edit stays to be completed.
+        QCOMPARE(w.clientId(), id);
+        FarmInfoTab* tab = w.farmInfo();
+        answers.shown.clear();
+        tab->nameEdit()->selectAll();
+        QTest::keyClick(tab->nameEdit(), Qt::Key_Delete);
+        QTest::keyClicks(tab->nameEdit(), QStringLiteral("  "));
+        tab->saveButton()->click();
+        QCOMPARE(answers.shown,
+                 QStringList{QStringLiteral("Wypełnij pole: \"Imię i nazwisko rolnika (Nazwa)\".")});
+        QVERIFY(tab->isEditing());
+        QCOMPARE(app::loadClient(*db, id)->name, std::string("KOWALSKI JAN"));
+        // Leaving the tab with Yes: refused again, and the tab stays.
+        w.tabs()->setCurrentIndex(1);
+        QCOMPARE(w.tabs()->currentIndex(), 0);
+        QVERIFY(tab->isEditing());
+        QTest::keyClicks(tab->nameEdit(), QStringLiteral("kowalska ewa "));
+        tab->saveButton()->click();
+        QVERIFY(!tab->isEditing());
+        QCOMPARE(app::loadClient(*db, id)->name, std::string("KOWALSKA EWA"));
+        QCOMPARE(tab->nameEdit()->text(), QStringLiteral("KOWALSKA EWA"));
+    }
+
+    void aClientWithoutAYearOfTheYearTableHasNoFarmYear()
+    {
+        const auto id = app::addClient(*db, newClient(*db, "123456781", "KOWALSKI JAN"));
+        for (const std::int64_t bad : {std::int64_t(0), std::int64_t(999999)}) {
+            db->exec("UPDATE t_info SET id_year = ?1 WHERE id = ?2", bad, id);
+            auto& w = open();
+            QCOMPARE(w.clientId(), id);
+            QCOMPARE(w.yearId(), 0);
+            QVERIFY(!w.scope()->valid());
+            window.reset();
+        }
+    }
+
+    void aLongNameIsCutShortAndTheYearAndNumberStay()
+    {
+        const std::string longName =
+            "GOSPODARSTWO ROLNE KOWALSKI JAN I SYNOWIE SPÓŁKA CYWILNA HODOWLA BYDŁA MLECZNEGO I TRZODY CHLEWNEJ "
+            "ORAZ PRODUKCJA ROŚLINNA W ZAKRESIE ZBÓŻ I RZEPAKU";
+        app::addClient(*db, newClient(*db, "123456781", longName));
+        const auto shortId = app::addClient(*db, newClient(*db, "000000001", "NOWAK ANNA"));
+        auto& w = open();
+        w.resize(1366, 768);
+        QTest::qWait(50);
+        HeaderLine* header = w.header();
+        QLabel* fixed = header->yearAndNumberLabel();
+        QCOMPARE(fixed->text(), QStringLiteral("ROK GOSPODARCZY: 2025  (123456781)"));
+        QVERIFY(fixed->isVisible());
+        QVERIFY2(header->rect().contains(fixed->geometry()), "the year and the number are inside the header");
+        QVERIFY2(fixed->width() >= fixed->sizeHint().width(), "and not cut");
+        ElidedLabel* name = header->nameLabel();
+        QVERIFY(name->isVisible());
+        QVERIFY(name->text().endsWith(QChar(0x2026)));
+        QVERIFY(name->text().size() < int(QString::fromStdString(longName).size()));
+        QVERIFY(header->rect().contains(name->geometry()));
+        QCOMPARE(name->toolTip(), QString::fromStdString(longName));
+        QCOMPARE(w.headerText(),
+                 QStringLiteral("ROK GOSPODARCZY: 2025  (123456781) ") + QString::fromStdString(longName));
+        QVERIFY(saveScreenshot(&w, QStringLiteral("header-long-name.png")));
+
+        // A name that fits shows whole.
+        w.clientList()->grid()->setCurrentRowId(shortId);
+        QTest::qWait(20);
+        QCOMPARE(name->text(), QStringLiteral("NOWAK ANNA"));
+        QCOMPARE(w.headerText(), QStringLiteral("ROK GOSPODARCZY: 2025  (000000001) NOWAK ANNA"));
+    }
+
+    void everyToolbarCommandIsVisibleAt1366x768()
+    {
+        app::addClient(*db, newClient(*db, "123456781", "KOWALSKI JAN"));
+        auto& w = open();
+        w.resize(1366, 768);
+        QTest::qWait(50);
+        // Each page with a toolbar: the tab and, for the fertilizer pages, the sub-tab (the storage
+        // page has push buttons, no toolbar).
+        struct Page {
+            int tab;
+            int subTab; // -1: none
+            const char* shot;
+        };
+        const Page pages[] = {{1, -1, "window-1366x768.png"},
+                              {2, 0, "window-1366x768-nawozy-naturalne.png"},
+                              {2, 1, "window-1366x768-nawozy-mineralne.png"},
+                              {2, 3, "window-1366x768-umowy.png"},
+                              {3, -1, "window-1366x768-plan.png"},
+                              {4, -1, "window-1366x768-rejestr.png"}};
+        for (const Page& p : pages) {
+            w.tabs()->setCurrentIndex(p.tab);
+            if (p.subTab >= 0)
+                w.fertilizerTabs()->setCurrentIndex(p.subTab);
+            QTest::qWait(30);
+            QVERIFY(saveScreenshot(&w, QString::fromUtf8(p.shot)));
+            // Every button of a visible action is shown whole inside its bar, and no bar has
+            // its "»" overflow button.
+            int checked = 0;
+            auto check = [&](QWidget* bar, const std::function<QWidget*(QAction*)>& widgetFor) {
+                if (!bar->isVisible())
+                    return;
+                for (QAction* a : bar->actions()) {
+                    if (a->isSeparator() || !a->isVisible())
+                        continue;
+                    const QString what = QStringLiteral("%1 on %2").arg(a->text().isEmpty() ? a->toolTip() : a->text(),
+                                                                       QString::fromUtf8(p.shot));
+                    QWidget* button = widgetFor(a);
+                    QVERIFY2(button && button->isVisible(), qPrintable(what + QStringLiteral(" is hidden")));
+                    QVERIFY2(bar->rect().contains(button->geometry()),
+                             qPrintable(what + QStringLiteral(" is outside its toolbar")));
+                    QVERIFY2(bar->mapTo(&w, button->geometry().bottomRight()).x() < w.width(),
+                             qPrintable(what + QStringLiteral(" is outside the window")));
+                    ++checked;
+                }
+                auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+                QVERIFY2(!overflow || !overflow->isVisible(),
+                         qPrintable(QStringLiteral("\u00bb shown on ") + QString::fromUtf8(p.shot)));
+            };
+            for (QToolBar* bar : w.findChildren<QToolBar*>())
+                check(bar, [bar](QAction* a) { return bar->widgetForAction(a); });
+            for (FlowToolBar* bar : w.findChildren<FlowToolBar*>())
+                check(bar, [bar](QAction* a) { return bar->widgetForAction(a); });
+            QVERIFY2(checked > 3, p.shot); // the client list's three and the page's own
+        }
+    }
+
+    void theAddressBoxesAreInPolishOrder()
+    {
+        app::addClient(*db, newClient(*db, "123456781", "KOWALSKI JAN"));
+        auto& w = open();
+        QComboBox* woj = w.farmInfo()->wojBox();
+        QStringList names;
+        for (int i = 0; i < woj->count(); ++i)
+            names << woj->itemText(i);
+        const QStringList expected = {
+            QStringLiteral("DOLNOŚLĄSKIE"), QStringLiteral("KUJAWSKO-POMORSKIE"), QStringLiteral("LUBELSKIE"),
+            QStringLiteral("LUBUSKIE"), QStringLiteral("ŁÓDZKIE"), QStringLiteral("MAŁOPOLSKIE"),
+            QStringLiteral("MAZOWIECKIE"), QStringLiteral("OPOLSKIE"), QStringLiteral("PODKARPACKIE"),
+            QStringLiteral("PODLASKIE"), QStringLiteral("POMORSKIE"), QStringLiteral("ŚLĄSKIE"),
+            QStringLiteral("ŚWIĘTOKRZYSKIE"), QStringLiteral("WARMIŃSKO-MAZURSKIE"), QStringLiteral("WIELKOPOLSKIE"),
+            QStringLiteral("ZACHODNIOPOMORSKIE")};
+        QCOMPARE(names, expected);
+        // Counties and communes too, for every voivodeship, in the window's collation.
+        for (int i = 0; i < woj->count(); ++i) {
+            woj->setCurrentIndex(i);
+            for (QComboBox* box : {w.farmInfo()->powBox()}) {
+                for (int k = 1; k < box->count(); ++k)
+                    QVERIFY2(!polishBefore(box->itemText(k), box->itemText(k - 1)),
+                             qPrintable(box->itemText(k - 1) + QStringLiteral(" / ") + box->itemText(k)));
+            }
+            w.farmInfo()->powBox()->setCurrentIndex(0);
+            QComboBox* gmina = w.farmInfo()->gminaBox();
+            for (int k = 1; k < gmina->count(); ++k)
+                QVERIFY2(!polishBefore(gmina->itemText(k), gmina->itemText(k - 1)),
+                         qPrintable(gmina->itemText(k - 1) + QStringLiteral(" / ") + gmina->itemText(k)));
+        }
+        w.farmInfo()->discard();
+
+        // The open list, as the user sees it.
+        woj->showPopup();
+        QTest::qWait(100);
+        QWidget* popup = woj->view()->window();
+        QVERIFY(popup->isVisible());
+        QPixmap shot = w.grab();
+        {
+            QPainter painter(&shot);
+            painter.drawPixmap(popup->mapToGlobal(QPoint(0, 0)) - w.mapToGlobal(QPoint(0, 0)), popup->grab());
+        }
+        QVERIFY(shot.save(screenshotFile(QStringLiteral("voivodeships-sorted.png"))));
+        woj->hidePopup();
     }
 
     void layoutIsRestoredOnlyFromAWrittenFile()

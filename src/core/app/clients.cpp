@@ -1,6 +1,7 @@
 #include "app/clients.h"
 
 #include "app/ident.h"
+#include "util/polish_order.h"
 
 #include <algorithm>
 
@@ -26,6 +27,100 @@ std::vector<Choice> choices(store::Statement& st)
 
 } // namespace
 
+DuplicateNumberError::DuplicateNumberError(const std::string& code)
+    : UserError(duplicateNumberQuestion(code)), code_(code)
+{
+}
+
+std::string duplicateNumberQuestion(const std::string& code)
+{
+    return "Klient o numerze " + code + " już istnieje. Czy na pewno dodać drugiego?";
+}
+
+const std::vector<ClientField>& clientFields()
+{
+    static const std::vector<ClientField> fields = {
+        {"code_firm", "Numer identyfikacyjny gospodarstwa", true, false},
+        {"name_firm", "Imię i nazwisko rolnika (Nazwa)", true, true},
+        {"adress_firm", "Miejscowość, ulica, numer domu:", false, true},
+        {"code_post", "Kod pocztowy:", false, true},
+        {"name_post", "Poczta:", false, true},
+        {"id_woj", "Województwo:", true, true},
+        {"id_pow", "Powiat:", true, true},
+        {"id_place", "Gmina:", true, true},
+        {"phone", "Numer telefonu:", false, true},
+        {"email", "Adres e-mail:", false, true},
+        {"id_year", "Rok gospodarczy", true, true},
+        {"p_os", " Początek okresu obliczeniowego dla \u043Ebrotu stada z  ", false, false},
+        {"Ob_mix", "Obornik mieszany", false, true},
+        {"Pomiot_mix", "Pomiot mieszany", false, true},
+        {"Gnca_mix", "Gnojowica mieszana", false, true},
+        {"Odch_mix", "Odchody mieszane", false, true},
+    };
+    return fields;
+}
+
+const ClientField& clientField(std::string_view column)
+{
+    for (const auto& f : clientFields())
+        if (f.column == column)
+            return f;
+    throw std::out_of_range("no client field " + std::string(column));
+}
+
+std::string messageLabel(const ClientField& field)
+{
+    std::string label = trimmed(field.label);
+    if (!label.empty() && label.back() == ':')
+        label.pop_back();
+    return label;
+}
+
+std::string trimmed(std::string_view text)
+{
+    constexpr std::string_view kBlank = " \t\r\n";
+    const auto first = text.find_first_not_of(kBlank);
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(kBlank);
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::vector<const ClientField*> missingClientFields(const ClientFieldValues& v, bool adding)
+{
+    std::vector<const ClientField*> missing;
+    for (const auto& f : clientFields()) {
+        if (!f.required || (!adding && !f.editableOnFarmTab))
+            continue;
+        bool empty = false;
+        if (f.column == "code_firm")
+            empty = trimmed(v.code).empty();
+        else if (f.column == "name_firm")
+            empty = trimmed(v.name).empty();
+        else if (f.column == "id_year")
+            empty = v.yearId <= 0;
+        else if (f.column == "id_woj")
+            empty = v.woj <= 0;
+        else if (f.column == "id_pow")
+            empty = v.pow <= 0;
+        else if (f.column == "id_place")
+            empty = v.place <= 0;
+        if (empty)
+            missing.push_back(&f);
+    }
+    return missing;
+}
+
+std::optional<std::string> missingFieldsMessage(const std::vector<const ClientField*>& missing)
+{
+    if (missing.empty())
+        return std::nullopt;
+    std::string text = missing.size() == 1 ? "Wypełnij pole: " : "Wypełnij pola: ";
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        text += (i ? ", \"" : "\"") + messageLabel(*missing[i]) + "\"";
+    return text + ".";
+}
+
 std::vector<ClientListRow> listClients(Database& db, const ClientFilter& filter)
 {
     static constexpr const char* kColumns = "SELECT id, code_firm, name_firm, chk_visible FROM t_info ";
@@ -50,6 +145,17 @@ std::vector<ClientListRow> listClients(Database& db, const ClientFilter& filter)
     while (st.step())
         out.push_back(listRow(st));
     return out;
+}
+
+void sortByName(std::vector<ClientListRow>& rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const ClientListRow& a, const ClientListRow& b) {
+        if (a.name != b.name)
+            return util::polishLess(a.name, b.name);
+        if (a.code != b.code)
+            return util::polishLess(a.code, b.code);
+        return a.id < b.id;
+    });
 }
 
 bool anyClient(Database& db)
@@ -116,11 +222,14 @@ std::size_t charCount(const std::string& s)
 
 std::optional<std::string> saveClient(Database& db, const ClientRecord& r)
 {
+    if (auto message = missingFieldsMessage(
+            missingClientFields({r.code, r.name, r.yearId, r.woj, r.pow, r.place}, false)))
+        throw UserError(*message);
     // The identification number is not editable once the client exists: it is not written.
     db.exec("UPDATE t_info SET name_firm = ?1, adress_firm = ?2, code_post = ?3, name_post = ?4, "
             "phone = ?5, email = ?6, id_woj = ?7, id_pow = ?8, id_place = ?9, id_year = ?10, "
             "Ob_mix = ?11, Pomiot_mix = ?12, Gnca_mix = ?13, Odch_mix = ?14 WHERE id = ?15",
-            toUpperPolish(r.name), r.address, r.postCode, r.postOffice, r.phone, r.email, r.woj, r.pow,
+            toUpperPolish(trimmed(r.name)), r.address, r.postCode, r.postOffice, r.phone, r.email, r.woj, r.pow,
             r.place, r.yearId, r.obMix ? 1 : 0, r.pomiotMix ? 1 : 0, r.gncaMix ? 1 : 0, r.odchMix ? 1 : 0,
             r.id);
     // The number shown is the stored one.
@@ -132,14 +241,21 @@ std::optional<std::string> saveClient(Database& db, const ClientRecord& r)
 
 bool NewClient::complete() const
 {
-    return !code.empty() && !name.empty() && yearId != 0 && woj != 0 && pow != 0 && place != 0;
+    return missingClientFields(values(), true).empty();
 }
 
-std::int64_t addClient(Database& db, const NewClient& c)
+bool clientNumberExists(Database& db, const std::string& code)
 {
-    if (!c.complete())
-        throw UserError(texts::kMissingFields);
-    const std::string code = toUpperPolish(c.code);
+    return db.scalar<std::int64_t>("SELECT EXISTS (SELECT 1 FROM t_info WHERE code_firm = ?1)",
+                                   toUpperPolish(trimmed(code)))
+               .value_or(0) != 0;
+}
+
+std::int64_t addClient(Database& db, const NewClient& c, SameNumber sameNumber)
+{
+    if (auto message = missingFieldsMessage(missingClientFields(c.values(), true)))
+        throw UserError(*message);
+    const std::string code = toUpperPolish(trimmed(c.code));
     if (charCount(code) > 9 || correctNumIdent(code) != 0)
         throw UserError(texts::kInvalidIdent);
     if (!yearText(db, c.yearId))
@@ -152,9 +268,11 @@ std::int64_t addClient(Database& db, const NewClient& c)
         throw UserError("Wybrana gmina nie należy do wybranego powiatu.");
     if (c.pOs != 0 && c.pOs != 1)
         throw UserError("Początek okresu obliczeniowego to lipiec (0) albo marzec (1).");
+    if (sameNumber == SameNumber::Refuse && clientNumberExists(db, code))
+        throw DuplicateNumberError(code);
     db.exec("INSERT INTO t_info (code_firm, name_firm, id_year, id_woj, id_pow, id_place, p_os, chk_visible) "
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 1)",
-            code, toUpperPolish(c.name), c.yearId, c.woj, c.pow, c.place, c.pOs);
+            code, toUpperPolish(trimmed(c.name)), c.yearId, c.woj, c.pow, c.place, c.pOs);
     return db.lastInsertRowId();
 }
 
@@ -168,6 +286,15 @@ void restoreClient(Database& db, std::int64_t id)
     db.exec("UPDATE t_info SET chk_visible = 1 WHERE id = ?1", id);
 }
 
+namespace {
+std::vector<Choice> inPolishOrder(std::vector<Choice> list)
+{
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Choice& a, const Choice& b) { return util::polishLess(a.text, b.text); });
+    return list;
+}
+} // namespace
+
 std::vector<Choice> years(Database& db)
 {
     auto st = db.prepare("SELECT id, year FROM t_year ORDER BY id");
@@ -176,22 +303,22 @@ std::vector<Choice> years(Database& db)
 
 std::vector<Choice> voivodeships(Database& db)
 {
-    auto st = db.prepare("SELECT code_woj, name_woj FROM t_Woj ORDER BY name_woj");
-    return choices(st);
+    auto st = db.prepare("SELECT code_woj, name_woj FROM t_Woj ORDER BY code_woj");
+    return inPolishOrder(choices(st));
 }
 
 std::vector<Choice> counties(Database& db, std::int64_t woj)
 {
     auto st = db.prepare("SELECT code_pow, name FROM t_Pow WHERE code_woj = ?1 ORDER BY code_pow");
     st.bind(1, woj);
-    return choices(st);
+    return inPolishOrder(choices(st));
 }
 
 std::vector<Choice> communes(Database& db, std::int64_t woj, std::int64_t pow)
 {
     auto st = db.prepare("SELECT id, Name FROM t_Gmina WHERE code_woj = ?1 AND code_pow = ?2 ORDER BY code_gmina, id");
     st.bind(1, woj).bind(2, pow);
-    return choices(st);
+    return inPolishOrder(choices(st));
 }
 
 std::optional<std::string> yearText(Database& db, std::int64_t yearId)
@@ -206,7 +333,12 @@ std::optional<std::int64_t> yearIdOf(Database& db, int year)
 
 std::string headerLine(const std::string& year, const std::string& code, const std::string& name)
 {
-    return "Rok gospodarczy: " + year + "  (" + code + ") " + name;
+    return headerYearAndNumber(year, code) + " " + name;
+}
+
+std::string headerYearAndNumber(const std::string& year, const std::string& code)
+{
+    return "Rok gospodarczy: " + year + "  (" + code + ")";
 }
 
 std::string toUpperPolish(const std::string& s)

@@ -1,5 +1,6 @@
 #include "herd/herd_store.h"
 
+#include "app/farm_year.h"
 #include "herd/herd_messages.h"
 
 #include <charconv>
@@ -9,14 +10,14 @@ namespace zentrix::herd {
 
 app::FarmYear currentFarmYear(store::Database& db, std::int64_t clientId)
 {
-    auto st = db.prepare("SELECT id_year FROM t_info WHERE id = ?1");
-    st.bind(1, clientId);
-    if (!st.step())
-        throw unknownClientError(clientId);
-    const auto year = st.getOptInt64(0);
-    if (!year || *year <= 0)
+    // The one lookup of the client's farm-year; only the error type is the herd's.
+    try {
+        return app::farmYearOfClient(db, clientId);
+    } catch (const app::FarmYearError& e) {
+        if (e.kind() == app::FarmYearError::Kind::UnknownClient)
+            throw unknownClientError(clientId);
         throw noCurrentYearError(clientId);
-    return {clientId, *year};
+    }
 }
 
 HerdChange deleteHerdRow(store::Database& db, const app::FarmYear& farmYear, std::int64_t rowId)

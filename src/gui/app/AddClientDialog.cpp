@@ -1,6 +1,7 @@
 #include "app/AddClientDialog.h"
 
 #include "common/Inputs.h"
+#include "common/PolishOrder.h"
 #include "common/Questions.h"
 #include "common/Text.h"
 
@@ -43,16 +44,19 @@ AddClientDialog::AddClientDialog(store::Database& db, QWidget* parent) : QDialog
     add_->setAutoDefault(false);
 
     fillChoices(year_, app::years(db_), 0);
-    fillChoices(woj_, app::voivodeships(db_), 0);
+    fillChoices(woj_, inPolishOrder(app::voivodeships(db_)), 0);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Numer identyfikacyjny gospodarstwa"), ident_);
-    form->addRow(QStringLiteral("Imię i nazwisko rolnika (Nazwa)"), name_);
-    form->addRow(QStringLiteral("Rok gospodarczy"), year_);
-    form->addRow(QStringLiteral("Województwo:"), woj_);
-    form->addRow(QStringLiteral("Powiat:"), pow_);
-    form->addRow(QStringLiteral("Gmina:"), gmina_);
-    form->addRow(QStringLiteral(" Początek okresu obliczeniowego dla \u043Ebrotu stada z  "), period_);
+    auto row = [form](const char* column, QWidget* box) {
+        form->addRow(qs(std::string(app::clientField(column).label)), box);
+    };
+    row("code_firm", ident_);
+    row("name_firm", name_);
+    row("id_year", year_);
+    row("id_woj", woj_);
+    row("id_pow", pow_);
+    row("id_place", gmina_);
+    row("p_os", period_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -64,12 +68,12 @@ AddClientDialog::AddClientDialog(store::Database& db, QWidget* parent) : QDialog
     setMinimumWidth(560);
 
     connect(woj_, &QComboBox::currentIndexChanged, this, [this] {
-        fillChoices(pow_, app::counties(db_, chosenId(woj_)), 0);
+        fillChoices(pow_, inPolishOrder(app::counties(db_, chosenId(woj_))), 0);
         fillChoices(gmina_, {}, 0);
         updateAddButton();
     });
     connect(pow_, &QComboBox::currentIndexChanged, this, [this] {
-        fillChoices(gmina_, app::communes(db_, chosenId(woj_), chosenId(pow_)), 0);
+        fillChoices(gmina_, inPolishOrder(app::communes(db_, chosenId(woj_), chosenId(pow_))), 0);
         updateAddButton();
     });
     for (QComboBox* b : {year_, gmina_})
@@ -80,13 +84,7 @@ AddClientDialog::AddClientDialog(store::Database& db, QWidget* parent) : QDialog
     installEnterMovesFocus(this);
 }
 
-void AddClientDialog::updateAddButton()
-{
-    add_->setEnabled(!ident_->text().isEmpty() && !name_->text().isEmpty() && year_->currentIndex() >= 0 &&
-                     woj_->currentIndex() >= 0 && pow_->currentIndex() >= 0 && gmina_->currentIndex() >= 0);
-}
-
-void AddClientDialog::onAdd()
+app::NewClient AddClientDialog::entered() const
 {
     app::NewClient c;
     c.code = ss(ident_->text());
@@ -96,8 +94,25 @@ void AddClientDialog::onAdd()
     c.pow = chosenId(pow_);
     c.place = chosenId(gmina_);
     c.pOs = period_->currentIndex() < 0 ? 0 : period_->currentData().toInt();
+    return c;
+}
+
+void AddClientDialog::updateAddButton()
+{
+    add_->setEnabled(entered().complete());
+}
+
+void AddClientDialog::onAdd()
+{
+    const app::NewClient c = entered();
     try {
-        newId_ = app::addClient(db_, c);
+        try {
+            newId_ = app::addClient(db_, c);
+        } catch (const app::DuplicateNumberError& e) {
+            if (!Questions::yes(this, qs(e.what())))
+                return; // the dialog stays open with the entered data
+            newId_ = app::addClient(db_, c, app::SameNumber::Accept);
+        }
     } catch (const app::UserError& e) {
         Questions::warning(this, qs(e.what()));
         return;

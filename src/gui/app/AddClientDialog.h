@@ -12,7 +12,8 @@ class QPushButton;
 namespace zentrix::gui {
 
 // "Dodaj nowego klienta": the new client's number, name, year, address units and period start.
-// "Dodaj" checks the number and stores the client; closing otherwise stores nothing.
+// "Dodaj" (enabled while the client rule's fields are filled) checks the number, asks before a
+// second client with the same number, and stores the client; closing otherwise stores nothing.
 class AddClientDialog : public QDialog {
     Q_OBJECT
 public:
@@ -31,6 +32,7 @@ public:
     QPushButton* addButton() const { return add_; }
 
 private:
+    app::NewClient entered() const;
     void updateAddButton();
     void onAdd();
 

@@ -2,6 +2,7 @@
 
 #include "app/period.h"
 #include "common/Inputs.h"
+#include "common/PolishOrder.h"
 #include "common/Questions.h"
 #include "common/Text.h"
 
@@ -65,17 +66,20 @@ void FarmInfoTab::build()
     titlePage_->setToolTip(notReadyHint());
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Numer identyfikacyjny gospodarstwa"), code_);
-    form->addRow(QStringLiteral("Imię i nazwisko rolnika (Nazwa)"), name_);
-    form->addRow(QStringLiteral("Miejscowość, ulica, numer domu:"), address_);
-    form->addRow(QStringLiteral("Kod pocztowy:"), postCode_);
-    form->addRow(QStringLiteral("Poczta:"), postOffice_);
-    form->addRow(QStringLiteral("Województwo:"), woj_);
-    form->addRow(QStringLiteral("Powiat:"), pow_);
-    form->addRow(QStringLiteral("Gmina:"), gmina_);
-    form->addRow(QStringLiteral("Numer telefonu:"), phone_);
-    form->addRow(QStringLiteral("Adres e-mail:"), email_);
-    form->addRow(QStringLiteral("Rok gospodarczy"), year_);
+    auto row = [form](const char* column, QWidget* box) {
+        form->addRow(qs(std::string(app::clientField(column).label)), box);
+    };
+    row("code_firm", code_);
+    row("name_firm", name_);
+    row("adress_firm", address_);
+    row("code_post", postCode_);
+    row("name_post", postOffice_);
+    row("id_woj", woj_);
+    row("id_pow", pow_);
+    row("id_place", gmina_);
+    row("phone", phone_);
+    row("email", email_);
+    row("id_year", year_);
     auto* periodStart = new QHBoxLayout;
     periodStart->addWidget(july_);
     periodStart->addWidget(march_);
@@ -103,7 +107,7 @@ void FarmInfoTab::build()
     outer->addStretch(1);
 
     fillChoices(year_, app::years(db_), 0);
-    fillChoices(woj_, app::voivodeships(db_), 0);
+    fillChoices(woj_, inPolishOrder(app::voivodeships(db_)), 0);
 
     for (QLineEdit* e : {name_, address_, postCode_, postOffice_, phone_, email_})
         connect(e, &QLineEdit::textEdited, this, [this] { startEditing(); });
@@ -144,14 +148,15 @@ void FarmInfoTab::build()
 void FarmInfoTab::fillCounties()
 {
     const QSignalBlocker block(pow_);
-    fillChoices(pow_, record_ ? app::counties(db_, record_->woj) : std::vector<app::Choice>{},
+    fillChoices(pow_, record_ ? inPolishOrder(app::counties(db_, record_->woj)) : std::vector<app::Choice>{},
                 record_ ? record_->pow : 0);
 }
 
 void FarmInfoTab::fillCommunes()
 {
     const QSignalBlocker block(gmina_);
-    fillChoices(gmina_, record_ ? app::communes(db_, record_->woj, record_->pow) : std::vector<app::Choice>{},
+    fillChoices(gmina_,
+                record_ ? inPolishOrder(app::communes(db_, record_->woj, record_->pow)) : std::vector<app::Choice>{},
                 record_ ? record_->place : 0);
 }
 
@@ -207,7 +212,9 @@ void FarmInfoTab::startEditing()
 void FarmInfoTab::onYearChanged()
 {
     updatePeriod();
-    emit yearChanged(record_ ? record_->yearId : 0);
+    // As the farm-year lookup of the core: a year that is not a row of the year table (0, or an
+    // id without a row, so none of the box's items) is no farm-year.
+    emit yearChanged(record_ && year_->currentIndex() >= 0 ? record_->yearId : 0);
 }
 
 void FarmInfoTab::updatePeriod()
@@ -243,12 +250,19 @@ bool FarmInfoTab::save()
         try {
             if (auto warning = app::saveClient(db_, *record_))
                 Questions::warning(this, qs(*warning));
+        } catch (const app::UserError& e) {
+            // The client rule: the edit stays on the tab to be completed.
+            Questions::warning(this, qs(e.what()));
+            return false;
         } catch (const store::DatabaseError& e) {
             Questions::warning(this, qs(e.what()));
             return false;
         }
-        record_->name = app::toUpperPolish(record_->name);
+        // The stored record (name trimmed, in capitals) is what the tab shows from now on.
+        if (auto stored = app::loadClient(db_, record_->id))
+            record_ = stored;
         stored_ = record_;
+        name_->setText(qs(record_->name));
     }
     editing_ = false;
     save_->setEnabled(false);

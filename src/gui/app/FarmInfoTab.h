@@ -28,7 +28,9 @@ public:
     const std::optional<app::ClientRecord>& record() const { return record_; }
 
     bool isEditing() const { return editing_; }
-    // "Zapisz informacje": stores the record (the short-number warning is shown first).
+    // "Zapisz informacje": stores the record (the short-number warning is shown first). A record
+    // that breaks the client rule (an empty name, no county...) is refused with a message naming
+    // the fields, and stays being edited: false.
     bool save();
     // Forgets the edit: the stored record comes back, with its year.
     void discard();

@@ -3,6 +3,7 @@
 #include "app/AddClientDialog.h"
 #include "app/ClientListPanel.h"
 #include "app/FarmInfoTab.h"
+#include "app/HeaderLine.h"
 #include "app/Workspace.h"
 #include "app/log.h"
 #include "app/settings.h"
@@ -191,13 +192,7 @@ void MainWindow::buildWorkspace()
     });
 
     workspace_ = new QWidget(this);
-    header_ = new QLineEdit(workspace_);
-    header_->setObjectName(QStringLiteral("header"));
-    header_->setReadOnly(true);
-    header_->setFocusPolicy(Qt::NoFocus);
-    QFont bold = header_->font();
-    bold.setBold(true);
-    header_->setFont(bold);
+    header_ = new HeaderLine(workspace_);
 
     tabs_ = new QTabWidget(workspace_);
     farmInfo_ = new FarmInfoTab(db_, tabs_);
@@ -291,9 +286,10 @@ void MainWindow::selectClient(qint64 id)
 {
     if (current_ && current_->id == id)
         return;
-    // Leaving a client whose record is being edited stores the edit first.
-    if (farmInfo_->isEditing())
-        farmInfo_->save();
+    // Leaving a client whose record is being edited stores the edit first; an edit the client
+    // rule refuses (its message shown) is dropped, as the list has already moved on.
+    if (farmInfo_->isEditing() && !farmInfo_->save())
+        farmInfo_->discard();
     if (tabs_->currentIndex() != 0) {
         previousTab_ = 0;
         const QSignalBlocker block(tabs_);
@@ -324,8 +320,10 @@ void MainWindow::updateHeader()
         header_->clear();
         return;
     }
+    // Year and number always whole; the name is cut short when the window is narrow.
     const QString year = farmInfo_->yearBox()->currentText();
-    header_->setText(qs(app::headerLine(ss(year), current_->code, current_->name)).toUpper());
+    header_->set(qs(app::headerYearAndNumber(ss(year), current_->code)).toUpper(),
+                 qs(current_->name).toUpper());
 }
 
 QString MainWindow::headerText() const
@@ -341,10 +339,18 @@ QString MainWindow::statusText() const
 void MainWindow::onTabChanged(int index)
 {
     if (previousTab_ == 0 && index != 0 && farmInfo_->isEditing()) {
-        if (Questions::yes(this, QStringLiteral("Zmieniono dane w zakładce \"Informacje o gospodarstwie\". Zapisać zmiany?")))
-            farmInfo_->save();
-        else
+        const QString question =
+            QStringLiteral("Zmieniono dane w zakładce \"Informacje o gospodarstwie\". Zapisać zmiany?");
+        if (Questions::yes(this, question)) {
+            if (!farmInfo_->save()) {
+                // Refused by the client rule: back to the tab, the edit kept for completing.
+                const QSignalBlocker block(tabs_);
+                tabs_->setCurrentIndex(0);
+                return;
+            }
+        } else {
             farmInfo_->discard();
+        }
     }
     previousTab_ = index;
     QWidget* page = tabs_->widget(index);

@@ -18,6 +18,7 @@ namespace zentrix::gui {
 
 class ClientListPanel;
 class FarmInfoTab;
+class HeaderLine;
 
 // Where the window keeps its layout: the grid layouts beside the program, the panel sizes in the
 // working folder (the same file when the program is started from its folder).
@@ -45,6 +46,7 @@ public:
 
     QString statusText() const;
     QString headerText() const;
+    HeaderLine* header() const { return header_; }
     QTabWidget* tabs() const { return tabs_; }
     QTabWidget* fertilizerTabs() const { return fertilizerTabs_; }
     ClientListPanel* clientList() const { return clientList_; }
@@ -88,7 +90,7 @@ private:
     OptionsFiles options_;
     FarmScope* scope_ = nullptr;
     QLabel* status_ = nullptr;
-    QLineEdit* header_ = nullptr;
+    HeaderLine* header_ = nullptr;
     QWidget* workspace_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QTabWidget* fertilizerTabs_ = nullptr;

@@ -14,7 +14,6 @@
 
 #include <QAction>
 #include <QStyle>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace zentrix::gui {
@@ -41,7 +40,7 @@ QList<QAction*> HerdTab::commands() const
 
 void HerdTab::buildToolBar()
 {
-    bar_ = new QToolBar(this);
+    bar_ = new FlowToolBar(this); // wraps instead of hiding commands behind "»"
     bar_->setObjectName(QStringLiteral("herdToolBar"));
     bar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar_->setIconSize(QSize(18, 18));

@@ -6,6 +6,7 @@
 // a drag of the average stock onto a housing system stores it there, and the row dialog edits a
 // whole row. Every rule runs in the core's edit buffer; the tab only shows what it returns.
 
+#include "common/FlowToolBar.h"
 #include "herd/HerdGrid.h"
 #include "store/database.h"
 
@@ -14,7 +15,6 @@
 #include <optional>
 
 class QAction;
-class QToolBar;
 
 namespace zentrix::gui {
 
@@ -27,7 +27,7 @@ public:
     HerdTab(store::Database& db, FarmScope& scope, QWidget* parent = nullptr);
 
     DataGrid* grid() const { return grid_; }
-    QToolBar* toolBar() const { return bar_; }
+    FlowToolBar* toolBar() const { return bar_; }
     // The herd commands, by caption or (buttons without one) by hint, for the main window.
     QList<QAction*> commands() const;
 
@@ -91,7 +91,7 @@ private:
     FarmScope& scope_;
     HerdRowSet rows_;
     DataGrid* grid_ = nullptr;
-    QToolBar* bar_ = nullptr;
+    FlowToolBar* bar_ = nullptr;
     Navigator nav_;
     QAction* save_ = nullptr;
     QAction* add_ = nullptr;

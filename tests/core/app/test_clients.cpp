@@ -1,7 +1,12 @@
 #include "app/clients.h"
 #include "store/test_support.h"
 
+#include "util/polish_order.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace zentrix;
 using namespace zentrix::testing;
@@ -60,7 +65,7 @@ TEST_F(Clients, AddingChecksTheNumberAndTheSixFieldsAndStoresCapitals)
         {"check digit", valid("123456789", "A"), app::texts::kInvalidIdent},
         {"length", valid("12345678", "A"), app::texts::kInvalidIdent},
         {"too long for the field", valid("PL123456781", "A"), app::texts::kInvalidIdent},
-        {"no year", noYear, app::texts::kMissingFields},
+        {"no year", noYear, "Wypełnij pole: \"Rok gospodarczy\"."},
         {"county of another voivodeship", wrongCounty, "Wybrany powiat nie należy do wybranego województwa."},
         {"commune of another county", foreignCommune, "Wybrana gmina nie należy do wybranego powiatu."},
     };
@@ -122,6 +127,143 @@ TEST_F(Clients, SavingTheFarmRecordKeepsTheNumberAndWarnsWhenItIsShort)
     EXPECT_FALSE(app::saveClient(db, full).has_value());
 }
 
+TEST_F(Clients, TheAddDialogAndTheFarmTabFollowOneRule)
+{
+    // Each case empties fields of a complete client; adding it and saving it over a stored
+    // client are both refused with the same message, and nothing changes.
+    struct Case {
+        const char* what;
+        std::function<void(app::ClientFieldValues&)> empty;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"name of spaces only", [](auto& v) { v.name = "   "; },
+         "Wypełnij pole: \"Imię i nazwisko rolnika (Nazwa)\"."},
+        {"empty name", [](auto& v) { v.name.clear(); }, "Wypełnij pole: \"Imię i nazwisko rolnika (Nazwa)\"."},
+        {"no county", [](auto& v) { v.pow = 0; v.place = 0; },
+         "Wypełnij pola: \"Powiat\", \"Gmina\"."},
+        {"no commune", [](auto& v) { v.place = 0; }, "Wypełnij pole: \"Gmina\"."},
+        {"no voivodeship", [](auto& v) { v.woj = 0; v.pow = 0; v.place = 0; },
+         "Wypełnij pola: \"Województwo\", \"Powiat\", \"Gmina\"."},
+        {"name and commune", [](auto& v) { v.name = " \t"; v.place = 0; },
+         "Wypełnij pola: \"Imię i nazwisko rolnika (Nazwa)\", \"Gmina\"."},
+    };
+    const auto storedId = app::addClient(db, valid("123456781", "KOWALSKI JAN"));
+    const auto stored = *app::loadClient(db, storedId);
+    for (const auto& c : cases) {
+        app::NewClient added = valid("000000001", "NOWAK ANNA");
+        app::ClientFieldValues v = added.values();
+        c.empty(v);
+        added.name = v.name;
+        added.woj = v.woj;
+        added.pow = v.pow;
+        added.place = v.place;
+        EXPECT_FALSE(added.complete()) << c.what << ": \"Dodaj\" stays disabled";
+        try {
+            app::addClient(db, added);
+            ADD_FAILURE() << c.what << ": added";
+        } catch (const app::UserError& e) {
+            EXPECT_EQ(e.what(), c.message) << c.what << " (add)";
+        }
+
+        app::ClientRecord edited = stored;
+        edited.name = v.name;
+        edited.woj = v.woj;
+        edited.pow = v.pow;
+        edited.place = v.place;
+        try {
+            app::saveClient(db, edited);
+            ADD_FAILURE() << c.what << ": saved";
+        } catch (const app::UserError& e) {
+            EXPECT_EQ(e.what(), c.message) << c.what << " (farm tab)";
+        }
+    }
+    EXPECT_EQ(app::listClients(db, app::ClientFilter::all()).size(), 1u);
+    EXPECT_EQ(*app::loadClient(db, storedId), stored) << "the refused saves changed nothing";
+
+    // The number is typed only when adding: the farm tab does not ask for it.
+    app::NewClient noNumber = valid("  ", "NOWAK ANNA");
+    EXPECT_EQ(app::missingFieldsMessage(app::missingClientFields(noNumber.values(), true)),
+              std::optional<std::string>("Wypełnij pole: \"Numer identyfikacyjny gospodarstwa\"."));
+    EXPECT_TRUE(app::missingClientFields(noNumber.values(), false).empty());
+}
+
+TEST_F(Clients, NamesAreStoredTrimmed)
+{
+    const auto id = app::addClient(db, valid(" 123456781 ", "  kowalski jan \t"));
+    auto rec = *app::loadClient(db, id);
+    EXPECT_EQ(rec.name, "KOWALSKI JAN");
+    EXPECT_EQ(rec.code, "123456781");
+    rec.name = " nowak  anna   ";
+    app::saveClient(db, rec);
+    EXPECT_EQ(app::loadClient(db, id)->name, "NOWAK  ANNA") << "inner spaces are the user's";
+}
+
+TEST_F(Clients, ASecondClientWithTheSameNumberNeedsAYes)
+{
+    const auto first = app::addClient(db, valid("DE1234567", "KOWALSKI JAN"));
+    app::hideClient(db, first); // a hidden client still holds its number
+    for (const char* typed : {"DE1234567", "de1234567", " DE1234567 "}) {
+        EXPECT_TRUE(app::clientNumberExists(db, typed)) << typed;
+        try {
+            app::addClient(db, valid(typed, "NOWAK ANNA"));
+            ADD_FAILURE() << typed << ": stored without the question";
+        } catch (const app::DuplicateNumberError& e) {
+            EXPECT_STREQ(e.what(), "Klient o numerze DE1234567 już istnieje. Czy na pewno dodać drugiego?");
+            EXPECT_EQ(e.code(), "DE1234567");
+        }
+    }
+    EXPECT_EQ(app::listClients(db, app::ClientFilter::all()).size(), 1u);
+    const auto second = app::addClient(db, valid("DE1234567", "NOWAK ANNA"), app::SameNumber::Accept);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(app::loadClient(db, second)->code, "DE1234567");
+    EXPECT_FALSE(app::clientNumberExists(db, "DE1234568"));
+    // A new number needs no answer.
+    EXPECT_NO_THROW(app::addClient(db, valid("000000001", "ZIELIŃSKI")));
+}
+
+TEST_F(Clients, AddressListsAreInPolishOrder)
+{
+    auto namesOf = [](const std::vector<app::Choice>& list) {
+        std::vector<std::string> out;
+        for (const auto& c : list)
+            out.push_back(c.text);
+        return out;
+    };
+    auto polishSorted = [](const std::vector<std::string>& v) {
+        return std::is_sorted(v.begin(), v.end(), [](const std::string& a, const std::string& b) {
+            return zentrix::util::polishLess(a, b);
+        });
+    };
+    const auto woj = namesOf(app::voivodeships(db));
+    ASSERT_EQ(woj.size(), 16u);
+    EXPECT_TRUE(polishSorted(woj));
+    const auto at = [&](const char* name) { return std::find(woj.begin(), woj.end(), name) - woj.begin(); };
+    EXPECT_EQ(at("ŁÓDZKIE"), at("LUBUSKIE") + 1);
+    EXPECT_EQ(at("MAŁOPOLSKIE"), at("ŁÓDZKIE") + 1);
+    EXPECT_EQ(at("MAZOWIECKIE"), at("MAŁOPOLSKIE") + 1);
+    EXPECT_EQ(at("ŚLĄSKIE"), at("POMORSKIE") + 1);
+    for (const auto& w : app::voivodeships(db)) {
+        const auto counties = app::counties(db, w.id);
+        EXPECT_TRUE(polishSorted(namesOf(counties))) << w.text;
+        for (const auto& p : counties)
+            EXPECT_TRUE(polishSorted(namesOf(app::communes(db, w.id, p.id)))) << w.text << " / " << p.text;
+    }
+}
+
+TEST_F(Clients, TheListByNameIsInPolishOrder)
+{
+    app::addClient(db, valid("123456781", "ŻAK EWA"));
+    app::addClient(db, valid("000000001", "ŁUKASZEWICZ JAN"));
+    app::addClient(db, valid("DE1234567", "ZAWADA OLA"));
+    app::addClient(db, valid("DE1234568", "LIS PIOTR"));
+    auto rows = app::listClients(db, app::ClientFilter::visible());
+    EXPECT_EQ(names(rows), (std::vector<std::string>{"ŻAK EWA", "ŁUKASZEWICZ JAN", "ZAWADA OLA", "LIS PIOTR"}))
+        << "the window's order: as added";
+    app::sortByName(rows);
+    EXPECT_EQ(names(rows), (std::vector<std::string>{"LIS PIOTR", "ŁUKASZEWICZ JAN", "ZAWADA OLA", "ŻAK EWA"}));
+}
+
 TEST(ClientRecord, AddressCascade)
 {
     app::ClientRecord r;
@@ -141,5 +283,6 @@ TEST(ClientRecord, AddressCascade)
 TEST(ClientHeader, LineAndCapitals)
 {
     EXPECT_EQ(app::headerLine("2025", "123456781", "KOWALSKI JAN"), "Rok gospodarczy: 2025  (123456781) KOWALSKI JAN");
+    EXPECT_EQ(app::headerYearAndNumber("2025", "123456781"), "Rok gospodarczy: 2025  (123456781)");
     EXPECT_EQ(app::toUpperPolish("zażółć gęślą jaźń"), "ZAŻÓŁĆ GĘŚLĄ JAŹŃ");
 }
