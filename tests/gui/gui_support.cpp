@@ -46,8 +46,9 @@ app::NewClient newClient(store::Database& db, const std::string& code, const std
 
 app::FarmYear addFarm(store::Database& db, std::int64_t woj)
 {
+    // A second farm of the same test keeps the number: the question is answered Yes.
     const auto c = newClient(db, "123456781", "KOWALSKI JAN", woj);
-    return {app::addClient(db, c), c.yearId};
+    return {app::addClient(db, c, app::SameNumber::Accept), c.yearId};
 }
 
 QString screenshotFile(const QString& name)
