@@ -47,6 +47,7 @@ public slots:
 private:
     void build();
     QLineEdit* addInput(const char* column, bool readOnly);
+    QLineEdit* addInput(herd::HerdField field);
     void fillTypes();
     void onTypeChosen(int index);
     void commit(QLineEdit* edit);
@@ -62,6 +63,7 @@ private:
     QHash<QString, QLineEdit*> inputs_;
     QPushButton* save_ = nullptr;
     bool committing_ = false;
+    bool closing_ = false;
 };
 
 } // namespace zentrix::gui
