@@ -240,6 +240,21 @@ std::vector<TypeCoefficient> HerdRow::missingCoefficients(HerdField field) const
     return out;
 }
 
+std::vector<TypeCoefficient> HerdRow::missingCoefficientsOfSystem(HousingSystem system) const
+{
+    std::vector<TypeCoefficient> out;
+    for (auto p : kProducts) {
+        const auto& f = productFields(p);
+        if (f.system != system)
+            continue;
+        for (auto field : {f.quantity, f.nitrogen, f.meanContent})
+            for (auto c : missingCoefficients(field))
+                if (std::find(out.begin(), out.end(), c) == out.end())
+                    out.push_back(c);
+    }
+    return out;
+}
+
 bool HerdRow::lacksCoefficients() const
 {
     for (const auto& f : herdFields())
@@ -528,18 +543,35 @@ std::optional<double> parseFieldValue(HerdField field, std::string_view text)
 HerdCellStyle herdCellStyle(const HerdRow& row, HerdField field)
 {
     using F = HerdField;
-    if (!row.missingCoefficients(field).empty())
-        return missingCoefficientCellStyle();
+    if (const auto missing = row.missingCoefficients(field); !missing.empty()) {
+        auto style = missingCoefficientCellStyle();
+        style.note = missingCoefficientsNote(missing);
+        return style;
+    }
+    if (const auto system = systemOfHeadField(field)) {
+        auto style = systemCellStyle(row.type().systemFlag(*system), row.get(field));
+        if (const auto missing = row.missingCoefficientsOfSystem(*system); !missing.empty() && !style.blank) {
+            style.background = kMissingValueBackground;
+            style.note = missingCoefficientsNote(missing);
+        }
+        return style;
+    }
     if (field == F::StanSr)
         return averageStockCellStyle(averageStockUnbalanced(row.get(F::SoColSr), row.get(F::GlObColSr),
                                                             row.get(F::PlObColSr), row.get(F::BzColSr),
                                                             row.get(F::StanSr)));
-    if (const auto system = systemOfHeadField(field))
-        return systemCellStyle(row.type().systemFlag(*system), row.get(field));
     for (auto p : kProducts)
         if (productFields(p).flag == field)
             return flagCellStyle(row.type().warKon().value_or(0.0), row.type().concentrationAllowed(p));
     return {};
+}
+
+std::string missingCoefficientsNote(const std::vector<TypeCoefficient>& missing)
+{
+    std::string out(kMissingValueText);
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        out += (i ? ", " : ": ") + std::string(coefficientInfo(missing[i]).label);
+    return out;
 }
 
 } // namespace zentrix::herd

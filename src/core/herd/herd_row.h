@@ -71,6 +71,8 @@ public:
     // needs the months (preset from the type's months) unless the stock is 0; the livestock
     // units need the type's factor unless the average stock is 0.
     std::vector<TypeCoefficient> missingCoefficients(HerdField field) const;
+    // The same for a housing-system head: what the figures of its products wait for.
+    std::vector<TypeCoefficient> missingCoefficientsOfSystem(HousingSystem system) const;
     // Whether any figure of the row waits for a coefficient.
     bool lacksCoefficients() const;
 
@@ -135,7 +137,11 @@ std::optional<double> parseFieldValue(HerdField field, std::string_view text);
 
 // The cell rule of the herd grid for one cell of a row (balance rule on the average stock,
 // system rule on the housing-system heads, flag rule on the concentration check boxes); a
-// figure that waits for a coefficient shows "brak danych" on light red.
+// figure that waits for a coefficient shows "brak danych" on light red, and a housing-system
+// head whose production waits for one keeps its number on light red; the note names what is
+// missing ("brak danych: …").
+// "brak danych: <label>, <label>" for a list of missing coefficients.
+std::string missingCoefficientsNote(const std::vector<TypeCoefficient>& missing);
 HerdCellStyle herdCellStyle(const HerdRow& row, HerdField field);
 
 } // namespace zentrix::herd

@@ -73,6 +73,7 @@ struct HerdCellStyle {
     std::optional<CellColour> textColour;
     std::optional<CellColour> background;
     std::optional<std::string> text; // shown instead of the formatted value
+    std::string note;                // a remark on the cell (what it waits for), empty when none
     friend bool operator==(const HerdCellStyle&, const HerdCellStyle&) = default;
 };
 

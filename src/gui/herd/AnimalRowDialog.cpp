@@ -247,18 +247,29 @@ void AnimalRowDialog::showValues()
     }
     const auto coef = row_.type().coefDJP();
     input(QStringLiteral("coef_DJP"))->setText(coef ? qs(herd::polishNumberText(*coef)) : QString());
-    // A figure that waits for a coefficient of the type says so.
+    // A figure that waits for a coefficient of the type says so, and so does a head whose
+    // production waits for one; the tooltip names the coefficient.
+    const auto& c = herd::kMissingValueBackground;
+    const QColor missingColour(c.r, c.g, c.b);
     for (const auto& f : herd::herdFields()) {
         QLineEdit* edit = input(qs(std::string(f.column)));
-        if (!edit || f.access != herd::FieldAccess::Computed)
+        if (!edit)
             continue;
-        const bool missing = !row_.missingCoefficients(f.field).empty();
-        if (missing)
-            edit->setText(qs(std::string(herd::kMissingValueText)));
-        QPalette p = edit->palette();
-        const auto& c = herd::kMissingValueBackground;
-        p.setColor(QPalette::Base, missing ? QColor(c.r, c.g, c.b) : CellStyle::shadedColor());
-        edit->setPalette(p);
+        const auto style = herd::herdCellStyle(row_, f.field);
+        QColor base;
+        if (f.access == herd::FieldAccess::Computed) {
+            if (style.text)
+                edit->setText(qs(*style.text));
+            base = style.background ? missingColour : CellStyle::shadedColor();
+        } else if (herd::systemOfHeadField(f.field) && !edit->isReadOnly()) {
+            base = style.background ? missingColour : palette().color(QPalette::Base);
+        }
+        if (base.isValid()) {
+            QPalette p = edit->palette();
+            p.setColor(QPalette::Base, base);
+            edit->setPalette(p);
+        }
+        edit->setToolTip(qs(style.note));
     }
     for (QLineEdit* edit : std::as_const(inputs_))
         edit->setCursorPosition(0);

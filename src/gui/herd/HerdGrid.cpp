@@ -164,7 +164,7 @@ QList<GridColumn> turnoverColumns()
         {F::PlObColSr, 84, true},
         {F::BzColSr, 84, true},
         {F::SoColSr, 84, true},
-        {F::ColDJP, 76, false, true, true},
+        {F::ColDJP, 90, false, true, true},
     };
     for (const auto& s : shown)
         cols.append(fieldColumn(s));
@@ -229,6 +229,7 @@ CellStyle toCellStyle(const herd::HerdCellStyle& style)
         s.background = QColor(style.background->r, style.background->g, style.background->b);
     if (style.text)
         s.text = qs(*style.text);
+    s.toolTip = qs(style.note);
     return s;
 }
 

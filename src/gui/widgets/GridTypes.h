@@ -94,6 +94,7 @@ struct CellStyle {
     QColor textColor;             // invalid: the palette's
     QColor background;            // invalid: the palette's (or grey when shaded)
     std::optional<QString> text;  // shown instead of the formatted value
+    QString toolTip;              // shown when the mouse rests on the cell (empty: none)
 
     // The program's conventions.
     static QColor warningColor() { return QColor(255, 99, 71); }
