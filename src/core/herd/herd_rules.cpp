@@ -166,18 +166,11 @@ std::optional<HerdField> stockDropTarget(std::string_view targetColumn, int colu
 {
     if (columnIndex <= 0 || rowIndex <= 0)
         return std::nullopt;
-    const struct {
-        HerdField field;
-        std::int64_t flag;
-    } targets[] = {
-        {HerdField::GlObColSr, flags.deepLitter},
-        {HerdField::PlObColSr, flags.shallowLitter},
-        {HerdField::BzColSr, flags.litterless},
-        {HerdField::SoColSr, flags.openSystem},
-    };
-    for (const auto& t : targets)
-        if (targetColumn == columnName(t.field))
-            return t.flag == 1 ? std::optional(t.field) : std::nullopt;
+    for (auto system : kHousingSystems) {
+        const HerdField head = headField(system);
+        if (targetColumn == columnName(head))
+            return flags.of(system) == 1 ? std::optional(head) : std::nullopt;
+    }
     return std::nullopt;
 }
 

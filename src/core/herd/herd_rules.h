@@ -115,6 +115,16 @@ std::optional<double> stockDragValue(std::string_view sourceColumn, int columnIn
 // row's type is 1, over a data cell; nothing for any other column or flag.
 struct SystemFlags {
     std::int64_t deepLitter = 0, shallowLitter = 0, litterless = 0, openSystem = 0;
+    std::int64_t of(HousingSystem system) const
+    {
+        switch (system) {
+        case HousingSystem::DeepLitter: return deepLitter;
+        case HousingSystem::ShallowLitter: return shallowLitter;
+        case HousingSystem::Litterless: return litterless;
+        case HousingSystem::OpenSystem: return openSystem;
+        }
+        return 0;
+    }
 };
 std::optional<HerdField> stockDropTarget(std::string_view targetColumn, int columnIndex, int rowIndex,
                                          const SystemFlags& flags);
