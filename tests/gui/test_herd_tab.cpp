@@ -381,6 +381,17 @@ private slots:
         QCOMPARE(grid->cellText(cows, u"col_DJP"_s), u"10,00"_s);
         QVERIFY(!grid->cellStyle(cows, u"gl_ob_col_sr"_s).background.isValid());
         QVERIFY(saveScreenshot(tab.get(), u"herd-missing-coefficient.png"_s));
+        // The row dialog says the same.
+        whenModal<AnimalRowDialog>([&](AnimalRowDialog& d) {
+            QCOMPARE(d.input(u"col_DJP"_s)->text(), u"brak danych"_s);
+            QCOMPARE(d.input(u"col_DJP"_s)->palette().color(QPalette::Base), QColor(255, 204, 204));
+            QCOMPARE(d.input(u"stan_sr"_s)->text(), u"4,00"_s);
+            QCOMPARE(d.input(u"pl_ob_col_sr"_s)->text(), u"4"_s);
+            QCOMPARE(d.input(u"pl_ob_col_sr"_s)->palette().color(QPalette::Base), QColor(255, 204, 204));
+            QVERIFY(d.input(u"pl_ob_col_sr"_s)->toolTip().startsWith(u"brak danych: Płytka ściółka"_s));
+            QVERIFY(saveScreenshot(&d, u"herd-row-dialog-missing-coefficient.png"_s));
+        });
+        emit grid->rowDoubleClicked(horses);
 
         whenModal<CoefficientCatalogueDialog>([&](CoefficientCatalogueDialog& d) {
             QCOMPARE(d.grid()->currentRowId().value_or(0), qint64(kHorses));

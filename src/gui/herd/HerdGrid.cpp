@@ -164,7 +164,7 @@ QList<GridColumn> turnoverColumns()
         {F::PlObColSr, 84, true},
         {F::BzColSr, 84, true},
         {F::SoColSr, 84, true},
-        {F::ColDJP, 90, false, true, true},
+        {F::ColDJP, 100, false, true, true},
     };
     for (const auto& s : shown)
         cols.append(fieldColumn(s));
