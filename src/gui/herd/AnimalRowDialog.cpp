@@ -72,21 +72,21 @@ void AnimalRowDialog::setShaded(QLineEdit* edit, bool shaded)
     edit->setPalette(p);
 }
 
-QLineEdit* AnimalRowDialog::addInput(const char* column, bool readOnly)
+QLineEdit* AnimalRowDialog::addInput(std::string_view column, bool readOnly)
 {
     auto* edit = new QLineEdit(this);
-    edit->setObjectName(qs(column));
+    edit->setObjectName(qs(std::string(column)));
     edit->setAlignment(Qt::AlignRight);
     edit->setFixedWidth(110);
     setShaded(edit, readOnly);
-    inputs_.insert(qs(column), edit);
+    inputs_.insert(edit->objectName(), edit);
     connect(edit, &QLineEdit::editingFinished, this, [this, edit] { commit(edit); });
     return edit;
 }
 
 QLineEdit* AnimalRowDialog::addInput(herd::HerdField field)
 {
-    return addInput(herd::columnName(field).data(), herd::fieldInfo(field).access == herd::FieldAccess::Computed);
+    return addInput(herd::columnName(field), herd::fieldInfo(field).access == herd::FieldAccess::Computed);
 }
 
 void AnimalRowDialog::build()
@@ -110,7 +110,7 @@ void AnimalRowDialog::build()
     layout->addWidget(type_, r++, 1, 1, 3);
     const auto& djp = herd::coefficientInfo(herd::TypeCoefficient::CoefDJP);
     layout->addWidget(label(qs(std::string(djp.caption))), r, 0);
-    layout->addWidget(addInput(djp.column.data(), true), r, 1);
+    layout->addWidget(addInput(djp.column, true), r, 1);
     layout->addWidget(label(labelOf(F::ColDJP)), r, 2);
     layout->addWidget(addInput(F::ColDJP), r++, 3);
     for (auto f : {F::IlMiesGrup, F::StanNaPocz}) {

@@ -122,9 +122,12 @@ struct Shown {
 GridColumn fieldColumn(const Shown& s)
 {
     const auto& info = herd::fieldInfo(s.field);
-    GridColumn c = makeColumn(info.column.data(), "", kindOf(info), s.width, !s.editable);
+    GridColumn c;
     c.field = qs(std::string(info.column));
     c.caption = qs(std::string(info.gridCaption));
+    c.kind = kindOf(info);
+    c.width = s.width;
+    c.readOnly = !s.editable;
     c.footer = s.sum ? FooterKind::Sum : FooterKind::None;
     c.bold = s.bold;
     c.hidden = s.hidden;
