@@ -199,6 +199,9 @@ std::optional<double> HerdRow::effectiveContent(Product product) const
 
 void HerdRow::addMissing(HerdField field, std::vector<TypeCoefficient>& out) const
 {
+    // A row without an animal type waits for the type, not for its coefficients.
+    if (!type_.id)
+        return;
     auto add = [&](TypeCoefficient c) {
         if (!type_.coefficient(c) && std::find(out.begin(), out.end(), c) == out.end())
             out.push_back(c);
