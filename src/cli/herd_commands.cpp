@@ -4,7 +4,9 @@
 // Questions the window asks are answered by --yes; without it the command asks nothing, changes
 // nothing, prints the question with a note on stderr and exits 1 (herd-delete, herd-copy-prev).
 // A value refused by the rules (unknown or computed field, a system the animal type does not
-// allow, a bad number) prints its message on stderr and exits 1 before anything is stored.
+// allow, a bad or negative number) prints its message on stderr, naming the field by its label
+// and column, and exits 1 before anything is stored. A figure that waits for a coefficient of
+// the animal type is shown as "brak danych".
 
 #include "Cli.h"
 #include "cli_util.h"
@@ -14,6 +16,7 @@
 #include "herd/herd_rules.h"
 #include "herd/herd_store.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,7 +54,7 @@ int guarded(F&& body)
     try {
         return body();
     } catch (const herd::HerdError& e) {
-        throw CliError{e.what(), 1};
+        throw CliError{e.commandLineMessage(), 1};
     }
 }
 
@@ -125,7 +128,48 @@ int herdShow(Context& ctx)
                 << "id_year\t" << row.farmYear().yearId << '\n';
         for (const auto& f : herd::herdFields()) {
             const auto v = row.get(f.field);
-            ctx.out << f.column << '\t' << (v ? herd::shortestDecimalText(*v) : std::string()) << '\n';
+            if (!row.missingCoefficients(f.field).empty())
+                ctx.out << f.column << '\t' << herd::kMissingValueText << '\n';
+            else
+                ctx.out << f.column << '\t' << (v ? herd::shortestDecimalText(*v) : std::string()) << '\n';
+        }
+        return 0;
+    });
+}
+
+// "label (column), …" of the coefficients a row's figures wait for.
+std::string missingCoefficientList(const herd::HerdRow& row)
+{
+    std::vector<herd::TypeCoefficient> all;
+    for (const auto& f : herd::herdFields())
+        for (auto c : row.missingCoefficients(f.field))
+            if (std::find(all.begin(), all.end(), c) == all.end())
+                all.push_back(c);
+    std::sort(all.begin(), all.end());
+    std::string out;
+    for (auto c : all) {
+        const auto& info = herd::coefficientInfo(c);
+        if (!out.empty())
+            out += ", ";
+        out += std::string(info.label) + " (" + std::string(info.column) + ")";
+    }
+    return out;
+}
+
+int herdRecalc(Context& ctx)
+{
+    const auto clientId = toInt(ctx.arg(0, "KLIENT"), "KLIENT");
+    auto db = ctx.openDatabase();
+    return guarded([&] {
+        const auto farmYear = herd::currentFarmYear(db, clientId);
+        const auto result = herd::recalculateHerd(db, farmYear);
+        ctx.out << "Przeliczono wiersze obrotu stada: " << result.rows << ", zmienione: " << result.changed << '\n'
+                << "Wiersze bez potrzebnych współczynników: " << result.missing.rows << '\n';
+        for (const auto& row : herd::HerdRow::loadAll(db, farmYear)) {
+            if (!row.lacksCoefficients())
+                continue;
+            ctx.out << "wiersz " << row.id().value_or(0) << " (" << row.type().name << "): "
+                    << herd::kMissingValueText << ": " << missingCoefficientList(row) << '\n';
         }
         return 0;
     });
@@ -140,6 +184,10 @@ const Registration reg_herd_delete("herd-delete", "herd-delete WIERSZ --yes     
 const Registration reg_herd_copy_prev("herd-copy-prev",
                                       "herd-copy-prev KLIENT --yes   ładuje obrót stada z poprzedniego roku",
                                       herdCopyPrev, {kYesFlag});
+const Registration reg_herd_recalc(
+    "herd-recalc",
+    "herd-recalc KLIENT            przelicza obrót stada bieżącego roku klienta z obecnymi współczynnikami",
+    herdRecalc);
 const Registration reg_herd_show("herd-show", "herd-show WIERSZ             pokazuje wiersz obrotu stada", herdShow);
 
 } // namespace

@@ -34,6 +34,12 @@ protected:
         return db.scalar<double>("SELECT " + column + " FROM t_obrot_stada WHERE id = ?1", rowId);
     }
 
+    std::string typeName() const
+    {
+        auto db = open();
+        return db.scalar<std::string>("SELECT name FROM t_type_animal WHERE id = 3").value_or("");
+    }
+
     std::int64_t rowCount() const
     {
         auto db = open();
@@ -98,6 +104,10 @@ TEST_F(HerdCli, RefusedInputStoresNothing)
         {{"stan_na_pocz=2,5"}, "nie jest liczbą całkowitą"},
         {{"stan_sr=5"}, "jest obliczane"},
         {{"gl_ob_col_sr=100000000"}, "poza zakresem"},
+        {{"stan_na_pocz=-5"}, "Wartość pola \"Stan na początku roku (w sztukach)\" (stan_na_pocz) nie może być ujemna"},
+        {{"roz_pad=-1"}, "(roz_pad) nie może być ujemna"},
+        {{"Il_mies_grup=-3"}, "(Il_mies_grup) nie może być ujemna"},
+        {{"gl_ob_col_sr=-0,5"}, "(gl_ob_col_sr) nie może być ujemna"},
         {{"stan_na_pocz"}, "POLE=WARTOŚĆ"},
     };
     for (const auto& c : cases) {
@@ -174,4 +184,50 @@ TEST_F(HerdCli, DeleteNeedsItsAnswer)
     EXPECT_EQ(run({"herd-delete", std::to_string(id), "--yes"}).status, 0);
     EXPECT_EQ(rowCount(), 0);
     EXPECT_NE(run({"herd-delete", std::to_string(id), "--yes"}).status, 0) << "no such row any more";
+}
+
+// A type without litterless coefficients: the row shows "brak danych" where its figures wait;
+// herd-recalc fills them once the coefficients are there and reports what still waits.
+TEST_F(HerdCli, RecalcComputesWhatTheFilledCoefficientsAllowAndReportsWhatStillWaits)
+{
+    const auto client = addClient(10);
+    {
+        auto db = open();
+        db.exec("UPDATE t_type_animal SET bz_gpo_sz = NULL, bz_gpo_zaw = NULL, Bz_c = 1 WHERE id = 3");
+    }
+    const auto added = run({"herd-add", std::to_string(client), "3", "stan_na_pocz=21", "bz_col_sr=21"});
+    ASSERT_EQ(added.status, 0) << added.err;
+    const auto id = std::stoll(added.out);
+    EXPECT_EQ(stored(id, "bz_prod_og"), std::nullopt);
+
+    const auto shown = run({"herd-show", std::to_string(id)});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("bz_prod_og\tbrak danych\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("bz_og_v_naw\tbrak danych\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("col_DJP\t16.8\n"), std::string::npos) << "21 head × 0.8: " << shown.out;
+
+    auto recalc = run({"herd-recalc", std::to_string(client)});
+    ASSERT_EQ(recalc.status, 0) << recalc.err;
+    EXPECT_EQ(recalc.out, "Przeliczono wiersze obrotu stada: 1, zmienione: 0\n"
+                          "Wiersze bez potrzebnych współczynników: 1\n"
+                          "wiersz " + std::to_string(id) + " (" + typeName() + "): brak danych: "
+                          "Bezściółkowo – Gnojowica/pomiot/odchody – Produkcja od sztuki (m3/rok lub t/rok) (bz_gpo_sz), "
+                          "Bezściółkowo – Gnojowica/pomiot/odchody – Zawartość (kgN/m3 lub kgN/t) (bz_gpo_zaw)\n");
+
+    {
+        auto db = open();
+        db.exec("UPDATE t_type_animal SET bz_gpo_sz = 20.5, bz_gpo_zaw = 4.3 WHERE id = 3");
+    }
+    recalc = run({"herd-recalc", std::to_string(client)});
+    ASSERT_EQ(recalc.status, 0) << recalc.err;
+    EXPECT_EQ(recalc.out, "Przeliczono wiersze obrotu stada: 1, zmienione: 1\n"
+                          "Wiersze bez potrzebnych współczynników: 0\n");
+    // 21 × 20.5 = 430.5; 430.5 × 4.3 = 1851.15.
+    EXPECT_EQ(stored(id, "bz_prod_og"), std::optional(430.5));
+    EXPECT_EQ(stored(id, "bz_og_v_naw"), std::optional(1851.15));
+    EXPECT_EQ(stored(id, "bz_sr_zaw"), std::optional(4.3));
+
+    const auto noClient = run({"herd-recalc", "999999"});
+    EXPECT_NE(noClient.status, 0);
+    EXPECT_NE(noClient.err.find("Nie ma klienta o numerze 999999"), std::string::npos) << noClient.err;
 }

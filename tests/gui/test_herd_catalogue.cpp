@@ -7,6 +7,9 @@
 #include "widgets/GridModel.h"
 
 #include <QAction>
+#include <QCollator>
+#include <QLocale>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,8 +38,9 @@ private slots:
         dialog.show();
         QTest::qWait(20);
         DataGrid* grid = dialog.grid();
-        QCOMPARE(grid->currentRowId().value_or(0), 1);
+        QCOMPARE(grid->currentRowId(), std::optional<qint64>(grid->shownRowIds().first()));
         QCOMPARE(grid->cellText(1, QStringLiteral("gl_ob_prod_sz")), QStringLiteral("brak danych"));
+        QCOMPARE(grid->cellStyle(1, QStringLiteral("gl_ob_prod_sz")).background, QColor(255, 204, 204));
         QCOMPARE(grid->cellText(1, QStringLiteral("So_od_prod_sz")), QString());
         // Values the upgrade wrote (llamas) are shown with the decimal comma.
         QCOMPARE(grid->cellText(123, QStringLiteral("gl_ob_prod_sz")), QStringLiteral("7,750"));
@@ -62,6 +66,65 @@ private slots:
         QVERIFY(model->setData(model->index(row, model->columnOf(QStringLiteral("coef_DJP"))), 0.15, Qt::EditRole));
         QCOMPARE(db->scalar<double>("SELECT coef_DJP FROM t_type_animal WHERE id = 123").value_or(-1), 0.15);
         QCOMPARE(grid->cellText(123, QStringLiteral("coef_DJP")), QStringLiteral("0,150"));
+    }
+
+    // Groups, and the types in a group, in Polish order: ł after l, ś after s, ż last.
+    void typesAreInPolishOrderByGroupThenName()
+    {
+        CoefficientCatalogueDialog dialog(*db);
+        DataGrid* grid = dialog.grid();
+        const QCollator polish{QLocale(QLocale::Polish, QLocale::Poland)};
+        QList<QPair<QString, QString>> shown;
+        for (qint64 id : grid->shownRowIds())
+            shown.append({grid->findRow(id)->value(QStringLiteral("groupName")).toString(),
+                          grid->findRow(id)->value(QStringLiteral("name")).toString()});
+        QCOMPARE(shown.size(), int(db->scalar<std::int64_t>("SELECT count(*) FROM t_type_animal").value_or(0)));
+        QVERIFY(std::is_sorted(shown.begin(), shown.end(), [&](const auto& a, const auto& b) {
+            if (const int g = polish.compare(a.first, b.first))
+                return g < 0;
+            return polish.compare(a.second, b.second) < 0;
+        }));
+    }
+
+    // The visible "Edytuj współczynniki" opens the catalogue as the shortcut does; a typed
+    // coefficient goes through the core setter, which refuses letters and negative numbers with
+    // the coefficient's label; opened for a farm-year, closing after a change offers the
+    // recalculation of its herd.
+    void theEditButtonOpensAndAChangeOffersTheRecalculation()
+    {
+        Answers answers;
+        answers.answer = false;
+        CoefficientCatalogueDialog dialog(*db, nullptr, app::FarmYear{1, 10});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.editButton()->isVisible());
+        QVERIFY(!dialog.isOpened());
+        dialog.editButton()->click();
+        QVERIFY(dialog.isOpened());
+        QVERIFY(!dialog.editButton()->isEnabled());
+        DataGrid* grid = dialog.grid();
+        QVERIFY(grid->isCellEditable(123, QStringLiteral("coef_DJP")));
+        auto* model = grid->findChild<GridModel*>();
+        QVERIFY(model);
+        auto edit = [&](const char* field, const QString& text) {
+            return model->setData(model->index(model->rowOf(123), model->columnOf(QString::fromLatin1(field))), text,
+                                  Qt::EditRole);
+        };
+        const auto before = db->scalar<double>("SELECT coef_DJP FROM t_type_animal WHERE id = 123");
+        edit("coef_DJP", QStringLiteral("abc"));
+        QCOMPARE(answers.shown, QStringList{QStringLiteral(
+                                    "Nieprawidłowa wartość pola \"Wsp. przelicznia na DJP\": \"abc\" nie jest liczbą.")});
+        edit("coef_DJP", QStringLiteral("-1"));
+        QCOMPARE(answers.shown.last(),
+                 QStringLiteral("Wartość pola \"Wsp. przelicznia na DJP\" nie może być ujemna: \"-1\"."));
+        QCOMPARE(db->scalar<double>("SELECT coef_DJP FROM t_type_animal WHERE id = 123"), before);
+        QVERIFY(!dialog.coefficientsChanged());
+        edit("coef_DJP", QStringLiteral("0,25"));
+        QCOMPARE(db->scalar<double>("SELECT coef_DJP FROM t_type_animal WHERE id = 123").value_or(-1), 0.25);
+        QVERIFY(dialog.coefficientsChanged());
+        dialog.close();
+        QCOMPARE(answers.asked, QStringList{QStringLiteral("Przeliczyć obrót stada?")});
+        QVERIFY(!dialog.herdRecalculated());
     }
 };
 

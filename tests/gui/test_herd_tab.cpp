@@ -9,6 +9,7 @@
 #include "app/clients.h"
 #include "common/Text.h"
 #include "herd/AnimalRowDialog.h"
+#include "herd/CoefficientCatalogueDialog.h"
 #include "herd/ConcentrationDialog.h"
 #include "herd/HerdTab.h"
 #include "herd/herd_row.h"
@@ -19,7 +20,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCollator>
 #include <QComboBox>
+#include <QLabel>
+#include <QLocale>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -170,10 +174,13 @@ private slots:
             const QAbstractItemModel* types = d.typeBox()->model();
             QCOMPARE(types->columnCount(), 2);
             QCOMPARE(types->rowCount(), int(db->scalar<std::int64_t>("SELECT count(*) FROM t_type_animal").value_or(0)));
-            QList<QByteArray> names;
+            // In Polish order (ł after l, ś after s…), not by character code.
+            QStringList names;
             for (int r = 0; r < types->rowCount(); ++r)
-                names << types->index(r, 0).data().toString().toUtf8();
-            QVERIFY(std::is_sorted(names.begin(), names.end()));
+                names << types->index(r, 0).data().toString();
+            const QCollator polish{QLocale(QLocale::Polish, QLocale::Poland)};
+            QVERIFY(std::is_sorted(names.begin(), names.end(),
+                                   [&](const QString& a, const QString& b) { return polish.compare(a, b) < 0; }));
             const int cowsAt = d.typeBox()->findData(QVariant::fromValue<qlonglong>(kCows));
             QCOMPARE(types->index(cowsAt, 0).data().toString(), u"Krowy mleczne"_s);
             QCOMPARE(types->index(cowsAt, 1).data().toString(), u"Bydło mleczne"_s);
@@ -283,6 +290,137 @@ private slots:
         tab->addAction()->trigger();
         QCOMPARE(answers.shown.size(), 1);
         QCOMPARE(herdRowCount(), 1);
+    }
+
+    // Escape after typing into an input forgets the row without a word, even though the
+    // cancelled row has no type left to allow the input.
+    void escapeAfterTypingSaysNothing()
+    {
+        Answers answers;
+        auto tab = openTab();
+        whenModal<AnimalRowDialog>([&](AnimalRowDialog& d) {
+            chooseType(d, kCows);
+            QLineEdit* deep = d.input(u"gl_ob_col_sr"_s);
+            deep->setFocus();
+            QTRY_VERIFY(deep->hasFocus());
+            QTest::keyClicks(deep, u"5"_s);
+            QTest::keyClick(deep, Qt::Key_Escape);
+            QVERIFY(!d.isVisible());
+        });
+        tab->addAction()->trigger();
+        QCOMPARE(answers.shown, QStringList());
+        QCOMPARE(herdRowCount(), 0);
+    }
+
+    // Letters typed into a grid cell get the message the row dialog gives for them; so does a
+    // negative head. The cell keeps its value.
+    void refusedTextInAGridCellIsExplainedAsInTheDialog()
+    {
+        Answers answers;
+        const qint64 id = addRow(year2025, kCows, {{"stan_na_pocz", "10"}, {"gl_ob_col_sr", "2"}});
+        auto tab = openTab();
+        DataGrid* grid = tab->grid();
+        GridTableView* view = grid->view();
+        auto typeIntoCell = [&](const QString& field, const QString& text) {
+            grid->setCurrentCell(id, field);
+            QTest::keyClick(view, Qt::Key_F2);
+            auto* editor = view->viewport()->findChild<QLineEdit*>();
+            QVERIFY(editor);
+            editor->setText(text);
+            QTest::keyClick(editor, Qt::Key_Return);
+        };
+        typeIntoCell(u"gl_ob_col_sr"_s, u"abc"_s);
+        QTRY_COMPARE(answers.shown.size(), 1);
+        QCOMPARE(answers.shown.last(), u"Nieprawidłowa wartość pola \"SYSTEM UTRZYMANIA liczba w szt. st. "
+                                       "średniorocznego – Głęboka ściółka\": \"abc\" nie jest liczbą."_s);
+        QCOMPARE(grid->cellText(id, u"gl_ob_col_sr"_s), u"2,00"_s);
+        typeIntoCell(u"pl_ob_col_sr"_s, u"-5"_s);
+        QTRY_COMPARE(answers.shown.size(), 2);
+        QCOMPARE(answers.shown.last(),
+                 u"Wartość pola \"SYSTEM UTRZYMANIA liczba w szt. st. średniorocznego – Płytka ściółka\" nie może być "
+                 "ujemna: \"-5\"."_s);
+        QCOMPARE(stored(id, "gl_ob_col_sr").value_or(-1), 2.0);
+        QVERIFY(!stored(id, "pl_ob_col_sr"));
+
+        // The row dialog says the same of the same text.
+        whenModal<AnimalRowDialog>([&](AnimalRowDialog& d) { typeInto(d.input(u"gl_ob_col_sr"_s), u"abc"_s); });
+        emit grid->rowDoubleClicked(id);
+        QCOMPARE(answers.shown.size(), 3);
+        QCOMPARE(answers.shown.at(2), answers.shown.at(0));
+    }
+
+    // A row whose type lacks coefficients: "brak danych" where its figures wait, a notice with the
+    // count of such rows, its button opening the catalogue on that type, and after the
+    // coefficients are filled the recalculation the catalogue offers.
+    void missingCoefficientsAreShownAndFilledFromTheCatalogue()
+    {
+        Answers answers;
+        db->exec("UPDATE t_type_animal SET coef_DJP = NULL, time_p = 12, pl_ob_prod_sz = NULL, pl_ob_g_prod_sz = 0.5,"
+                 " pl_ob_g_zaw = 2, P_c = 1 WHERE id = ?1",
+                 std::int64_t{kHorses});
+        const qint64 horses = addRow(year2025, kHorses, {{"stan_na_pocz", "4"}, {"pl_ob_col_sr", "4"}});
+        const qint64 cows = addRow(year2025, kCows, {{"stan_na_pocz", "10"}, {"gl_ob_col_sr", "10"}});
+        QVERIFY(!stored(horses, "col_DJP"));
+        QVERIFY(!stored(horses, "pl_ob_prod_og"));
+        auto tab = openTab();
+        QSignalSpy storedSpy(tab.get(), &HerdTab::herdStored);
+        DataGrid* grid = tab->grid();
+
+        QVERIFY(tab->missingCoefficientsNotice()->isVisible());
+        QVERIFY(tab->missingCoefficientsText()->text().contains(u": 1."_s));
+        QCOMPARE(tab->fillCoefficientsButton()->text(), u"Uzupełnij współczynniki…"_s);
+        QCOMPARE(grid->cellText(horses, u"col_DJP"_s), u"brak danych"_s);
+        const CellStyle djp = grid->cellStyle(horses, u"col_DJP"_s);
+        QCOMPARE(djp.background, QColor(255, 204, 204));
+        QCOMPARE(djp.toolTip, u"brak danych: Wsp. przelicznia na DJP"_s);
+        // The head stays as typed; its production waits for the per-head figure.
+        QCOMPARE(grid->cellText(horses, u"pl_ob_col_sr"_s), u"4,00"_s);
+        QCOMPARE(grid->cellStyle(horses, u"pl_ob_col_sr"_s).background, QColor(255, 204, 204));
+        QCOMPARE(grid->cellStyle(horses, u"pl_ob_col_sr"_s).toolTip,
+                 u"brak danych: Płytka ściółka – Obornik z płytkiej ściółki – Produkcja od sztuki (t/rok)"_s);
+        QCOMPARE(grid->cellText(cows, u"col_DJP"_s), u"10,00"_s);
+        QVERIFY(!grid->cellStyle(cows, u"gl_ob_col_sr"_s).background.isValid());
+        QVERIFY(saveScreenshot(tab.get(), u"herd-missing-coefficient.png"_s));
+        // The row dialog says the same.
+        whenModal<AnimalRowDialog>([&](AnimalRowDialog& d) {
+            QCOMPARE(d.input(u"col_DJP"_s)->text(), u"brak danych"_s);
+            QCOMPARE(d.input(u"col_DJP"_s)->palette().color(QPalette::Base), QColor(255, 204, 204));
+            QCOMPARE(d.input(u"stan_sr"_s)->text(), u"4,00"_s);
+            QCOMPARE(d.input(u"pl_ob_col_sr"_s)->text(), u"4"_s);
+            QCOMPARE(d.input(u"pl_ob_col_sr"_s)->palette().color(QPalette::Base), QColor(255, 204, 204));
+            QVERIFY(d.input(u"pl_ob_col_sr"_s)->toolTip().startsWith(u"brak danych: Płytka ściółka"_s));
+            QVERIFY(saveScreenshot(&d, u"herd-row-dialog-missing-coefficient.png"_s));
+        });
+        emit grid->rowDoubleClicked(horses);
+
+        whenModal<CoefficientCatalogueDialog>([&](CoefficientCatalogueDialog& d) {
+            QCOMPARE(d.grid()->currentRowId().value_or(0), qint64(kHorses));
+            QVERIFY(d.editButton()->isVisible());
+            QCOMPARE(d.editButton()->text(), u"Edytuj współczynniki"_s);
+            QVERIFY(!d.grid()->isCellEditable(kHorses, u"coef_DJP"_s));
+            d.editButton()->click();
+            QVERIFY(d.isOpened());
+            auto* model = d.grid()->findChild<GridModel*>();
+            QVERIFY(model);
+            const int row = model->rowOf(kHorses);
+            QVERIFY(model->setData(model->index(row, model->columnOf(u"coef_DJP"_s)), u"0,8"_s, Qt::EditRole));
+            QVERIFY(model->setData(model->index(model->rowOf(kHorses), model->columnOf(u"pl_ob_prod_sz"_s)), u"7"_s,
+                                   Qt::EditRole));
+            QVERIFY(d.coefficientsChanged());
+            d.close();
+        });
+        tab->fillCoefficientsButton()->click();
+
+        QCOMPARE(answers.asked, QStringList{u"Przeliczyć obrót stada?"_s});
+        // 4 head × 0.8 = 3.2 DJP; 4 × 7 t = 28 t of manure with 4 × 7 × 5 = 140 kg N.
+        QCOMPARE(stored(horses, "col_DJP").value_or(-1), 3.2);
+        QCOMPARE(stored(horses, "pl_ob_prod_og").value_or(-1), 28.0);
+        QCOMPARE(stored(horses, "pl_ob_og_v_naw").value_or(-1), 140.0);
+        QCOMPARE(grid->cellText(horses, u"col_DJP"_s), u"3,20"_s);
+        QVERIFY(!grid->cellStyle(horses, u"pl_ob_col_sr"_s).background.isValid());
+        QVERIFY(!tab->missingCoefficientsNotice()->isVisible());
+        QCOMPARE(storedSpy.size(), 1);
+        QCOMPARE(answers.shown, QStringList());
     }
 
     // A type whose system flag is 0: the system's cell is shaded, read-only and blank in the grid,

@@ -37,46 +37,73 @@ std::string polishNumberText(double value)
 HerdError unknownFieldError(std::string_view name)
 {
     return {HerdError::Kind::UnknownField,
-            "Nieznane pole " + quoted(name) + ". Można zmieniać pola: " + fieldList() +
-                " (stan_na_kon tylko przy przetwarzaniu obrotu stada w uproszczonej formie)."};
+            "Nieznane pole " + quoted(name) + ". Można wpisywać pola: " + fieldList() + "."};
 }
 
-HerdError readOnlyFieldError(std::string_view column)
+namespace {
+
+// A message about a field: `build` gets the field's name as the window shows it and as the
+// command line shows it.
+template <typename Build>
+HerdError aboutField(HerdError::Kind kind, HerdField field, Build&& build)
 {
-    return {HerdError::Kind::ReadOnlyField,
-            "Pole " + quoted(column) + " jest obliczane przez program i nie można go zmienić."};
+    const std::string title = quoted(fieldTitle(field));
+    return {kind, build(title), field, build(title + " (" + std::string(columnName(field)) + ")")};
 }
 
-HerdError notAllowedError(std::string_view column, std::string_view typeName)
+} // namespace
+
+HerdError readOnlyFieldError(HerdField field)
 {
-    return {HerdError::Kind::NotAllowed,
-            "Pole " + quoted(column) + " nie jest dostępne dla rodzaju zwierząt " + quoted(typeName) + "."};
+    return aboutField(HerdError::Kind::ReadOnlyField, field, [](const std::string& name) {
+        return "Pole " + name + " jest obliczane przez program i nie można go zmienić.";
+    });
 }
 
-HerdError notANumberError(std::string_view column, std::string_view text)
+HerdError notAllowedError(HerdField field, std::string_view typeName)
 {
-    return {HerdError::Kind::NotANumber,
-            "Nieprawidłowa wartość pola " + quoted(column) + ": " + quoted(text) + " nie jest liczbą."};
+    return aboutField(HerdError::Kind::NotAllowed, field, [&](const std::string& name) {
+        if (typeName.empty())
+            return "Pole " + name + " nie jest dostępne: nie wybrano rodzaju zwierząt.";
+        return "Pole " + name + " nie jest dostępne dla rodzaju zwierząt " + quoted(typeName) + ".";
+    });
 }
 
-HerdError notAWholeNumberError(std::string_view column, std::string_view text)
+HerdError notANumberError(HerdField field, std::string_view text)
 {
-    return {HerdError::Kind::NotAWholeNumber,
-            "Nieprawidłowa wartość pola " + quoted(column) + ": " + quoted(text) + " nie jest liczbą całkowitą."};
+    return aboutField(HerdError::Kind::NotANumber, field, [&](const std::string& name) {
+        return "Nieprawidłowa wartość pola " + name + ": " + quoted(text) + " nie jest liczbą.";
+    });
 }
 
-HerdError notAFlagError(std::string_view column, std::string_view text)
+HerdError notAWholeNumberError(HerdField field, std::string_view text)
 {
-    return {HerdError::Kind::NotAFlag,
-            "Nieprawidłowa wartość pola " + quoted(column) + ": " + quoted(text) + ". Dozwolone wartości: 0 lub 1."};
+    return aboutField(HerdError::Kind::NotAWholeNumber, field, [&](const std::string& name) {
+        return "Nieprawidłowa wartość pola " + name + ": " + quoted(text) + " nie jest liczbą całkowitą.";
+    });
 }
 
-HerdError emptyNotAllowedError(std::string_view column)
+HerdError notAFlagError(HerdField field, std::string_view text)
 {
-    return {HerdError::Kind::EmptyNotAllowed, "Pole " + quoted(column) + " nie może być puste."};
+    return aboutField(HerdError::Kind::NotAFlag, field, [&](const std::string& name) {
+        return "Nieprawidłowa wartość pola " + name + ": " + quoted(text) + ". Dozwolone wartości: 0 lub 1.";
+    });
 }
 
-HerdError outOfRangeError(std::string_view column, std::string_view text, std::optional<double> min,
+HerdError emptyNotAllowedError(HerdField field)
+{
+    return aboutField(HerdError::Kind::EmptyNotAllowed, field,
+                      [](const std::string& name) { return "Pole " + name + " nie może być puste."; });
+}
+
+HerdError negativeError(HerdField field, std::string_view text)
+{
+    return aboutField(HerdError::Kind::Negative, field, [&](const std::string& name) {
+        return "Wartość pola " + name + " nie może być ujemna: " + quoted(text) + ".";
+    });
+}
+
+HerdError outOfRangeError(HerdField field, std::string_view text, std::optional<double> min,
                           std::optional<double> max)
 {
     std::string range;
@@ -86,8 +113,9 @@ HerdError outOfRangeError(std::string_view column, std::string_view text, std::o
         range = "największa dopuszczalna wartość: " + polishNumberText(*max);
     else if (min)
         range = "najmniejsza dopuszczalna wartość: " + polishNumberText(*min);
-    return {HerdError::Kind::OutOfRange,
-            "Wartość " + quoted(text) + " pola " + quoted(column) + " jest poza zakresem (" + range + ")."};
+    return aboutField(HerdError::Kind::OutOfRange, field, [&](const std::string& name) {
+        return "Wartość " + quoted(text) + " pola " + name + " jest poza zakresem (" + range + ").";
+    });
 }
 
 HerdError unknownTypeError(std::int64_t typeId)

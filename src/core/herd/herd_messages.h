@@ -3,6 +3,8 @@
 // The user's texts of the herd turnover, shared by the window and the command line, and the
 // typed failure of an edit that the rules refuse (its text is the Polish message to show).
 
+#include "herd/herd_fields.h"
+
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -19,6 +21,11 @@ inline constexpr std::string_view kCopyPreviousYearQuestion = "Załadować dane 
 inline constexpr std::string_view kCopyPreviousYearRefusedText =
     "Ładowanie nie jest możliwe. W bieżącym roku sprawozdawczym są już wpisy.";
 
+// Shown where a figure cannot be computed because the animal type lacks a coefficient.
+inline constexpr std::string_view kMissingValueText = "brak danych";
+// Yes/No question after a coefficient of the catalogue changed: recompute the farm-year's herd.
+inline constexpr std::string_view kRecalculateHerdQuestion = "Przeliczyć obrót stada?";
+
 class HerdError : public std::runtime_error {
 public:
     enum class Kind {
@@ -30,6 +37,7 @@ public:
         NotAFlag,         // a flag takes 0 or 1
         EmptyNotAllowed,
         OutOfRange,
+        Negative,         // a count, head or months below 0
         UnknownType,      // no such animal type
         MissingType,      // a row cannot be stored without its animal type
         UnknownClient,
@@ -37,22 +45,35 @@ public:
         UnknownRow,
     };
 
-    HerdError(Kind kind, std::string message) : std::runtime_error(std::move(message)), kind_(kind) {}
+    // `message` names a field by its Polish label (the window's text); `commandLineMessage` adds
+    // the column name after the label. Without a field both are the same.
+    HerdError(Kind kind, std::string message, std::optional<HerdField> field = std::nullopt,
+              std::string commandLineMessage = {})
+        : std::runtime_error(message), kind_(kind), field_(field),
+          commandLine_(commandLineMessage.empty() ? std::move(message) : std::move(commandLineMessage))
+    {
+    }
     Kind kind() const noexcept { return kind_; }
+    // The field the message is about, if any.
+    std::optional<HerdField> field() const noexcept { return field_; }
+    const std::string& commandLineMessage() const noexcept { return commandLine_; }
 
 private:
     Kind kind_;
+    std::optional<HerdField> field_;
+    std::string commandLine_;
 };
 
-// Builders of the messages (the field is named by its column name).
+// Builders of the messages about a field.
 HerdError unknownFieldError(std::string_view name);
-HerdError readOnlyFieldError(std::string_view column);
-HerdError notAllowedError(std::string_view column, std::string_view typeName);
-HerdError notANumberError(std::string_view column, std::string_view text);
-HerdError notAWholeNumberError(std::string_view column, std::string_view text);
-HerdError notAFlagError(std::string_view column, std::string_view text);
-HerdError emptyNotAllowedError(std::string_view column);
-HerdError outOfRangeError(std::string_view column, std::string_view text, std::optional<double> min,
+HerdError readOnlyFieldError(HerdField field);
+HerdError notAllowedError(HerdField field, std::string_view typeName);
+HerdError notANumberError(HerdField field, std::string_view text);
+HerdError notAWholeNumberError(HerdField field, std::string_view text);
+HerdError notAFlagError(HerdField field, std::string_view text);
+HerdError emptyNotAllowedError(HerdField field);
+HerdError negativeError(HerdField field, std::string_view text);
+HerdError outOfRangeError(HerdField field, std::string_view text, std::optional<double> min,
                           std::optional<double> max);
 HerdError unknownTypeError(std::int64_t typeId);
 HerdError missingTypeError();

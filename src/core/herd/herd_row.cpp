@@ -2,6 +2,7 @@
 
 #include "herd/herd_messages.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -28,11 +29,14 @@ std::optional<HousingSystem> systemOf(HerdField field)
     return systemOfHeadField(field);
 }
 
-std::optional<Product> productOfFlag(HerdField field)
+// The product whose quantity, nitrogen or mean content the field is.
+std::optional<Product> productOfFigure(HerdField field)
 {
-    for (auto p : kProducts)
-        if (productFields(p).flag == field)
+    for (auto p : kProducts) {
+        const auto& f = productFields(p);
+        if (f.quantity == field || f.nitrogen == field || f.meanContent == field)
             return p;
+    }
     return std::nullopt;
 }
 
@@ -51,13 +55,13 @@ std::optional<bool> readSimplified(store::Database& db, std::int64_t clientId)
     return st.getOptInt64(0).value_or(0) != 0;
 }
 
-HerdType typeOrEmpty(store::Database& db, std::optional<double> typeId)
+AnimalType typeOrEmpty(store::Database& db, std::optional<double> typeId)
 {
-    HerdType t;
+    AnimalType t;
     if (!typeId)
         return t;
     const auto id = static_cast<std::int64_t>(*typeId);
-    if (auto loaded = loadHerdType(db, id))
+    if (auto loaded = loadAnimalType(db, id))
         return *loaded;
     t.id = id; // the stored type no longer exists: no coefficients
     return t;
@@ -114,7 +118,7 @@ HerdRow HerdRow::load(store::Database& db, std::int64_t rowId)
 std::vector<HerdRow> HerdRow::loadAll(store::Database& db, const app::FarmYear& farmYear)
 {
     const bool simplified = readSimplified(db, farmYear.clientId).value_or(false);
-    std::map<std::int64_t, HerdType> types;
+    std::map<std::int64_t, AnimalType> types;
     std::vector<HerdRow> rows;
     auto st = db.prepare("SELECT " + selectColumns() +
                          " FROM t_obrot_stada WHERE id_info = ?1 AND id_year = ?2 ORDER BY id_type_animal, id");
@@ -164,13 +168,12 @@ bool HerdRow::isEditable(HerdField field) const
     const auto& info = fieldInfo(field);
     switch (info.access) {
     case FieldAccess::Computed: return false;
-    case FieldAccess::EndStock: return false; // set by the turnover rule (or an import), never typed
     case FieldAccess::Entered: break;
     }
     if (const auto system = systemOf(field))
         return type_.systemFlag(*system) != 0;
     if (const auto product = productOfFlag(field))
-        return !concentrationFlagReadOnly(type_.warKon.value_or(0.0), type_.concentrationAllowed(*product));
+        return !concentrationFlagReadOnly(type_.warKon().value_or(0.0), type_.concentrationAllowed(*product));
     return true;
 }
 
@@ -183,10 +186,84 @@ std::vector<std::string_view> HerdRow::editableFields() const
     return out;
 }
 
-double HerdRow::effectiveContent(Product product) const
+std::optional<double> HerdRow::effectiveContent(Product product) const
 {
-    return herd::effectiveContent(number(productFields(product).flag) != 0, type_.perHeadContent(product),
-                                  type_.warKon.value_or(0.0));
+    const auto content = type_.perHeadContent(product);
+    const bool flag = number(productFields(product).flag) != 0;
+    if (!content || (flag && !type_.warKon()))
+        return std::nullopt;
+    return herd::effectiveContent(flag, *content, type_.warKon().value_or(0.0));
+}
+
+// ---- Missing coefficients -----------------------------------------------------------------
+
+void HerdRow::addMissing(HerdField field, std::vector<TypeCoefficient>& out) const
+{
+    // A row without an animal type waits for the type, not for its coefficients.
+    if (!type_.id)
+        return;
+    auto add = [&](TypeCoefficient c) {
+        if (!type_.coefficient(c) && std::find(out.begin(), out.end(), c) == out.end())
+            out.push_back(c);
+    };
+    using F = HerdField;
+    if (field == F::StanSr) {
+        // Without months only a stock that is 0 throughout has an average; the months are
+        // preset from the type's (a row that cleared its months lacks no coefficient).
+        const bool noStock = number(F::StanNaPocz) == 0 && number(F::StanNaKon) == 0 && number(F::Przelotow) == 0;
+        if (!get(F::IlMiesGrup) && !noStock)
+            add(TypeCoefficient::TimeP);
+        return;
+    }
+    if (field == F::ColDJP) {
+        addMissing(F::StanSr, out);
+        if (!out.empty() || number(F::StanSr) != 0)
+            add(TypeCoefficient::CoefDJP);
+        return;
+    }
+    const auto product = productOfFigure(field);
+    if (!product)
+        return;
+    const auto& f = productFields(*product);
+    if (number(f.head) != 0)
+        add(f.perHeadProduction);
+    if (field == f.quantity)
+        return;
+    if (!out.empty() || number(f.quantity) != 0) {
+        add(f.perHeadContent);
+        if (number(f.flag) != 0)
+            add(TypeCoefficient::WarKon);
+    }
+}
+
+std::vector<TypeCoefficient> HerdRow::missingCoefficients(HerdField field) const
+{
+    std::vector<TypeCoefficient> out;
+    addMissing(field, out);
+    return out;
+}
+
+std::vector<TypeCoefficient> HerdRow::missingCoefficientsOfSystem(HousingSystem system) const
+{
+    std::vector<TypeCoefficient> out;
+    for (auto p : kProducts) {
+        const auto& f = productFields(p);
+        if (f.system != system)
+            continue;
+        for (auto field : {f.quantity, f.nitrogen, f.meanContent})
+            for (auto c : missingCoefficients(field))
+                if (std::find(out.begin(), out.end(), c) == out.end())
+                    out.push_back(c);
+    }
+    return out;
+}
+
+bool HerdRow::lacksCoefficients() const
+{
+    for (const auto& f : herdFields())
+        if (f.access == FieldAccess::Computed && !missingCoefficients(f.field).empty())
+            return true;
+    return false;
 }
 
 // ---- Assigning ----------------------------------------------------------------------------
@@ -194,34 +271,36 @@ double HerdRow::effectiveContent(Product product) const
 void HerdRow::validate(HerdField field, std::optional<double> value, std::string_view shownText) const
 {
     const auto& info = fieldInfo(field);
-    if (info.access == FieldAccess::Computed || info.access == FieldAccess::EndStock)
-        throw readOnlyFieldError(info.column);
+    if (info.access == FieldAccess::Computed)
+        throw readOnlyFieldError(field);
     if (!isEditable(field))
-        throw notAllowedError(info.column, type_.name);
+        throw notAllowedError(field, type_.name);
 
     if (!value) {
         if (info.kind == FieldKind::TypeKey || info.kind == FieldKind::Flag)
-            throw emptyNotAllowedError(info.column);
+            throw emptyNotAllowedError(field);
         return;
     }
     const double v = *value;
     if (!std::isfinite(v))
-        throw notANumberError(info.column, shownText);
+        throw notANumberError(field, shownText);
     switch (info.kind) {
     case FieldKind::Flag:
         if (v != 0.0 && v != 1.0)
-            throw notAFlagError(info.column, shownText);
+            throw notAFlagError(field, shownText);
         return;
     case FieldKind::TypeKey:
     case FieldKind::Count:
         if (!isWhole(v))
-            throw notAWholeNumberError(info.column, shownText);
+            throw notAWholeNumberError(field, shownText);
         break;
     case FieldKind::Real:
         break;
     }
+    if (v < 0 && info.minValue == 0.0)
+        throw negativeError(field, shownText);
     if ((info.minValue && v < *info.minValue) || (info.maxValue && v > *info.maxValue))
-        throw outOfRangeError(info.column, shownText, info.minValue, info.maxValue);
+        throw outOfRangeError(field, shownText, info.minValue, info.maxValue);
 }
 
 void HerdRow::set(HerdField field, std::optional<double> value)
@@ -241,8 +320,8 @@ void HerdRow::set(std::string_view column, std::string_view text)
         throw unknownFieldError(column);
     const auto& info = fieldInfo(*field);
     // Whether the field may be assigned at all is told before whether the text is a number.
-    if (info.access == FieldAccess::Computed || info.access == FieldAccess::EndStock)
-        throw readOnlyFieldError(info.column);
+    if (info.access == FieldAccess::Computed)
+        throw readOnlyFieldError(*field);
     const auto value = parseFieldValue(*field, text);
     validate(*field, value, text);
     if (*field == HerdField::IdTypeAnimal) {
@@ -254,14 +333,14 @@ void HerdRow::set(std::string_view column, std::string_view text)
 
 void HerdRow::applyType(std::int64_t typeId)
 {
-    auto loaded = loadHerdType(*db_, typeId);
+    auto loaded = loadAnimalType(*db_, typeId);
     if (!loaded)
         throw unknownTypeError(typeId);
     type_ = std::move(*loaded);
     slot(HerdField::IdTypeAnimal) = static_cast<double>(typeId);
     modified_ = true;
     // The months of the type (empty when the reference data has none); this runs the turnover rule.
-    assign(HerdField::IlMiesGrup, type_.timeP);
+    assign(HerdField::IlMiesGrup, type_.timeP());
 }
 
 // A field's change and the rule attached to it, as the row's field reactions run them.
@@ -316,49 +395,83 @@ void HerdRow::turnoverRule()
     const double months = number(F::IlMiesGrup);
     assign(F::Przelotow, throughputStock(months, number(F::StanNaPocz), number(F::StanNaKon), number(F::RozSprzed),
                                          number(F::RozPrzek), number(F::RozPad)));
-    assign(F::StanSr, averageStock(months, number(F::StanNaPocz), number(F::StanNaKon), number(F::Przelotow)));
-    assign(F::ColDJP, livestockUnits(number(F::StanSr), type_.coefDJP.value_or(0.0)));
+    averageStockAndLivestockUnits();
 }
 
 // The end-stock rule, with the throughput stored at that moment.
 void HerdRow::endStockRule()
 {
-    using F = HerdField;
-    assign(F::StanSr, averageStock(number(F::IlMiesGrup), number(F::StanNaPocz), number(F::StanNaKon),
-                                   number(F::Przelotow)));
-    assign(F::ColDJP, livestockUnits(number(F::StanSr), type_.coefDJP.value_or(0.0)));
+    averageStockAndLivestockUnits();
 }
 
-void HerdRow::productRule(Product product, double content)
+// The average stock and the livestock units; each is left empty when what it needs is missing.
+void HerdRow::averageStockAndLivestockUnits()
+{
+    using F = HerdField;
+    // Without months only a stock that is 0 throughout has an average.
+    const bool noStock = number(F::StanNaPocz) == 0 && number(F::StanNaKon) == 0 && number(F::Przelotow) == 0;
+    std::optional<double> average;
+    if (get(F::IlMiesGrup) || noStock)
+        average = averageStock(number(F::IlMiesGrup), number(F::StanNaPocz), number(F::StanNaKon),
+                               number(F::Przelotow));
+    assign(F::StanSr, average);
+    std::optional<double> units;
+    if (average && (type_.coefDJP() || *average == 0))
+        units = livestockUnits(*average, type_.coefDJP().value_or(0.0));
+    assign(F::ColDJP, units);
+}
+
+void HerdRow::productRule(Product product)
 {
     const auto& f = productFields(product);
-    const auto p = production(number(f.head), type_.perHeadProduction(product), content);
+    const double head = number(f.head);
+    const auto perHead = type_.perHeadProduction(product);
+    if (head != 0 && !perHead) {
+        assign(f.quantity, std::nullopt);
+        assign(f.nitrogen, std::nullopt);
+        assign(f.meanContent, std::nullopt);
+        return;
+    }
+    const auto content = effectiveContent(product);
+    const auto p = production(head, perHead.value_or(0.0), content.value_or(0.0));
     assign(f.quantity, p.quantity);
-    assign(f.nitrogen, p.nitrogen);
-    assign(f.meanContent, p.meanContent);
+    const bool computable = content || p.quantity == 0;
+    assign(f.nitrogen, computable ? std::optional(p.nitrogen) : std::nullopt);
+    assign(f.meanContent, computable ? std::optional(p.meanContent) : std::nullopt);
 }
 
 void HerdRow::systemRule(HousingSystem system)
 {
-    switch (system) {
-    case HousingSystem::DeepLitter:
-        productRule(Product::DeepLitterManure, effectiveContent(Product::DeepLitterManure));
-        break;
-    case HousingSystem::ShallowLitter: {
-        // Both contents first (manure before liquid manure), then manure, then liquid manure.
-        const double manure = effectiveContent(Product::ShallowLitterManure);
-        const double liquid = effectiveContent(Product::ShallowLitterLiquidManure);
-        productRule(Product::ShallowLitterManure, manure);
-        productRule(Product::ShallowLitterLiquidManure, liquid);
-        break;
+    // The shallow-litter rule computes both its products, manure before liquid manure; their
+    // effective contents depend on the type and the flags only, never on the figures assigned.
+    for (auto p : kProducts)
+        if (productFields(p).system == system)
+            productRule(p);
+}
+
+bool HerdRow::recalculate()
+{
+    const bool wasModified = modified_;
+    type_ = typeOrEmpty(*db_, get(HerdField::IdTypeAnimal));
+    savedType_ = type_;
+    if (!get(HerdField::IlMiesGrup) && type_.timeP())
+        assign(HerdField::IlMiesGrup, type_.timeP()); // runs the turnover rule
+    else
+        turnoverRule();
+    for (auto s : kHousingSystems) {
+        // A system never given heads keeps its empty figures.
+        bool untouched = !get(headField(s));
+        for (auto p : kProducts) {
+            const auto& f = productFields(p);
+            if (f.system == s)
+                untouched = untouched && !get(f.quantity) && !get(f.nitrogen) && !get(f.meanContent);
+        }
+        if (!untouched)
+            systemRule(s);
     }
-    case HousingSystem::Litterless:
-        productRule(Product::Litterless, effectiveContent(Product::Litterless));
-        break;
-    case HousingSystem::OpenSystem:
-        productRule(Product::OpenSystem, effectiveContent(Product::OpenSystem));
-        break;
-    }
+    const bool changed = values_ != saved_;
+    modified_ = wasModified || changed;
+    return changed;
 }
 
 // ---- Storing ------------------------------------------------------------------------------
@@ -424,60 +537,44 @@ void HerdRow::cancel()
 
 std::optional<double> parseFieldValue(HerdField field, std::string_view text)
 {
-    const auto column = columnName(field);
-    std::string_view t = text;
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
-        t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
-        t.remove_suffix(1);
-    if (t.empty())
-        return std::nullopt;
-
-    // Sign, digits, at most one decimal separator (comma or point); nothing else.
-    std::string normal;
-    std::size_t i = 0;
-    if (t[0] == '+' || t[0] == '-') {
-        if (t[0] == '-')
-            normal += '-';
-        ++i;
-    }
-    bool digits = false;
-    bool separator = false;
-    for (; i < t.size(); ++i) {
-        const char c = t[i];
-        if (c >= '0' && c <= '9') {
-            digits = true;
-            normal += c;
-        } else if ((c == ',' || c == '.') && !separator) {
-            separator = true;
-            normal += '.';
-        } else {
-            throw notANumberError(column, text);
-        }
-    }
-    if (!digits)
-        throw notANumberError(column, text);
-
-    double value = 0;
-    const auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
-    if (ec != std::errc() || end != normal.data() + normal.size() || !std::isfinite(value))
-        throw notANumberError(column, text);
+    std::optional<double> value;
+    if (!parseDecimalText(text, value))
+        throw notANumberError(field, text);
     return value;
 }
 
 HerdCellStyle herdCellStyle(const HerdRow& row, HerdField field)
 {
     using F = HerdField;
+    if (const auto missing = row.missingCoefficients(field); !missing.empty()) {
+        auto style = missingCoefficientCellStyle();
+        style.note = missingCoefficientsNote(missing);
+        return style;
+    }
+    if (const auto system = systemOfHeadField(field)) {
+        auto style = systemCellStyle(row.type().systemFlag(*system), row.get(field));
+        if (const auto missing = row.missingCoefficientsOfSystem(*system); !missing.empty() && !style.blank) {
+            style.background = kMissingValueBackground;
+            style.note = missingCoefficientsNote(missing);
+        }
+        return style;
+    }
     if (field == F::StanSr)
         return averageStockCellStyle(averageStockUnbalanced(row.get(F::SoColSr), row.get(F::GlObColSr),
                                                             row.get(F::PlObColSr), row.get(F::BzColSr),
                                                             row.get(F::StanSr)));
-    if (const auto system = systemOfHeadField(field))
-        return systemCellStyle(row.type().systemFlag(*system), row.get(field));
     for (auto p : kProducts)
         if (productFields(p).flag == field)
-            return flagCellStyle(row.type().warKon.value_or(0.0), row.type().concentrationAllowed(p));
+            return flagCellStyle(row.type().warKon().value_or(0.0), row.type().concentrationAllowed(p));
     return {};
+}
+
+std::string missingCoefficientsNote(const std::vector<TypeCoefficient>& missing)
+{
+    std::string out(kMissingValueText);
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        out += (i ? ", " : ": ") + std::string(coefficientInfo(missing[i]).label);
+    return out;
 }
 
 } // namespace zentrix::herd

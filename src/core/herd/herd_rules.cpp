@@ -1,8 +1,11 @@
 #include "herd/herd_rules.h"
 
+#include "herd/herd_messages.h"
+
 #include "util/rounding.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace zentrix::herd {
 
@@ -74,6 +77,58 @@ HerdCellStyle averageStockCellStyle(bool unbalanced)
     return s;
 }
 
+bool parseDecimalText(std::string_view text, std::optional<double>& value)
+{
+    value.reset();
+    std::string_view t = text;
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
+        t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
+        t.remove_suffix(1);
+    if (t.empty())
+        return true;
+
+    // Sign, digits, at most one decimal separator (comma or point); nothing else.
+    std::string normal;
+    std::size_t i = 0;
+    if (t[0] == '+' || t[0] == '-') {
+        if (t[0] == '-')
+            normal += '-';
+        ++i;
+    }
+    bool digits = false;
+    bool separator = false;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c >= '0' && c <= '9') {
+            digits = true;
+            normal += c;
+        } else if ((c == ',' || c == '.') && !separator) {
+            separator = true;
+            normal += '.';
+        } else {
+            return false;
+        }
+    }
+    if (!digits)
+        return false;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), v);
+    if (ec != std::errc() || end != normal.data() + normal.size() || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+HerdCellStyle missingCoefficientCellStyle()
+{
+    HerdCellStyle s;
+    s.readOnly = true;
+    s.background = kMissingValueBackground;
+    s.text = std::string(kMissingValueText);
+    return s;
+}
+
 HerdCellStyle systemCellStyle(std::int64_t systemFlag, std::optional<double> head)
 {
     HerdCellStyle s;
@@ -111,18 +166,11 @@ std::optional<HerdField> stockDropTarget(std::string_view targetColumn, int colu
 {
     if (columnIndex <= 0 || rowIndex <= 0)
         return std::nullopt;
-    const struct {
-        HerdField field;
-        std::int64_t flag;
-    } targets[] = {
-        {HerdField::GlObColSr, flags.deepLitter},
-        {HerdField::PlObColSr, flags.shallowLitter},
-        {HerdField::BzColSr, flags.litterless},
-        {HerdField::SoColSr, flags.openSystem},
-    };
-    for (const auto& t : targets)
-        if (targetColumn == columnName(t.field))
-            return t.flag == 1 ? std::optional(t.field) : std::nullopt;
+    for (auto system : kHousingSystems) {
+        const HerdField head = headField(system);
+        if (targetColumn == columnName(head))
+            return flags.of(system) == 1 ? std::optional(head) : std::nullopt;
+    }
     return std::nullopt;
 }
 

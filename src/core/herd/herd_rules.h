@@ -48,6 +48,12 @@ struct Production {
 // quantity is 0, otherwise the nudged rounding of nitrogen / quantity.
 Production production(double head, double perHeadProduction, double effectiveContent);
 
+// ---- Typed numbers ------------------------------------------------------------------------
+
+// A number as typed: a sign, digits and at most one decimal separator (comma or point),
+// surrounding blanks ignored; empty text is an empty value. False for text that is not a number.
+bool parseDecimalText(std::string_view text, std::optional<double>& value);
+
 // ---- Cell rules of the herd grid ----------------------------------------------------------
 
 struct CellColour {
@@ -55,6 +61,8 @@ struct CellColour {
     friend bool operator==(const CellColour&, const CellColour&) = default;
 };
 inline constexpr CellColour kCellWarningColour{255, 99, 71};
+// The light red behind "brak danych", in the herd grid as in the coefficient catalogue.
+inline constexpr CellColour kMissingValueBackground{255, 204, 204};
 
 // How the grid draws one cell; the default draws the value as the column says.
 struct HerdCellStyle {
@@ -63,7 +71,9 @@ struct HerdCellStyle {
     bool blank = false; // nothing shown (the value stays in the row)
     bool bold = false;
     std::optional<CellColour> textColour;
+    std::optional<CellColour> background;
     std::optional<std::string> text; // shown instead of the formatted value
+    std::string note;                // a remark on the cell (what it waits for), empty when none
     friend bool operator==(const HerdCellStyle&, const HerdCellStyle&) = default;
 };
 
@@ -78,6 +88,10 @@ bool averageStockUnbalanced(std::optional<double> openSystem, std::optional<doub
                             std::optional<double> averageStock);
 // The average-stock cell: bold warning colour when unbalanced, otherwise as the column says.
 HerdCellStyle averageStockCellStyle(bool unbalanced);
+
+// A figure that waits for a coefficient of its animal type: "brak danych" on light red,
+// read-only.
+HerdCellStyle missingCoefficientCellStyle();
 
 // System rule of a housing-system head cell: the type's flag 0 makes the cell shaded, read-only
 // and blank; flag 1 with an empty cell shows "0,00".
@@ -101,6 +115,16 @@ std::optional<double> stockDragValue(std::string_view sourceColumn, int columnIn
 // row's type is 1, over a data cell; nothing for any other column or flag.
 struct SystemFlags {
     std::int64_t deepLitter = 0, shallowLitter = 0, litterless = 0, openSystem = 0;
+    std::int64_t of(HousingSystem system) const
+    {
+        switch (system) {
+        case HousingSystem::DeepLitter: return deepLitter;
+        case HousingSystem::ShallowLitter: return shallowLitter;
+        case HousingSystem::Litterless: return litterless;
+        case HousingSystem::OpenSystem: return openSystem;
+        }
+        return 0;
+    }
 };
 std::optional<HerdField> stockDropTarget(std::string_view targetColumn, int columnIndex, int rowIndex,
                                          const SystemFlags& flags);

@@ -80,6 +80,37 @@ CopyResult copyFromPreviousYear(store::Database& db, const app::FarmYear& farmYe
     return result;
 }
 
+MissingCoefficientsSummary missingCoefficientsSummary(const std::vector<HerdRow>& rows)
+{
+    MissingCoefficientsSummary summary;
+    for (const auto& row : rows) {
+        if (!row.lacksCoefficients())
+            continue;
+        ++summary.rows;
+        if (!summary.firstTypeId && row.type().id)
+            summary.firstTypeId = row.type().id;
+    }
+    return summary;
+}
+
+RecalcResult recalculateHerd(store::Database& db, const app::FarmYear& farmYear)
+{
+    RecalcResult result;
+    store::Savepoint unit(db, "herd_recalc");
+    auto rows = HerdRow::loadAll(db, farmYear);
+    for (auto& row : rows) {
+        ++result.rows;
+        if (row.recalculate()) {
+            row.post();
+            ++result.changed;
+        }
+    }
+    unit.commit();
+    result.missing = missingCoefficientsSummary(rows);
+    result.storageSizingOutOfDate = result.changed > 0;
+    return result;
+}
+
 std::optional<PostResult> dropAverageStock(HerdRow& row, std::string_view targetColumn, int columnIndex,
                                            int rowIndex, double value)
 {

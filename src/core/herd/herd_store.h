@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace zentrix::herd {
 
@@ -45,6 +46,27 @@ struct CopyResult {
 // set (the derived values stay empty until the row is edited). Refused when the farm-year
 // already has a herd row.
 CopyResult copyFromPreviousYear(store::Database& db, const app::FarmYear& farmYear);
+
+// The herd rows whose figures wait for a coefficient of their animal type.
+struct MissingCoefficientsSummary {
+    int rows = 0;
+    // The animal type of the first such row (in the rows' order): where the catalogue opens.
+    std::optional<std::int64_t> firstTypeId;
+};
+MissingCoefficientsSummary missingCoefficientsSummary(const std::vector<HerdRow>& rows);
+
+struct RecalcResult {
+    int rows = 0;         // herd rows of the farm-year recalculated
+    int changed = 0;      // rows whose figures changed (and were stored)
+    MissingCoefficientsSummary missing; // rows that still wait for a coefficient
+    // The stored herd changed, so the storage sizing is out of date.
+    bool storageSizingOutOfDate = false;
+};
+
+// Runs the rules of every herd row of the farm-year again with the coefficients of the animal
+// types as they are stored now (HerdRow::recalculate) and stores the rows that changed, all in
+// one savepoint: every row or none. Ask kRecalculateHerdQuestion first in the window.
+RecalcResult recalculateHerd(store::Database& db, const app::FarmYear& farmYear);
 
 // A drop of the dragged average stock (stockDragValue) on the cell of column `targetColumn` of
 // `row`: when the column is a housing-system head that the row's type allows (stockDropTarget),

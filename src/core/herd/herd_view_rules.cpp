@@ -6,22 +6,6 @@
 
 namespace zentrix::herd {
 
-namespace {
-
-std::optional<double> perHeadContentOf(const HerdType& type, Product product)
-{
-    switch (product) {
-    case Product::DeepLitterManure: return type.glObZaw;
-    case Product::ShallowLitterManure: return type.plObZaw;
-    case Product::ShallowLitterLiquidManure: return type.plObGZaw;
-    case Product::Litterless: return type.bzGpoZaw;
-    case Product::OpenSystem: return type.soOdZaw;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 std::vector<AnimalType> animalTypesByName(store::Database& db)
 {
     auto types = loadAnimalTypes(db);
@@ -41,13 +25,14 @@ bool concentrationSettingsEditable(std::size_t herdRowCount, std::optional<doubl
 
 ConcentrationValueCell concentrationValueCell(const HerdRow& row, Product product)
 {
-    const auto content = perHeadContentOf(row.type(), product);
+    const auto content = row.type().perHeadContent(product);
     if (!content)
         return {};
     const bool flag = row.number(productFields(product).flag) != 0;
     if (!flag)
         return {polishNumberText(*content), false};
-    return {polishNumberText(row.effectiveContent(product)), true};
+    const auto effective = row.effectiveContent(product);
+    return {effective ? polishNumberText(*effective) : std::string(kMissingValueText), true};
 }
 
 } // namespace zentrix::herd

@@ -4,7 +4,7 @@
 // dialog's drop-down, and the cells of the farm's nitrogen-concentration settings.
 
 #include "herd/herd_row.h"
-#include "herd/type_catalogue.h"
+#include "herd/herd_type.h"
 #include "store/database.h"
 
 #include <cstddef>
@@ -25,7 +25,8 @@ bool concentrationSettingsEditable(std::size_t herdRowCount, std::optional<doubl
 // The "Wsp" cell of a product: the nitrogen content the product is computed with. With the row's
 // concentration flag set, the two-decimal rounding of "w" × the type's per-head content in the
 // warning colour; otherwise the per-head content itself. Both are written as the shortest decimal
-// text with a decimal comma; empty when the type has no per-head content for the product.
+// text with a decimal comma; empty when the type has no per-head content for the product, and
+// "brak danych" when the flag is set and the type has no "w".
 struct ConcentrationValueCell {
     std::string text;
     bool warning = false;

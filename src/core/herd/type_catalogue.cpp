@@ -1,143 +1,97 @@
 #include "herd/type_catalogue.h"
 
-#include <algorithm>
+#include "herd/herd_messages.h"
+#include "herd/herd_rules.h"
+
 #include <stdexcept>
+#include <string>
 
 namespace zentrix::herd {
 
 namespace {
 
-// The per-head coefficient pairs and the housing-system flag each depends on.
-struct SystemPair {
-    const char* production;
-    const char* content;
-    const char* systemFlag;
-};
-constexpr SystemPair kPairs[] = {
-    {"gl_ob_prod_sz", "gl_ob_zaw", "G_c"},
-    {"pl_ob_prod_sz", "pl_ob_zaw", "P_c"},
-    {"pl_ob_g_prod_sz", "pl_ob_g_zaw", "P_c"},
-    {"bz_gpo_sz", "bz_gpo_zaw", "Bz_c"},
-    {"So_od_prod_sz", "So_od_zaw", "So_c"},
-};
-
-// The columns that the "Open" command makes editable.
-const std::vector<std::string> kEditableNumbers = {
-    "coef_DJP", "war_kon", "time_p", "gl_ob_prod_sz", "gl_ob_zaw", "pl_ob_prod_sz", "pl_ob_zaw",
-    "pl_ob_g_prod_sz", "pl_ob_g_zaw", "bz_gpo_sz", "bz_gpo_zaw"};
-const std::vector<std::string> kEditableFlags = {"w_og", "w_op", "w_opg", "w_bz", "G_c"};
-
-bool contains(const std::vector<std::string>& list, std::string_view f)
+// The product whose per-head coefficient this is.
+std::optional<Product> productOfCoefficient(TypeCoefficient c)
 {
-    return std::find(list.begin(), list.end(), f) != list.end();
+    for (auto p : kProducts)
+        if (productFields(p).perHeadProduction == c || productFields(p).perHeadContent == c)
+            return p;
+    return std::nullopt;
 }
 
-const SystemPair* pairOf(std::string_view field)
+bool isConcentrationPermission(TypeFlag f)
 {
-    for (const auto& p : kPairs)
-        if (field == p.production || field == p.content)
-            return &p;
-    return nullptr;
+    for (auto p : kProducts)
+        if (productFields(p).concentrationAllowed == f)
+            return true;
+    return false;
 }
 
 } // namespace
 
-const std::vector<std::string>& catalogueNumberFields()
-{
-    static const std::vector<std::string> f = {
-        "coef_DJP", "war_kon", "time_p", "gl_ob_prod_sz", "gl_ob_zaw", "pl_ob_prod_sz", "pl_ob_zaw",
-        "pl_ob_g_prod_sz", "pl_ob_g_zaw", "bz_gpo_sz", "bz_gpo_zaw", "So_od_prod_sz", "So_od_zaw"};
-    return f;
-}
-
-const std::vector<std::string>& catalogueFlagFields()
-{
-    static const std::vector<std::string> f = {"G_c", "P_c", "Bz_c", "So_c", "w_og", "w_op", "w_opg", "w_bz", "w_so"};
-    return f;
-}
-
-std::optional<double> AnimalType::value(std::string_view field) const
-{
-    for (const auto& [name, v] : numbers)
-        if (name == field)
-            return v;
-    return std::nullopt;
-}
-
-int AnimalType::flag(std::string_view field) const
-{
-    for (const auto& [name, v] : flags)
-        if (name == field)
-            return v;
-    return 0;
-}
-
-std::vector<AnimalType> loadAnimalTypes(store::Database& db)
-{
-    // The column list is fixed in code.
-    std::string sql = "SELECT t.id, t.id_group_animal, g.name, t.name";
-    for (const auto& f : catalogueNumberFields())
-        sql += ", t." + f;
-    for (const auto& f : catalogueFlagFields())
-        sql += ", t." + f;
-    sql += " FROM t_type_animal t LEFT JOIN t_group_animal g ON g.id = t.id_group_animal "
-           "ORDER BY t.id_group_animal, t.id";
-    auto st = db.prepare(sql);
-    std::vector<AnimalType> out;
-    while (st.step()) {
-        AnimalType t;
-        t.id = st.getInt64(0);
-        t.groupId = st.getOptInt64(1).value_or(0);
-        t.groupName = st.getOptText(2).value_or("");
-        t.name = st.getOptText(3).value_or("");
-        int col = 4;
-        for (const auto& f : catalogueNumberFields())
-            t.numbers.emplace_back(f, st.getOptDouble(col++));
-        for (const auto& f : catalogueFlagFields())
-            t.flags.emplace_back(f, static_cast<int>(st.getOptInt64(col++).value_or(0)));
-        out.push_back(std::move(t));
-    }
-    return out;
-}
-
-CatalogueCell catalogueCell(const AnimalType& type, std::string_view field, bool opened)
+CatalogueCell catalogueCell(const AnimalType& type, std::string_view column, bool opened)
 {
     CatalogueCell cell;
-    if (const auto* pair = pairOf(field)) {
-        if (type.flag(pair->systemFlag) == 0) {
-            cell.shaded = cell.blank = true;
+    if (const auto c = coefficientByName(column)) {
+        if (const auto product = productOfCoefficient(*c)) {
+            if (type.systemFlag(productFields(*product).system) == 0) {
+                cell.shaded = cell.blank = true;
+                return cell;
+            }
+            cell.missing = !type.coefficient(*c).has_value();
+        } else if (*c != TypeCoefficient::WarKon) {
+            // The livestock-unit factor and the months; an empty "w" means no concentration.
+            cell.missing = !type.coefficient(*c).has_value();
+        }
+        cell.readOnly = !(opened && coefficientInfo(*c).editableInCatalogue);
+        return cell;
+    }
+    if (const auto f = typeFlagByName(column)) {
+        if (isConcentrationPermission(*f) && type.warKon().value_or(0.0) == 0.0) {
+            cell.shaded = true;
             return cell;
         }
-        cell.missing = !type.value(field).has_value();
-        cell.readOnly = !(opened && contains(kEditableNumbers, field));
+        cell.readOnly = !(opened && typeFlagInfo(*f).editableInCatalogue);
         return cell;
     }
-    if (field == "w_og" || field == "w_op" || field == "w_opg" || field == "w_bz" || field == "w_so") {
-        const bool noCoefficient = type.value("war_kon").value_or(0.0) == 0.0;
-        cell.shaded = noCoefficient;
-        cell.readOnly = noCoefficient || !(opened && contains(kEditableFlags, field));
-        return cell;
-    }
-    if (field == "coef_DJP" || field == "time_p")
-        cell.missing = !type.value(field).has_value();
-    cell.readOnly = !(opened && (contains(kEditableNumbers, field) || contains(kEditableFlags, field) || field == "name"));
+    cell.readOnly = !(opened && column == "name");
     return cell;
 }
 
-void setAnimalTypeNumber(store::Database& db, std::int64_t typeId, std::string_view field,
+void setAnimalTypeNumber(store::Database& db, std::int64_t typeId, std::string_view column,
                          std::optional<double> value)
 {
-    if (!contains(kEditableNumbers, field))
-        throw std::invalid_argument("column not editable: " + std::string(field));
-    // `field` is one of the fixed names above.
-    db.exec("UPDATE t_type_animal SET " + std::string(field) + " = ?1 WHERE id = ?2", value, typeId);
+    const auto c = coefficientByName(column);
+    if (!c || !coefficientInfo(*c).editableInCatalogue)
+        throw std::invalid_argument("column not editable: " + std::string(column));
+    // The column name comes from the descriptor table, never from the caller's text.
+    db.exec("UPDATE t_type_animal SET " + std::string(coefficientInfo(*c).column) + " = ?1 WHERE id = ?2", value,
+            typeId);
 }
 
-void setAnimalTypeFlag(store::Database& db, std::int64_t typeId, std::string_view field, int value)
+void setAnimalTypeNumber(store::Database& db, std::int64_t typeId, std::string_view column, std::string_view text)
 {
-    if (!contains(kEditableFlags, field))
-        throw std::invalid_argument("column not editable: " + std::string(field));
-    db.exec("UPDATE t_type_animal SET " + std::string(field) + " = ?1 WHERE id = ?2", value ? 1 : 0, typeId);
+    const auto c = coefficientByName(column);
+    if (!c)
+        throw std::invalid_argument("not a coefficient: " + std::string(column));
+    const std::string label = "\"" + std::string(coefficientInfo(*c).label) + "\"";
+    const std::string shown = "\"" + std::string(text) + "\"";
+    std::optional<double> value;
+    if (!parseDecimalText(text, value))
+        throw HerdError(HerdError::Kind::NotANumber,
+                        "Nieprawidłowa wartość pola " + label + ": " + shown + " nie jest liczbą.");
+    if (value && *value < 0)
+        throw HerdError(HerdError::Kind::Negative, "Wartość pola " + label + " nie może być ujemna: " + shown + ".");
+    setAnimalTypeNumber(db, typeId, column, value);
+}
+
+void setAnimalTypeFlag(store::Database& db, std::int64_t typeId, std::string_view column, int value)
+{
+    const auto f = typeFlagByName(column);
+    if (!f || !typeFlagInfo(*f).editableInCatalogue)
+        throw std::invalid_argument("column not editable: " + std::string(column));
+    db.exec("UPDATE t_type_animal SET " + std::string(typeFlagInfo(*f).column) + " = ?1 WHERE id = ?2",
+            value ? 1 : 0, typeId);
 }
 
 void setAnimalTypeName(store::Database& db, std::int64_t typeId, const std::string& name)

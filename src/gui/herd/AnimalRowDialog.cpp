@@ -3,10 +3,12 @@
 #include "common/Questions.h"
 #include "common/Text.h"
 #include "herd/herd_messages.h"
+#include "herd/herd_rules.h"
 #include "herd/herd_view_rules.h"
 #include "widgets/GridTypes.h"
 #include "widgets/PolishNumbers.h"
 
+#include <QCollator>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -14,27 +16,24 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace zentrix::gui {
 
 namespace {
 
 constexpr int kTypeRows = 20;
+using F = herd::HerdField;
 
-// Inputs of the housing systems and the type flag that decides whether each is enabled.
-struct SystemInput {
-    const char* column;
-    herd::HousingSystem system;
-};
-constexpr SystemInput kSystemInputs[] = {
-    {"gl_ob_col_sr", herd::HousingSystem::DeepLitter},
-    {"pl_ob_col_sr", herd::HousingSystem::ShallowLitter},
-    {"bz_col_sr", herd::HousingSystem::Litterless},
-    {"so_col_sr", herd::HousingSystem::OpenSystem},
-};
+QString labelOf(F field)
+{
+    return qs(std::string(herd::fieldInfo(field).label));
+}
 
 // How a value is written in an input: head counts whole, computed figures with two decimals,
 // typed numbers as typed.
@@ -73,21 +72,27 @@ void AnimalRowDialog::setShaded(QLineEdit* edit, bool shaded)
     edit->setPalette(p);
 }
 
-QLineEdit* AnimalRowDialog::addInput(const char* column, bool readOnly)
+QLineEdit* AnimalRowDialog::addInput(std::string_view column, bool readOnly)
 {
     auto* edit = new QLineEdit(this);
-    edit->setObjectName(qs(column));
+    edit->setObjectName(qs(std::string(column)));
     edit->setAlignment(Qt::AlignRight);
     edit->setFixedWidth(110);
     setShaded(edit, readOnly);
-    inputs_.insert(qs(column), edit);
+    inputs_.insert(edit->objectName(), edit);
     connect(edit, &QLineEdit::editingFinished, this, [this, edit] { commit(edit); });
     return edit;
+}
+
+QLineEdit* AnimalRowDialog::addInput(herd::HerdField field)
+{
+    return addInput(herd::columnName(field), herd::fieldInfo(field).access == herd::FieldAccess::Computed);
 }
 
 void AnimalRowDialog::build()
 {
     // One grid: labels right-aligned before their inputs, the intake and outgo side by side.
+    // Labels, groups and which inputs are computed come from the herd field table.
     auto* layout = new QGridLayout(this);
     layout->setHorizontalSpacing(8);
     auto label = [this](const QString& text) {
@@ -101,52 +106,45 @@ void AnimalRowDialog::build()
     type_->setMaxVisibleItems(kTypeRows);
     type_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     type_->setMinimumContentsLength(36);
-    layout->addWidget(label(QStringLiteral("Rodzaj zwierząt ")), r, 0);
+    layout->addWidget(label(labelOf(F::IdTypeAnimal)), r, 0);
     layout->addWidget(type_, r++, 1, 1, 3);
-    layout->addWidget(label(QStringLiteral("Wsp. przelicznia na DJP")), r, 0);
-    layout->addWidget(addInput("coef_DJP", true), r, 1);
-    layout->addWidget(label(QStringLiteral("Ilość DJP")), r, 2);
-    layout->addWidget(addInput("col_DJP", true), r++, 3);
-    layout->addWidget(label(QStringLiteral("Okres przebywania w grupie w miesiącach")), r, 0);
-    layout->addWidget(addInput("Il_mies_grup", false), r++, 1);
-    layout->addWidget(label(QStringLiteral("Stan na początku roku (w sztukach)")), r, 0);
-    layout->addWidget(addInput("stan_na_pocz", false), r++, 1);
+    const auto& djp = herd::coefficientInfo(herd::TypeCoefficient::CoefDJP);
+    layout->addWidget(label(qs(std::string(djp.caption))), r, 0);
+    layout->addWidget(addInput(djp.column, true), r, 1);
+    layout->addWidget(label(labelOf(F::ColDJP)), r, 2);
+    layout->addWidget(addInput(F::ColDJP), r++, 3);
+    for (auto f : {F::IlMiesGrup, F::StanNaPocz}) {
+        layout->addWidget(label(labelOf(f)), r, 0);
+        layout->addWidget(addInput(f), r++, 1);
+    }
 
-    auto group = [this](const QString& title, std::initializer_list<std::pair<const char*, const char*>> rows,
-                        const char* totalColumn, const char* totalLabel) {
-        auto* box = new QGroupBox(title, this);
+    // A group box of counts under their group's title, with the total below them.
+    auto group = [this](std::initializer_list<F> fields, F total) {
+        auto* box = new QGroupBox(qs(std::string(herd::fieldInfo(*fields.begin()).group)), this);
         auto* form = new QFormLayout(box);
         form->setLabelAlignment(Qt::AlignRight);
         form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-        for (const auto& [text, column] : rows)
-            form->addRow(qs(text), addInput(column, false));
-        form->addRow(qs(totalLabel), addInput(totalColumn, true));
+        for (auto f : fields)
+            form->addRow(labelOf(f), addInput(f));
+        form->addRow(labelOf(total), addInput(total));
         return box;
     };
-    layout->addWidget(group(QStringLiteral("Przychody"),
-                            {{"urodzenia", "pr_z_ur"}, {"z przeklasowania", "pr_z_przek"}, {"zakup", "pr_z_zakup"}},
-                            "pr_razem", "Przychody razem"),
-                      r, 0, 1, 2);
-    layout->addWidget(group(QStringLiteral("Rozchody"),
-                            {{"na przklasowanie", "roz_przek"},
-                             {"przedaż, uboje na własny użytek", "roz_sprzed"},
-                             {"upadki, uboje z konieczności", "roz_pad"}},
-                            "roz_razem", "Rozchody razem"),
-                      r++, 2, 1, 2);
+    layout->addWidget(group({F::PrZUr, F::PrZPrzek, F::PrZZakup}, F::PrRazem), r, 0, 1, 2);
+    layout->addWidget(group({F::RozPrzek, F::RozSprzed, F::RozPad}, F::RozRazem), r++, 2, 1, 2);
 
-    layout->addWidget(label(QStringLiteral("Stan na koniec roku (w sztukach)")), r, 0);
-    layout->addWidget(addInput("stan_na_kon", true), r++, 1);
-    layout->addWidget(label(QStringLiteral("Stan przelotowy")), r, 0);
-    layout->addWidget(addInput("przelotow", true), r++, 1);
-    layout->addWidget(label(QStringLiteral("Stan średnioroczny")), r, 0);
-    layout->addWidget(addInput("stan_sr", true), r++, 1);
+    for (auto f : {F::StanNaKon, F::Przelotow, F::StanSr}) {
+        layout->addWidget(label(labelOf(f)), r, 0);
+        layout->addWidget(addInput(f), r++, 1);
+    }
 
-    auto* systems = new QGroupBox(QStringLiteral("SYSTEM UTRZYMANIA liczba w szt. st. średniorocznego"), this);
+    const auto& firstHead = herd::fieldInfo(herd::headField(herd::HousingSystem::DeepLitter));
+    auto* systems = new QGroupBox(qs(std::string(firstHead.group)), this);
     auto* grid = new QGridLayout(systems);
-    const char* labels[] = {"Głęboka ściółka", "Płytka ściółka", "Bezściółkowo", "System otwarty"};
-    for (int i = 0; i < 4; ++i) {
-        grid->addWidget(new QLabel(qs(labels[i]), systems), 0, i, Qt::AlignHCenter);
-        grid->addWidget(addInput(kSystemInputs[i].column, false), 1, i, Qt::AlignHCenter);
+    int column = 0;
+    for (auto s : herd::kHousingSystems) {
+        const auto head = herd::headField(s);
+        grid->addWidget(new QLabel(labelOf(head), systems), 0, column, Qt::AlignHCenter);
+        grid->addWidget(addInput(head), 1, column++, Qt::AlignHCenter);
     }
     layout->addWidget(systems, r++, 0, 1, 4);
 
@@ -165,7 +163,13 @@ void AnimalRowDialog::build()
 void AnimalRowDialog::fillTypes()
 {
     auto* model = new QStandardItemModel(this);
-    for (const auto& t : herd::animalTypesByName(db_)) {
+    // The types by name in Polish order (ą after a, ł after l, ż and ź last).
+    auto types = herd::animalTypesByName(db_);
+    QCollator polish{QLocale(QLocale::Polish, QLocale::Poland)};
+    std::stable_sort(types.begin(), types.end(), [&](const herd::AnimalType& a, const herd::AnimalType& b) {
+        return polish.compare(qs(a.name), qs(b.name)) < 0;
+    });
+    for (const auto& t : types) {
         auto* name = new QStandardItem(qs(t.name));
         name->setData(QVariant::fromValue<qlonglong>(t.id), Qt::UserRole);
         model->appendRow({name, new QStandardItem(qs(t.groupName))});
@@ -206,13 +210,17 @@ void AnimalRowDialog::onTypeChosen(int index)
 
 void AnimalRowDialog::applySystemFlags()
 {
-    for (const auto& s : kSystemInputs)
-        setShaded(input(qs(s.column)), row_.type().systemFlag(s.system) == 0);
+    // The row decides which housing systems its type allows.
+    for (auto s : herd::kHousingSystems) {
+        const auto head = herd::headField(s);
+        setShaded(input(qs(std::string(herd::columnName(head)))), !row_.isEditable(head));
+    }
 }
 
 void AnimalRowDialog::commit(QLineEdit* edit)
 {
-    if (committing_ || edit->isReadOnly() || !edit->isModified())
+    // Closing the dialog forgets what was typed: leaving the input then commits nothing.
+    if (committing_ || closing_ || edit->isReadOnly() || !edit->isModified())
         return;
     committing_ = true;
     try {
@@ -237,8 +245,32 @@ void AnimalRowDialog::showValues()
         if (QLineEdit* edit = input(qs(std::string(f.column))))
             edit->setText(valueText(f, row_.get(f.field)));
     }
-    const auto& coef = row_.type().coefDJP;
+    const auto coef = row_.type().coefDJP();
     input(QStringLiteral("coef_DJP"))->setText(coef ? qs(herd::polishNumberText(*coef)) : QString());
+    // A figure that waits for a coefficient of the type says so, and so does a head whose
+    // production waits for one; the tooltip names the coefficient.
+    const auto& c = herd::kMissingValueBackground;
+    const QColor missingColour(c.r, c.g, c.b);
+    for (const auto& f : herd::herdFields()) {
+        QLineEdit* edit = input(qs(std::string(f.column)));
+        if (!edit)
+            continue;
+        const auto style = herd::herdCellStyle(row_, f.field);
+        QColor base;
+        if (f.access == herd::FieldAccess::Computed) {
+            if (style.text)
+                edit->setText(qs(*style.text));
+            base = style.background ? missingColour : CellStyle::shadedColor();
+        } else if (herd::systemOfHeadField(f.field) && !edit->isReadOnly()) {
+            base = style.background ? missingColour : palette().color(QPalette::Base);
+        }
+        if (base.isValid()) {
+            QPalette p = edit->palette();
+            p.setColor(QPalette::Base, base);
+            edit->setPalette(p);
+        }
+        edit->setToolTip(qs(style.note));
+    }
     for (QLineEdit* edit : std::as_const(inputs_))
         edit->setCursorPosition(0);
 }
@@ -264,7 +296,8 @@ bool AnimalRowDialog::saveAndClose()
 
 void AnimalRowDialog::reject()
 {
-    // Whatever was not stored is forgotten.
+    // Whatever was not stored is forgotten, the input being typed included.
+    closing_ = true;
     row_.cancel();
     QDialog::reject();
 }

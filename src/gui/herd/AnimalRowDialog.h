@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <optional>
+#include <string_view>
 
 class QComboBox;
 class QLineEdit;
@@ -46,7 +47,8 @@ public slots:
 
 private:
     void build();
-    QLineEdit* addInput(const char* column, bool readOnly);
+    QLineEdit* addInput(std::string_view column, bool readOnly);
+    QLineEdit* addInput(herd::HerdField field);
     void fillTypes();
     void onTypeChosen(int index);
     void commit(QLineEdit* edit);
@@ -62,6 +64,7 @@ private:
     QHash<QString, QLineEdit*> inputs_;
     QPushButton* save_ = nullptr;
     bool committing_ = false;
+    bool closing_ = false;
 };
 
 } // namespace zentrix::gui

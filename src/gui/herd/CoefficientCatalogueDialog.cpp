@@ -1,59 +1,73 @@
 #include "herd/CoefficientCatalogueDialog.h"
 
+#include "common/Attempt.h"
 #include "common/Questions.h"
 #include "common/Text.h"
+#include "herd/herd_messages.h"
+#include "herd/herd_store.h"
+#include "herd/type_catalogue.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
+#include <QCollator>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zentrix::gui {
 
 namespace {
 
-GridColumn column(const char* field, const char* caption, ColumnKind kind = ColumnKind::Real, int width = 90)
+QString text(std::string_view s)
 {
-    // Whether a cell can be edited is the catalogue's cell rule.
-    GridColumn c = makeColumn(field, caption, kind, width);
-    if (kind == ColumnKind::Real)
-        c.decimals = 3;
-    return c;
+    return qs(std::string(s));
+}
+
+// The catalogue's columns: the group and the name, every coefficient of the type under its
+// catalogue caption, and the type flags as hidden check boxes.
+QList<GridColumn> catalogueColumns()
+{
+    auto group = makeColumn("groupName", "Grup zwierząt", ColumnKind::Text, 160);
+    group.grouped = true;
+    QList<GridColumn> cols = {group, makeColumn("name", "Rodzaj zwierząt", ColumnKind::Text, 220)};
+    // Whether a cell can be edited is the catalogue's cell rule; typed numbers go to the core
+    // setter, which explains a refusal.
+    for (const auto& c : herd::typeCoefficients()) {
+        GridColumn col;
+        col.field = text(c.column);
+        col.caption = text(c.caption);
+        col.kind = ColumnKind::Real;
+        col.width = 90;
+        col.decimals = 3;
+        col.typedText = true;
+        cols.append(col);
+    }
+    for (const auto& f : herd::typeFlags()) {
+        GridColumn col;
+        col.field = text(f.column);
+        col.caption = text(f.column);
+        col.kind = ColumnKind::CheckBox;
+        col.width = 40;
+        col.hidden = true;
+        cols.append(col);
+    }
+    return cols;
 }
 
 } // namespace
 
-CoefficientCatalogueDialog::CoefficientCatalogueDialog(store::Database& db, QWidget* parent)
-    : QDialog(parent), db_(db)
+CoefficientCatalogueDialog::CoefficientCatalogueDialog(store::Database& db, QWidget* parent,
+                                                       std::optional<app::FarmYear> farmYear)
+    : QDialog(parent), db_(db), farmYear_(farmYear)
 {
+    setObjectName(QStringLiteral("TInfoCalcNaw"));
     setWindowTitle(QStringLiteral("Katalog współczynników do obliczania nawozów naturalnych"));
     grid_ = new DataGrid(this);
     grid_->setObjectName(QStringLiteral("DBGridCoefficients"));
-
-    auto group = column("groupName", "Grup zwierząt", ColumnKind::Text, 160);
-    group.grouped = true;
-    QList<GridColumn> cols = {
-        group,
-        column("name", "Rodzaj zwierząt", ColumnKind::Text, 220),
-        column("coef_DJP", "Wsp. przelicznia na DJP"),
-        column("war_kon", "Wartość współczynnika odliczania koncentracji"),
-        column("time_p", "Ilość miesięcy przeby wania"),
-        column("gl_ob_prod_sz", "Głęboka ściółka|Obornik z głębokiej ściółki|Produkcja od sztuki (t/rok)"),
-        column("gl_ob_zaw", "Głęboka ściółka|Obornik z głębokiej ściółki|Zawartość (kgN/t)"),
-        column("pl_ob_prod_sz", "Płytka ściółka|Obornik z płytkiej ściółki|Produkcja od sztuki (t/rok)"),
-        column("pl_ob_zaw", "Płytka ściółka|Obornik z płytkiej ściółki|Zawartość (kgN/t)"),
-        column("pl_ob_g_prod_sz", "Płytka ściółka|Gnojówka|Produkcja od sztuki (m3/rok)"),
-        column("pl_ob_g_zaw", "Płytka ściółka|Gnojówka|Zawartość (kgN/m3)"),
-        column("bz_gpo_sz", "Bezściółkowo|Gnojowica/pomiot/ odchody|Produkcja od sztuki (m3/rok lub t/rok)"),
-        column("bz_gpo_zaw", "Bezściółkowo|Gnojowica/pomiot/ odchody|Zawartość (kgN/m3 lub kgN/t)"),
-        column("So_od_prod_sz", "System otwarty|Odchody (obornik / pomiot)|Produkcja od sztuki (m3/rok lub t/rok)"),
-        column("So_od_zaw", "System otwarty|Odchody (obornik / pomiot)|Zawartość (kgN/m3 lub kgN/t)"),
-    };
-    for (const char* f : {"w_og", "w_op", "w_opg", "w_bz", "w_so", "G_c", "P_c", "Bz_c"}) {
-        auto c = column(f, f, ColumnKind::CheckBox, 40);
-        c.hidden = true;
-        cols.append(c);
-    }
-    grid_->setColumns(cols);
+    grid_->setColumns(catalogueColumns());
     grid_->setFrozenColumnCount(2);
     grid_->setAlternatingRowColors(true);
     grid_->showSearchPanel();
@@ -67,28 +81,42 @@ CoefficientCatalogueDialog::CoefficientCatalogueDialog(store::Database& db, QWid
         s.blank = cell.blank;
         s.readOnly = cell.readOnly;
         if (cell.missing) {
-            s.text = qs(herd::kMissingValueText);
-            s.background = QColor(255, 204, 204);
+            const auto& c = herd::kMissingValueBackground;
+            s.text = text(herd::kMissingValueText);
+            s.background = QColor(c.r, c.g, c.b);
         }
         return s;
     });
     connect(grid_, &DataGrid::cellEdited, this,
             [this](qint64 id, const QString& f, const QVariant& v) { onEdited(id, f, v); });
 
-    // The "Open" command is not shown; only its shortcut reaches it.
+    // The "Open" command: its shortcut, and the visible button beside it.
     open_ = new QAction(QStringLiteral("Open"), this);
     open_->setShortcut(QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace));
     open_->setShortcutContext(Qt::WindowShortcut);
     addAction(open_);
+    edit_ = new QPushButton(QStringLiteral("Edytuj współczynniki"), this);
+    edit_->setAutoDefault(false);
+    connect(edit_, &QPushButton::clicked, open_, &QAction::trigger);
     connect(open_, &QAction::triggered, this, [this] {
         opened_ = true;
+        edit_->setEnabled(false);
         grid_->restyle();
     });
 
     auto* layout = new QVBoxLayout(this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(edit_);
+    buttons->addStretch();
+    layout->addLayout(buttons);
     layout->addWidget(grid_);
     resize(1300, 700);
     reload();
+}
+
+void CoefficientCatalogueDialog::showType(qint64 typeId)
+{
+    grid_->setCurrentRowId(typeId);
 }
 
 GridRow CoefficientCatalogueDialog::rowOf(const herd::AnimalType& t) const
@@ -97,10 +125,12 @@ GridRow CoefficientCatalogueDialog::rowOf(const herd::AnimalType& t) const
     r.id = t.id;
     r.values.insert(QStringLiteral("groupName"), qs(t.groupName));
     r.values.insert(QStringLiteral("name"), qs(t.name));
-    for (const auto& [f, v] : t.numbers)
-        r.values.insert(qs(f), v ? QVariant(*v) : QVariant());
-    for (const auto& [f, v] : t.flags)
-        r.values.insert(qs(f), v);
+    for (const auto& c : herd::typeCoefficients()) {
+        const auto v = t.coefficient(c.coefficient);
+        r.values.insert(text(c.column), v ? QVariant(*v) : QVariant());
+    }
+    for (const auto& f : herd::typeFlags())
+        r.values.insert(text(f.column), static_cast<int>(t.flag(f.flag)));
     return r;
 }
 
@@ -108,6 +138,15 @@ void CoefficientCatalogueDialog::reload()
 {
     const auto current = grid_->currentRowId();
     types_ = herd::loadAnimalTypes(db_);
+    // Groups, and the types within a group, in Polish order.
+    QCollator polish{QLocale(QLocale::Polish, QLocale::Poland)};
+    std::stable_sort(types_.begin(), types_.end(), [&](const herd::AnimalType& a, const herd::AnimalType& b) {
+        if (const int g = polish.compare(qs(a.groupName), qs(b.groupName)))
+            return g < 0;
+        if (const int n = polish.compare(qs(a.name), qs(b.name)))
+            return n < 0;
+        return a.id < b.id;
+    });
     QList<GridRow> rows;
     for (const auto& t : types_)
         rows.append(rowOf(t));
@@ -120,19 +159,29 @@ void CoefficientCatalogueDialog::reload()
 
 void CoefficientCatalogueDialog::onEdited(qint64 id, const QString& field, const QVariant& value)
 {
-    try {
+    const bool stored = attempt(this, [&] {
         const std::string f = ss(field);
         if (f == "name")
             herd::setAnimalTypeName(db_, id, ss(value.toString()));
-        else if (f == "w_og" || f == "w_op" || f == "w_opg" || f == "w_bz" || f == "G_c")
+        else if (herd::typeFlagByName(f))
             herd::setAnimalTypeFlag(db_, id, f, value.toInt());
+        else if (value.typeId() == QMetaType::QString)
+            herd::setAnimalTypeNumber(db_, id, f, std::string_view(ss(value.toString())));
         else
             herd::setAnimalTypeNumber(db_, id, f,
                                       value.isNull() ? std::nullopt : std::optional<double>(value.toDouble()));
-    } catch (const std::exception& e) {
-        Questions::warning(this, qs(e.what()));
-    }
+    });
+    changed_ = changed_ || stored;
     reload();
+}
+
+void CoefficientCatalogueDialog::done(int result)
+{
+    if (changed_ && farmYear_ && !asked_ && (asked_ = true)
+        && Questions::yes(this, text(herd::kRecalculateHerdQuestion))) {
+        attempt(this, [&] { recalculated_ = herd::recalculateHerd(db_, *farmYear_).storageSizingOutOfDate; });
+    }
+    QDialog::done(result);
 }
 
 } // namespace zentrix::gui

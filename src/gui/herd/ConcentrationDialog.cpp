@@ -14,20 +14,17 @@ namespace zentrix::gui {
 
 namespace {
 
-// The products in the window's order: the flag column, the "Wsp" column and the caption.
-struct ProductColumns {
-    herd::Product product;
-    const char* flag;
-    const char* value;
-    const char* caption;
-};
-constexpr ProductColumns kProducts[] = {
-    {herd::Product::DeepLitterManure, "w_og", "wsp_og", "Głęboka ściółka"},
-    {herd::Product::ShallowLitterManure, "w_op", "wsp_op", "Płytka ściółka|Obornik"},
-    {herd::Product::ShallowLitterLiquidManure, "w_opg", "wsp_opg", "Płytka ściółka|Gnojówka"},
-    {herd::Product::Litterless, "w_bz", "wsp_bz", "Bezściółkowo"},
-    {herd::Product::OpenSystem, "w_so", "wsp_so", "System otwarty"},
-};
+// The "Wsp" column of a product, beside its flag column: "wsp_og" beside "w_og".
+QString valueColumn(herd::Product product)
+{
+    const std::string flag(herd::columnName(herd::productFields(product).flag));
+    return qs("wsp_" + flag.substr(2));
+}
+
+QString flagColumn(herd::Product product)
+{
+    return qs(std::string(herd::columnName(herd::productFields(product).flag)));
+}
 
 const char* const kApplied = "Zastosowany współczynnik koncentracji azotu|";
 
@@ -45,11 +42,11 @@ QList<GridColumn> concentrationColumns()
          .width = 84,
          .readOnly = true},
     };
-    for (const auto& p : kProducts) {
-        const QString upper = qs(kApplied) + qs(p.caption) + QLatin1Char('|');
-        cols.append({.field = qs(p.flag), .caption = upper + QStringLiteral("Używać"), .kind = ColumnKind::CheckBox,
+    for (auto p : herd::kProducts) {
+        const QString upper = qs(kApplied) + qs(std::string(herd::productFields(p).caption)) + QLatin1Char('|');
+        cols.append({.field = flagColumn(p), .caption = upper + QStringLiteral("Używać"), .kind = ColumnKind::CheckBox,
                      .width = 62});
-        cols.append({.field = qs(p.value),
+        cols.append({.field = valueColumn(p),
                      .caption = upper + QStringLiteral("Wsp"),
                      .width = 62,
                      .alignment = Qt::AlignRight,
@@ -114,8 +111,8 @@ GridRow ConcentrationDialog::gridRow(const herd::HerdRow& row) const
     GridRow g = herdgrid::toGridRow(row);
     // The "Wsp" cells are filled only where the cell rules run.
     if (editable_)
-        for (const auto& p : kProducts)
-            g.values.insert(qs(p.value), qs(herd::concentrationValueCell(row, p.product).text));
+        for (auto p : herd::kProducts)
+            g.values.insert(valueColumn(p), qs(herd::concentrationValueCell(row, p).text));
     return g;
 }
 
@@ -124,10 +121,10 @@ CellStyle ConcentrationDialog::style(const GridRow& row, const QString& field) c
     const herd::HerdRow* r = rows_.find(row.id);
     if (!r)
         return {};
-    for (const auto& p : kProducts) {
-        if (field == QLatin1String(p.value)) {
+    for (auto p : herd::kProducts) {
+        if (field == valueColumn(p)) {
             CellStyle s;
-            if (herd::concentrationValueCell(*r, p.product).warning)
+            if (herd::concentrationValueCell(*r, p).warning)
                 s.textColor = CellStyle::warningColor();
             return s;
         }

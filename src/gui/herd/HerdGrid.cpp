@@ -49,6 +49,15 @@ void HerdRowSet::set(qint64 id, herd::HerdField field, std::optional<double> val
     editing_ = id;
 }
 
+void HerdRowSet::set(qint64 id, herd::HerdField field, const QString& text)
+{
+    herd::HerdRow* row = find(id);
+    if (!row)
+        return;
+    row->set(herd::columnName(field), ss(text));
+    editing_ = id;
+}
+
 std::optional<herd::PostResult> HerdRowSet::post()
 {
     if (!editing_)
@@ -78,24 +87,6 @@ namespace herdgrid {
 
 namespace {
 
-GridColumn column(const char* field, const char* caption, ColumnKind kind, int width, bool readOnly = true)
-{
-    return makeColumn(field, caption, kind, width, readOnly);
-}
-
-GridColumn summed(GridColumn c, bool bold)
-{
-    c.footer = FooterKind::Sum;
-    c.bold = bold;
-    return c;
-}
-
-GridColumn hidden(GridColumn c)
-{
-    c.hidden = true;
-    return c;
-}
-
 QVariant number(const std::optional<double>& v)
 {
     return v ? QVariant(*v) : QVariant();
@@ -106,52 +97,95 @@ QVariant number(const std::optional<std::int64_t>& v)
     return v ? QVariant(static_cast<qlonglong>(*v)) : QVariant();
 }
 
+ColumnKind kindOf(const herd::FieldInfo& info)
+{
+    switch (info.kind) {
+    case herd::FieldKind::Count: return ColumnKind::Integer;
+    case herd::FieldKind::Flag: return ColumnKind::CheckBox;
+    case herd::FieldKind::TypeKey:
+    case herd::FieldKind::Real: break;
+    }
+    return ColumnKind::Real;
+}
+
+// How the herd grid shows a field: its width and the grid's own decisions (read-only, sum,
+// bold, hidden); the caption and kind come from the field table.
+struct Shown {
+    herd::HerdField field;
+    int width;
+    bool editable = false;
+    bool sum = false;
+    bool bold = false;
+    bool hidden = false;
+};
+
+GridColumn fieldColumn(const Shown& s)
+{
+    const auto& info = herd::fieldInfo(s.field);
+    GridColumn c;
+    c.field = qs(std::string(info.column));
+    c.caption = qs(std::string(info.gridCaption));
+    c.kind = kindOf(info);
+    c.width = s.width;
+    c.readOnly = !s.editable;
+    c.footer = s.sum ? FooterKind::Sum : FooterKind::None;
+    c.bold = s.bold;
+    c.hidden = s.hidden;
+    // Typed numbers go to the row's own setter, which explains a refusal.
+    c.typedText = s.editable && c.isNumeric();
+    return c;
+}
+
+GridColumn coefficientColumn(herd::TypeCoefficient coefficient, const QString& caption, ColumnKind kind)
+{
+    GridColumn c;
+    c.field = qs(std::string(herd::coefficientInfo(coefficient).column));
+    c.caption = caption;
+    c.kind = kind;
+    c.width = 80;
+    c.readOnly = true;
+    return c;
+}
+
 } // namespace
 
 QList<GridColumn> turnoverColumns()
 {
-    using K = ColumnKind;
-    GridColumn group = column("group_animal_name", "Grup zwierząt", K::Text, 130);
+    using F = herd::HerdField;
+    GridColumn group = makeColumn("group_animal_name", "Grup zwierząt", ColumnKind::Text, 130, true);
     group.grouped = true;
-    const char* system = "SYSTEM UTRZYMANIA liczba w szt. st. średniorocznego|";
-    const char* applied = "Zastosowany współczynnik koncentracji azotu|";
-    auto systemColumn = [&](const char* field, const char* caption) {
-        return column(field, (std::string(system) + caption).c_str(), K::Real, 84, false);
+    QList<GridColumn> cols = {group, makeColumn("type_animal_name", "Rodzaj zwierząt ", ColumnKind::Text, 230, true)};
+    const Shown shown[] = {
+        {F::IlMiesGrup, 96},
+        {F::StanNaPocz, 90, false, true, true},
+        {F::PrRazem, 76, false, true},
+        {F::RozRazem, 76, false, true},
+        {F::StanNaKon, 90, false, true, true},
+        {F::Przelotow, 76},
+        {F::StanSr, 80, false, true, true},
+        {F::GlObColSr, 84, true},
+        {F::PlObColSr, 84, true},
+        {F::BzColSr, 84, true},
+        {F::SoColSr, 84, true},
+        {F::ColDJP, 100, false, true, true},
     };
-    auto flagColumn = [&](const char* field, const char* caption) {
-        // Whether a flag may be ticked is the flag rule's decision.
-        return hidden(column(field, (std::string(applied) + caption).c_str(), K::CheckBox, 80, false));
-    };
-    return {
-        group,
-        column("type_animal_name", "Rodzaj zwierząt ", K::Text, 230),
-        column("Il_mies_grup", "Okres przebywania w grupie w miesiącach", K::Real, 96),
-        summed(column("stan_na_pocz", "Stan na początku roku (w sztukach)", K::Integer, 90), true),
-        summed(column("pr_razem", "Przychody razem", K::Integer, 76), false),
-        summed(column("roz_razem", "Rozchody razem", K::Integer, 76), false),
-        summed(column("stan_na_kon", "Stan na koniec roku (w sztukach)", K::Integer, 90), true),
-        column("przelotow", "Stan przelotowy", K::Real, 76),
-        summed(column("stan_sr", "Stan średnio- roczny", K::Real, 80), true),
-        systemColumn("gl_ob_col_sr", "Głęboka ściółka"),
-        systemColumn("pl_ob_col_sr", "Płytka ściółka"),
-        systemColumn("bz_col_sr", "Bezściół kowo"),
-        systemColumn("so_col_sr", "System otwarty"),
-        summed(column("col_DJP", "Ilość DJP", K::Real, 76), true),
-        // Present, not shown.
-        column("coef_DJP", "Wsp. przelicznia na DJP", K::Hidden, 80),
-        hidden(column("pr_z_ur", "Przychody (w sztukach)|urodzenia", K::Integer, 80, false)),
-        hidden(column("pr_z_przek", "Przychody (w sztukach)|z przeklaso- wania", K::Integer, 80, false)),
-        hidden(column("pr_z_zakup", "Przychody (w sztukach)|zakup", K::Integer, 80, false)),
-        hidden(column("roz_przek", "Rozchody (w sztukach)|na przklaso- wanie", K::Integer, 80, false)),
-        hidden(column("roz_sprzed", "Rozchody (w sztukach)|sprzedaż, uboje na własny użytek", K::Integer, 80, false)),
-        hidden(column("roz_pad", "Rozchody (w sztukach)|upadki, uboje z konieczności", K::Integer, 80, false)),
-        flagColumn("w_og", "Głęboka ściółka"),
-        flagColumn("w_op", "Płytka ściółka|Obornik"),
-        flagColumn("w_opg", "Płytka ściółka|Gnojówka"),
-        flagColumn("w_bz", "Bezściół kowo"),
-        flagColumn("w_so", "System otwarty"),
-        hidden(column("war_kon", "Zastosowany współczynnik koncentracji azotu|Współcz. odliczenia", K::Real, 80)),
-    };
+    for (const auto& s : shown)
+        cols.append(fieldColumn(s));
+    // Present, not shown.
+    cols.append(coefficientColumn(herd::TypeCoefficient::CoefDJP,
+                                  qs(std::string(herd::coefficientInfo(herd::TypeCoefficient::CoefDJP).caption)),
+                                  ColumnKind::Hidden));
+    for (auto f : {F::PrZUr, F::PrZPrzek, F::PrZZakup, F::RozPrzek, F::RozSprzed, F::RozPad})
+        cols.append(fieldColumn({f, 80, true, false, false, true}));
+    // Whether a flag may be ticked is the flag rule's decision.
+    for (auto p : herd::kProducts)
+        cols.append(fieldColumn({herd::productFields(p).flag, 80, true, false, false, true}));
+    GridColumn w = coefficientColumn(herd::TypeCoefficient::WarKon,
+                                     QStringLiteral("Zastosowany współczynnik koncentracji azotu|Współcz. odliczenia"),
+                                     ColumnKind::Real);
+    w.hidden = true;
+    cols.append(w);
+    return cols;
 }
 
 GridRow toGridRow(const herd::HerdRow& row)
@@ -160,21 +194,14 @@ GridRow toGridRow(const herd::HerdRow& row)
     g.id = row.id().value_or(0);
     for (const auto& f : herd::herdFields())
         g.values.insert(qs(std::string(f.column)), number(row.get(f.field)));
-    const herd::HerdType& t = row.type();
+    const herd::AnimalType& t = row.type();
     g.values.insert(kGroupName, t.id ? QVariant(qs(t.groupName)) : QVariant());
     g.values.insert(kTypeName, t.id ? QVariant(qs(t.name)) : QVariant());
     g.values.insert(QStringLiteral("id_group_animal"), number(t.groupId));
-    g.values.insert(QStringLiteral("coef_DJP"), number(t.coefDJP));
-    g.values.insert(QStringLiteral("war_kon"), number(t.warKon));
-    g.values.insert(QStringLiteral("G_c"), number(t.gC));
-    g.values.insert(QStringLiteral("P_c"), number(t.pC));
-    g.values.insert(QStringLiteral("Bz_c"), number(t.bzC));
-    g.values.insert(QStringLiteral("So_c"), number(t.soC));
-    g.values.insert(QStringLiteral("chk_visible_w_og"), number(t.wOg));
-    g.values.insert(QStringLiteral("chk_visible_w_op"), number(t.wOp));
-    g.values.insert(QStringLiteral("chk_visible_w_opg"), number(t.wOpg));
-    g.values.insert(QStringLiteral("chk_visible_w_bz"), number(t.wBz));
-    g.values.insert(QStringLiteral("chk_visible_w_so"), number(t.wSo));
+    for (const auto& c : herd::typeCoefficients())
+        g.values.insert(qs(std::string(c.column)), number(t.coefficient(c.coefficient)));
+    for (const auto& f : herd::typeFlags())
+        g.values.insert(qs(std::string(f.rowAlias)), number(t.flags[static_cast<std::size_t>(f.flag)]));
     return g;
 }
 
@@ -201,8 +228,11 @@ CellStyle toCellStyle(const herd::HerdCellStyle& style)
     s.bold = style.bold;
     if (style.textColour)
         s.textColor = QColor(style.textColour->r, style.textColour->g, style.textColour->b);
+    if (style.background)
+        s.background = QColor(style.background->r, style.background->g, style.background->b);
     if (style.text)
         s.text = qs(*style.text);
+    s.toolTip = qs(style.note);
     return s;
 }
 

@@ -38,6 +38,8 @@ public:
     // Assigns a field of a row, running its rules, and leaves the row in edit state. Throws the
     // core's errors (the row and the edit state are unchanged then).
     void set(qint64 id, herd::HerdField field, std::optional<double> value);
+    // The same from text as typed, parsed and checked by the row.
+    void set(qint64 id, herd::HerdField field, const QString& text);
     // Writes the row in edit state and ends the edit state; nothing when no row is in it.
     // Throws the core's errors, leaving the row in edit state.
     std::optional<herd::PostResult> post();
@@ -58,11 +60,12 @@ namespace herdgrid {
 inline const QString kGroupName = QStringLiteral("group_animal_name");
 inline const QString kTypeName = QStringLiteral("type_animal_name");
 
-// The columns of the herd grid DBGrid_obrot_stada, shown and hidden.
+// The columns of the herd grid DBGrid_obrot_stada, shown and hidden, with the captions of the
+// herd field table. Typed numbers reach cellEdited as text (GridColumn::typedText).
 QList<GridColumn> turnoverColumns();
 
 // A herd row as the grids show it: every stored column by its name, and the looked-up values of
-// its animal type (group and type names, coef_DJP, war_kon, G_c … So_c, chk_visible_w_og …).
+// its animal type (group and type names, its coefficients, G_c … So_c, chk_visible_w_og …).
 GridRow toGridRow(const herd::HerdRow& row);
 QList<GridRow> toGridRows(const std::vector<herd::HerdRow>& rows);
 

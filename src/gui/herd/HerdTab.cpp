@@ -13,6 +13,10 @@
 #include "widgets/DataGrid.h"
 
 #include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -23,10 +27,12 @@ HerdTab::HerdTab(store::Database& db, FarmScope& scope, QWidget* parent)
 {
     buildToolBar();
     buildGrid();
+    buildMissingNotice();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar_);
+    layout->addWidget(missingNotice_);
     layout->addWidget(grid_, 1);
 
     connect(&scope_, &FarmScope::changed, this, [this] { onScopeChanged(); });
@@ -111,7 +117,7 @@ void HerdTab::buildToolBar()
     connect(add_, &QAction::triggered, this, [this] { addRow(); });
     connect(delete_, &QAction::triggered, this, [this] { deleteRow(); });
     connect(copy_, &QAction::triggered, this, [this] { copyPreviousYear(); });
-    connect(catalogue_, &QAction::triggered, this, [this] { openCatalogue(); });
+    connect(catalogue_, &QAction::triggered, this, [this] { openCatalogue(std::nullopt); });
     connect(concentration_, &QAction::triggered, this, [this] { openConcentration(); });
 }
 
@@ -136,6 +142,39 @@ void HerdTab::buildGrid()
             [this](qint64 id, const QString& s, const QString& t) { onCellDropped(id, s, t); });
 }
 
+void HerdTab::buildMissingNotice()
+{
+    missingNotice_ = new QFrame(this);
+    missingNotice_->setObjectName(QStringLiteral("herdMissingCoefficients"));
+    missingNotice_->setAutoFillBackground(true);
+    QPalette p = missingNotice_->palette();
+    const auto& c = herd::kMissingValueBackground;
+    p.setColor(QPalette::Window, QColor(c.r, c.g, c.b));
+    missingNotice_->setPalette(p);
+    auto* row = new QHBoxLayout(missingNotice_);
+    row->setContentsMargins(8, 4, 8, 4);
+    missingText_ = new QLabel(missingNotice_);
+    fillCoefficients_ = new QPushButton(QStringLiteral("Uzupełnij współczynniki…"), missingNotice_);
+    fillCoefficients_->setAutoDefault(false);
+    row->addWidget(missingText_, 1);
+    row->addWidget(fillCoefficients_);
+    connect(fillCoefficients_, &QPushButton::clicked, this, [this] {
+        openCatalogue(herd::missingCoefficientsSummary(rows_.rows()).firstTypeId);
+    });
+    missingNotice_->hide();
+}
+
+void HerdTab::updateMissingNotice()
+{
+    const auto summary = herd::missingCoefficientsSummary(rows_.rows());
+    missingText_->setText(
+        QStringLiteral("Wiersze obrotu stada bez potrzebnych współczynników rodzaju zwierząt: %1. "
+                       "Ich wyniki pokazano jako „%2”.")
+            .arg(summary.rows)
+            .arg(qs(std::string(herd::kMissingValueText))));
+    missingNotice_->setVisible(summary.rows > 0);
+}
+
 // ---- Rows ---------------------------------------------------------------------------------
 
 void HerdTab::reload()
@@ -153,12 +192,14 @@ void HerdTab::reload()
     grid_->setRows(herdgrid::toGridRows(rows_.rows()));
     reloading_ = false;
     updateActions();
+    updateMissingNotice();
 }
 
 void HerdTab::refreshRow(qint64 id)
 {
     if (const herd::HerdRow* r = rows_.find(id))
         grid_->updateRow(herdgrid::toGridRow(*r));
+    updateMissingNotice();
 }
 
 void HerdTab::refresh()
@@ -249,8 +290,13 @@ void HerdTab::onCellEdited(qint64 id, const QString& field, const QVariant& valu
         return;
     if (rows_.editing() && *rows_.editing() != id && !postEdit())
         return;
-    // A refused value is shown and the old one stays.
-    attempt(this, [&] { rows_.set(id, *f, cellNumber(value)); });
+    // A refused value is shown, as the row dialog shows it, and the old one stays.
+    attempt(this, [&] {
+        if (value.typeId() == QMetaType::QString)
+            rows_.set(id, *f, value.toString());
+        else
+            rows_.set(id, *f, cellNumber(value));
+    });
     refreshRow(id);
     updateActions();
 }
@@ -359,12 +405,23 @@ void HerdTab::copyPreviousYear()
     });
 }
 
-void HerdTab::openCatalogue()
+void HerdTab::openCatalogue(std::optional<qint64> typeId)
 {
-    CoefficientCatalogueDialog dialog(db_, this);
+    // The row in edit state is stored first: the recalculation offered on closing works on the
+    // stored rows.
+    if (!postEdit())
+        return;
+    std::optional<app::FarmYear> farmYear;
+    if (scope_.valid())
+        farmYear = scope_.current();
+    CoefficientCatalogueDialog dialog(db_, this, farmYear);
+    if (typeId)
+        dialog.showType(*typeId);
     dialog.exec();
     // A type's coefficients may have changed under the rows.
-    refresh();
+    reload();
+    if (dialog.herdRecalculated())
+        stored();
 }
 
 void HerdTab::openConcentration()

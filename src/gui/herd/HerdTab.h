@@ -15,6 +15,9 @@
 #include <optional>
 
 class QAction;
+class QFrame;
+class QLabel;
+class QPushButton;
 
 namespace zentrix::gui {
 
@@ -42,6 +45,11 @@ public:
     // The coefficient catalogue and the farm's concentration settings (known by their hints).
     QAction* catalogueAction() const { return catalogue_; }
     QAction* concentrationAction() const { return concentration_; }
+    // The notice over the grid while herd rows wait for coefficients of their animal types, and
+    // its button that opens the coefficient catalogue on the first such type.
+    QFrame* missingCoefficientsNotice() const { return missingNotice_; }
+    QLabel* missingCoefficientsText() const { return missingText_; }
+    QPushButton* fillCoefficientsButton() const { return fillCoefficients_; }
 
     // The record navigator.
     struct Navigator {
@@ -71,6 +79,8 @@ signals:
 private:
     void buildToolBar();
     void buildGrid();
+    void buildMissingNotice();
+    void updateMissingNotice();
     void reload();
     void refreshRow(qint64 id);
     void updateActions();
@@ -83,7 +93,7 @@ private:
     void openRowDialog(qint64 id);
     void deleteRow();
     void copyPreviousYear();
-    void openCatalogue();
+    void openCatalogue(std::optional<qint64> typeId);
     void openConcentration();
     void stored();
 
@@ -101,6 +111,9 @@ private:
     QAction* catalogue_ = nullptr;
     QAction* report_ = nullptr;
     QAction* concentration_ = nullptr;
+    QFrame* missingNotice_ = nullptr;
+    QLabel* missingText_ = nullptr;
+    QPushButton* fillCoefficients_ = nullptr;
     bool reloading_ = false;
 };
 

@@ -19,11 +19,17 @@ ColumnKind kindOf(const QModelIndex& index)
     return static_cast<ColumnKind>(index.data(ColumnKindRole).toInt());
 }
 
-int decimalsOf(const QModelIndex& index)
+const GridColumn* columnOf(const QModelIndex& index)
 {
     const auto* proxy = qobject_cast<const QAbstractProxyModel*>(index.model());
     const auto* model = qobject_cast<const GridModel*>(proxy ? proxy->sourceModel() : index.model());
-    return model ? model->columns()[index.column()].decimals : 2;
+    return model ? &model->columns()[index.column()] : nullptr;
+}
+
+int decimalsOf(const QModelIndex& index)
+{
+    const GridColumn* column = columnOf(index);
+    return column ? column->decimals : 2;
 }
 
 } // namespace
@@ -68,7 +74,8 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
         return QStyledItemDelegate::setModelData(editor, model, index);
     const QString text = line->text();
     const ColumnKind kind = kindOf(index);
-    if (kind != ColumnKind::Real && kind != ColumnKind::Integer) {
+    const GridColumn* column = columnOf(index);
+    if ((kind != ColumnKind::Real && kind != ColumnKind::Integer) || (column && column->typedText)) {
         model->setData(index, text, Qt::EditRole);
         return;
     }

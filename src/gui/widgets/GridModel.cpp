@@ -214,6 +214,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         const CellStyle style = cellStyle(index.row(), index.column());
         return style.textColor.isValid() ? QVariant(QBrush(style.textColor)) : QVariant();
     }
+    case Qt::ToolTipRole: {
+        const QString tip = cellStyle(index.row(), index.column()).toolTip;
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
     case Qt::BackgroundRole: {
         const CellStyle style = cellStyle(index.row(), index.column());
         if (style.background.isValid())

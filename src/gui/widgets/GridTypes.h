@@ -45,6 +45,10 @@ struct GridColumn {
     bool bold = false;             // the whole column in a bold font
     int decimals = 2;              // Real only
     QString suffix;                // appended to numbers, e.g. "%"
+    // The editor hands the text as typed (a QString) to cellEdited, unparsed: the owner's core
+    // setter checks it and explains a refusal. Otherwise a number column drops text that is not
+    // a number.
+    bool typedText = false;
 
     bool isHidden() const { return hidden || kind == ColumnKind::Hidden; }
     bool isNumeric() const { return kind == ColumnKind::Integer || kind == ColumnKind::Real; }
@@ -90,6 +94,7 @@ struct CellStyle {
     QColor textColor;             // invalid: the palette's
     QColor background;            // invalid: the palette's (or grey when shaded)
     std::optional<QString> text;  // shown instead of the formatted value
+    QString toolTip;              // shown when the mouse rests on the cell (empty: none)
 
     // The program's conventions.
     static QColor warningColor() { return QColor(255, 99, 71); }

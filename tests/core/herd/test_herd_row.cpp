@@ -226,7 +226,7 @@ TEST(HerdRow, ShallowLitterComputesManureAndLiquidManureWithTheirOwnFlags)
     row.set(F::WOp, 1.0);
     EXPECT_DOUBLE_EQ(row.number(F::PlObOgVNaw), 19.2);
     EXPECT_DOUBLE_EQ(row.number(F::PlObSrZaw), 3.2);
-    EXPECT_DOUBLE_EQ(row.effectiveContent(Product::ShallowLitterManure), 3.2);
+    EXPECT_EQ(row.effectiveContent(Product::ShallowLitterManure), std::optional(3.2));
     // No head: quantity 0, mean content 0.
     row.set(F::PlObColSr, none());
     EXPECT_EQ(row.get(F::PlObProdOg), std::optional(0.0));
@@ -296,29 +296,79 @@ TEST(HerdRow, ANewTypeAppliesItsMonthsButRecomputesNoProduction)
     EXPECT_DOUBLE_EQ(row.number(F::GlObProdOg), 30) << "the head's change uses the type's new coefficient";
 }
 
-TEST(HerdRow, EmptyCoefficientsCountAsZero)
+TEST(HerdRow, AFigureThatNeedsAMissingCoefficientStaysEmptyAndNamesIt)
 {
+    using C = TypeCoefficient;
+    using Missing = std::vector<TypeCoefficient>;
     HerdDb h;
     const auto fy = h.addClient(kYear, 0);
     h.setType(kTypeA, {}); // every coefficient empty, all systems allowed
     auto row = HerdRow::create(h.db, fy);
     row.applyType(kTypeA);
     EXPECT_EQ(row.get(F::IlMiesGrup), std::nullopt) << "the type has no months";
-    row.set(F::StanNaPocz, 10);
-    EXPECT_EQ(row.get(F::StanNaKon), std::optional(10.0));
-    // Empty months are not a full year: throughput 0 + (10 − 10) / 2, average 0.
-    EXPECT_EQ(row.get(F::Przelotow), std::optional(0.0));
+    EXPECT_FALSE(row.lacksCoefficients()) << "nothing to compute yet: a stock of 0 has an average of 0";
     EXPECT_EQ(row.get(F::StanSr), std::optional(0.0));
     EXPECT_EQ(row.get(F::ColDJP), std::optional(0.0));
+
+    // 21 head without months: no average stock, no livestock units.
+    row.set(F::StanNaPocz, 21);
+    EXPECT_EQ(row.get(F::StanNaKon), std::optional(21.0));
+    EXPECT_EQ(row.get(F::StanSr), std::nullopt);
+    EXPECT_EQ(row.get(F::ColDJP), std::nullopt);
+    EXPECT_EQ(row.missingCoefficients(F::StanSr), Missing{C::TimeP});
+    EXPECT_EQ(row.missingCoefficients(F::ColDJP), (Missing{C::TimeP, C::CoefDJP}));
+    // Months typed: the average is there, the livestock units still wait for the factor.
     row.set(F::IlMiesGrup, 12.0);
-    EXPECT_EQ(row.get(F::StanSr), std::optional(10.0));
-    EXPECT_EQ(row.get(F::ColDJP), std::optional(0.0)) << "no livestock-unit factor";
-    row.set(F::BzColSr, 10.0);
-    EXPECT_EQ(row.get(F::BzProdOg), std::optional(0.0));
-    EXPECT_EQ(row.get(F::BzOgVNaw), std::optional(0.0));
-    EXPECT_EQ(row.get(F::BzSrZaw), std::optional(0.0));
-    EXPECT_FALSE(row.isEditable(F::WBz)) << "an empty \"w\" counts as 0";
-    EXPECT_TRUE(row.post().written);
+    EXPECT_EQ(row.get(F::StanSr), std::optional(21.0));
+    EXPECT_EQ(row.get(F::ColDJP), std::nullopt);
+    EXPECT_EQ(row.missingCoefficients(F::ColDJP), Missing{C::CoefDJP});
+    EXPECT_TRUE(row.missingCoefficients(F::Przelotow).empty());
+
+    // Heads on litterless keeping: neither production nor content.
+    row.set(F::BzColSr, 21.0);
+    for (auto f : {F::BzProdOg, F::BzOgVNaw, F::BzSrZaw})
+        EXPECT_EQ(row.get(f), std::nullopt) << columnName(f);
+    EXPECT_EQ(row.missingCoefficients(F::BzProdOg), Missing{C::BzGpoSz});
+    EXPECT_EQ(row.missingCoefficients(F::BzOgVNaw), (Missing{C::BzGpoSz, C::BzGpoZaw}));
+    EXPECT_EQ(row.missingCoefficients(F::BzSrZaw), (Missing{C::BzGpoSz, C::BzGpoZaw}));
+    // A system without heads needs nothing: its figures are 0.
+    row.set(F::GlObColSr, 0.0);
+    EXPECT_EQ(row.get(F::GlObProdOg), std::optional(0.0));
+    EXPECT_TRUE(row.missingCoefficients(F::GlObOgVNaw).empty());
+
+    EXPECT_EQ(herdCellStyle(row, F::BzProdOg).text, std::optional<std::string>("brak danych"));
+    EXPECT_EQ(herdCellStyle(row, F::BzProdOg).background, kMissingValueBackground);
+    EXPECT_EQ(herdCellStyle(row, F::ColDJP).text, std::optional<std::string>("brak danych"));
+    EXPECT_EQ(herdCellStyle(row, F::StanSr).text, std::nullopt);
+    EXPECT_TRUE(row.lacksCoefficients());
+
+    // Stored as empty, not as 0.
+    const auto id = row.post().id;
+    for (const char* column : {"col_DJP", "bz_prod_og", "bz_og_v_naw", "bz_sr_zaw"})
+        EXPECT_EQ(h.stored(id, column), std::nullopt) << column;
+    EXPECT_EQ(h.stored(id, "stan_sr"), std::optional(21.0));
+    EXPECT_TRUE(HerdRow::load(h.db, id).lacksCoefficients());
+}
+
+TEST(HerdRow, OnlyTheContentMissingLeavesTheQuantityAndEmptiesTheNitrogen)
+{
+    using C = TypeCoefficient;
+    HerdDb h;
+    const auto fy = h.addClient(kYear, 0);
+    h.setType(kTypeA, {.coefDJP = 1, .timeP = 12, .glProd = 2.0, .warKon = 0.8, .wOg = 1});
+    auto row = HerdRow::create(h.db, fy);
+    row.applyType(kTypeA);
+    row.set(F::GlObColSr, 5.0);
+    EXPECT_EQ(row.get(F::GlObProdOg), std::optional(10.0));
+    EXPECT_EQ(row.get(F::GlObOgVNaw), std::nullopt);
+    EXPECT_EQ(row.get(F::GlObSrZaw), std::nullopt);
+    EXPECT_TRUE(row.missingCoefficients(F::GlObProdOg).empty());
+    EXPECT_EQ(row.missingCoefficients(F::GlObOgVNaw), std::vector<TypeCoefficient>{C::GlObZaw});
+    // With the concentration flag, "w" is needed as well once it is gone.
+    row.set(F::WOg, 1.0);
+    h.db.exec("UPDATE t_type_animal SET war_kon = NULL WHERE id = ?1", kTypeA);
+    row.recalculate();
+    EXPECT_EQ(row.missingCoefficients(F::GlObOgVNaw), (std::vector<TypeCoefficient>{C::GlObZaw, C::WarKon}));
 }
 
 TEST(HerdRow, ConcentrationFlagsFollowTheFlagRule)
@@ -364,6 +414,7 @@ TEST(HerdRow, RefusedValuesLeaveTheRowAsItWas)
         {"gl_ob_col_sr", "100000000", HerdError::Kind::OutOfRange},
         {"bz_col_sr", "99999999,5", HerdError::Kind::OutOfRange},
         {"w_og", "2", HerdError::Kind::NotAFlag},
+        {"stan_na_kon", "5", HerdError::Kind::ReadOnlyField},
         {"w_og", "", HerdError::Kind::EmptyNotAllowed},
         {"id_type_animal", "999999", HerdError::Kind::UnknownType},
         {"id_type_animal", "3,5", HerdError::Kind::NotAWholeNumber},
@@ -387,9 +438,14 @@ TEST(HerdRow, RefusedValuesLeaveTheRowAsItWas)
             ADD_FAILURE() << "accepted";
         } catch (const HerdError& e) {
             EXPECT_EQ(e.kind(), c.kind) << e.what();
-            if (c.kind != HerdError::Kind::UnknownType) {
-                EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos)
-                    << "the message names the field: " << e.what();
+            if (const auto field = fieldByName(c.field); field && c.kind != HerdError::Kind::UnknownType) {
+                // The window names the field by its Polish label; the command line adds the column.
+                const std::string title = "\"" + fieldTitle(*field) + "\"";
+                EXPECT_EQ(e.field(), field);
+                EXPECT_NE(std::string(e.what()).find(title), std::string::npos) << e.what();
+                EXPECT_EQ(std::string(e.what()).find(c.field), std::string::npos) << e.what();
+                EXPECT_NE(e.commandLineMessage().find(title + " (" + c.field + ")"), std::string::npos)
+                    << e.commandLineMessage();
             }
         }
         for (std::size_t i = 0; i < herdFields().size(); ++i)
@@ -405,6 +461,92 @@ TEST(HerdRow, RefusedValuesLeaveTheRowAsItWas)
     row.set("stan_na_pocz", "2147483647");
     EXPECT_EQ(row.get(F::GlObColSr), std::optional(99999999.0));
     EXPECT_EQ(row.get(F::SoColSr), std::optional(100000000.0));
+}
+
+TEST(HerdRow, NegativeCountsHeadsAndMonthsAreRefusedNamingTheField)
+{
+    struct Case { HerdField field; const char* label; };
+    const Case cases[] = {
+        {F::StanNaPocz, "Stan na początku roku (w sztukach)"},
+        {F::PrZUr, "Przychody – urodzenia"},
+        {F::PrZPrzek, "Przychody – z przeklasowania"},
+        {F::PrZZakup, "Przychody – zakup"},
+        {F::RozPrzek, "Rozchody – na przklasowanie"},
+        {F::RozSprzed, "Rozchody – przedaż, uboje na własny użytek"},
+        {F::RozPad, "Rozchody – upadki, uboje z konieczności"},
+        {F::IlMiesGrup, "Okres przebywania w grupie w miesiącach"},
+        {F::GlObColSr, "SYSTEM UTRZYMANIA liczba w szt. st. średniorocznego – Głęboka ściółka"},
+        {F::PlObColSr, "SYSTEM UTRZYMANIA liczba w szt. st. średniorocznego – Płytka ściółka"},
+        {F::BzColSr, "SYSTEM UTRZYMANIA liczba w szt. st. średniorocznego – Bezściółkowo"},
+        {F::SoColSr, "SYSTEM UTRZYMANIA liczba w szt. st. średniorocznego – System otwarty"},
+    };
+    HerdDb h;
+    const auto fy = h.addClient(kYear, 0);
+    h.setType(kTypeA, {.coefDJP = 1, .timeP = 12, .glProd = 1, .glZaw = 1, .plProd = 1, .plZaw = 1, .plgProd = 1,
+                       .plgZaw = 1, .bzProd = 1, .bzZaw = 1, .soProd = 1, .soZaw = 1});
+    auto row = HerdRow::create(h.db, fy);
+    row.applyType(kTypeA);
+    for (const auto& c : cases) {
+        const std::string column(columnName(c.field));
+        SCOPED_TRACE(column);
+        for (const char* text : {"-5", "-0,5"}) {
+            try {
+                row.set(column, text);
+                ADD_FAILURE() << "accepted " << text;
+            } catch (const HerdError& e) {
+                // Whole counts refuse a fraction first; every field refuses a negative number.
+                if (std::string(text) == "-5" || fieldInfo(c.field).kind == FieldKind::Real) {
+                    EXPECT_EQ(e.kind(), HerdError::Kind::Negative) << e.what();
+                    EXPECT_EQ(std::string(e.what()), std::string("Wartość pola \"") + c.label +
+                                                         "\" nie może być ujemna: \"" + text + "\".");
+                }
+            }
+        }
+        EXPECT_THROW(row.set(c.field, -1.0), HerdError);
+        row.set(column, "0");
+        EXPECT_EQ(row.get(c.field), std::optional(0.0));
+    }
+    EXPECT_EQ(row.get(F::ColDJP), std::optional(0.0)) << "no negative livestock units";
+}
+
+TEST(HerdRow, WindowMessagesNameTheFieldByItsLabel)
+{
+    HerdDb h;
+    const auto fy = h.addClient(kYear, 0);
+    h.setType(kTypeA, {.coefDJP = 1, .timeP = 12, .gC = 0});
+    auto row = HerdRow::create(h.db, fy);
+    auto message = [&](const char* column, const char* text) -> std::pair<std::string, std::string> {
+        try {
+            row.set(column, text);
+        } catch (const HerdError& e) {
+            return {e.what(), e.commandLineMessage()};
+        }
+        return {};
+    };
+    // No type chosen yet: the housing systems are not open to typing.
+    EXPECT_EQ(message("gl_ob_col_sr", "3").first,
+              "Pole \"SYSTEM UTRZYMANIA liczba w szt. st. średniorocznego – Głęboka ściółka\" nie jest dostępne: "
+              "nie wybrano rodzaju zwierząt.");
+    row.applyType(kTypeA);
+    const auto [window, commandLine] = message("stan_na_pocz", "abc-5");
+    EXPECT_EQ(window, "Nieprawidłowa wartość pola \"Stan na początku roku (w sztukach)\": \"abc-5\" nie jest liczbą.");
+    EXPECT_EQ(commandLine, "Nieprawidłowa wartość pola \"Stan na początku roku (w sztukach)\" (stan_na_pocz): "
+                           "\"abc-5\" nie jest liczbą.");
+    EXPECT_EQ(message("pl_ob_col_sr", "999999999").first,
+              "Wartość \"999999999\" pola \"SYSTEM UTRZYMANIA liczba w szt. st. średniorocznego – Płytka ściółka\" "
+              "jest poza zakresem (od 0 do 99999999).");
+}
+
+TEST(HerdRow, OnlyTheFieldsAUserMayTypeAreListed)
+{
+    const auto names = editableFieldNames();
+    EXPECT_EQ(std::find(names.begin(), names.end(), "stan_na_kon"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "pr_razem"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "stan_na_pocz"), names.end());
+    const std::string text = unknownFieldError("stan_koniec").what();
+    EXPECT_EQ(text.find("stan_na_kon"), std::string::npos) << text;
+    EXPECT_EQ(text.find("uproszczonej"), std::string::npos) << text;
+    EXPECT_NE(text.find("stan_na_pocz"), std::string::npos) << text;
 }
 
 TEST(HerdRow, TypedValuesTakeADecimalCommaOrPoint)

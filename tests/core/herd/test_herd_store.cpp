@@ -199,3 +199,92 @@ TEST(HerdStore, TheCurrentFarmYearIsTheClientsYear)
         EXPECT_EQ(e.kind(), HerdError::Kind::UnknownClient);
     }
 }
+
+// 21 dairy cows whose type lacked the litterless coefficients and the livestock-unit factor, a
+// second row that was complete, and a row of another farm-year that must not move.
+TEST(HerdStore, RecalculationUsesTheFilledCoefficientsForEveryRowOfTheFarmYear)
+{
+    HerdDb h;
+    const auto fy = h.addClient(kYear2024, 0);
+    const auto other = h.addClient(kYear2024, 0);
+    h.setType(kTypeA, {.timeP = 12});
+    h.setType(kTypeB, {.coefDJP = 0.5, .timeP = 12, .glProd = 2.0, .glZaw = 4.0});
+    auto cows = HerdRow::create(h.db, fy);
+    cows.applyType(kTypeA);
+    cows.set(F::StanNaPocz, 21);
+    cows.set(F::BzColSr, 21.0);
+    const auto cowsId = cows.post().id;
+    auto heifers = HerdRow::create(h.db, fy);
+    heifers.applyType(kTypeB);
+    heifers.set(F::StanNaPocz, 4);
+    heifers.set(F::GlObColSr, 4.0);
+    const auto heifersId = heifers.post().id;
+    auto elsewhere = HerdRow::create(h.db, other);
+    elsewhere.applyType(kTypeA);
+    elsewhere.set(F::BzColSr, 3.0);
+    const auto elsewhereId = elsewhere.post().id;
+    EXPECT_EQ(h.stored(cowsId, "bz_prod_og"), std::nullopt);
+    EXPECT_EQ(h.stored(cowsId, "col_DJP"), std::nullopt);
+
+    // Nothing filled yet: nothing changes, the row still waits.
+    auto result = recalculateHerd(h.db, fy);
+    EXPECT_EQ(result.rows, 2);
+    EXPECT_EQ(result.changed, 0);
+    EXPECT_EQ(result.missing.rows, 1);
+    EXPECT_EQ(result.missing.firstTypeId, std::optional(kTypeA));
+    EXPECT_FALSE(result.storageSizingOutOfDate);
+
+    h.setType(kTypeA, {.coefDJP = 1.0, .timeP = 12, .bzProd = 20.5, .bzZaw = 4.3});
+    result = recalculateHerd(h.db, fy);
+    EXPECT_EQ(result.rows, 2);
+    EXPECT_EQ(result.changed, 1);
+    EXPECT_EQ(result.missing.rows, 0);
+    EXPECT_TRUE(result.storageSizingOutOfDate);
+    // 21 × 20.5 = 430.5 m3; 430.5 × 4.3 = 1851.15 kg N; mean 4.3; 21 DJP.
+    EXPECT_EQ(h.stored(cowsId, "bz_prod_og"), std::optional(430.5));
+    EXPECT_EQ(h.stored(cowsId, "bz_og_v_naw"), std::optional(1851.15));
+    EXPECT_EQ(h.stored(cowsId, "bz_sr_zaw"), std::optional(4.3));
+    EXPECT_EQ(h.stored(cowsId, "col_DJP"), std::optional(21.0));
+    EXPECT_EQ(h.stored(heifersId, "gl_ob_prod_og"), std::optional(8.0));
+    EXPECT_EQ(h.stored(heifersId, "col_DJP"), std::optional(2.0));
+    EXPECT_EQ(h.stored(elsewhereId, "bz_prod_og"), std::nullopt) << "another farm-year is not touched";
+}
+
+TEST(HerdStore, RecalculationIsOneUnitAllRowsOrNone)
+{
+    HerdDb h;
+    const auto fy = h.addClient(kYear2024, 0);
+    h.setType(kTypeA, {.timeP = 12});
+    h.setType(kTypeB, {.timeP = 12});
+    const auto first = addRow(h, fy, kTypeA, 10, 0);
+    const auto second = addRow(h, fy, kTypeB, 6, 0);
+    h.setType(kTypeA, {.coefDJP = 1.0, .timeP = 12});
+    h.setType(kTypeB, {.coefDJP = 0.5, .timeP = 12});
+    // Storing the second row fails after the first was stored.
+    h.db.execScript("CREATE TEMP TRIGGER refuse_second BEFORE UPDATE ON t_obrot_stada WHEN NEW.id = " +
+              std::to_string(second) + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_THROW(recalculateHerd(h.db, fy), std::exception);
+    EXPECT_EQ(h.stored(first, "col_DJP"), std::nullopt) << "the first row went back with the failure";
+    EXPECT_EQ(h.stored(second, "col_DJP"), std::nullopt);
+
+    h.db.exec("DROP TRIGGER refuse_second");
+    const auto result = recalculateHerd(h.db, fy);
+    EXPECT_EQ(result.changed, 2);
+    EXPECT_EQ(h.stored(first, "col_DJP"), std::optional(10.0));
+    EXPECT_EQ(h.stored(second, "col_DJP"), std::optional(3.0));
+}
+
+TEST(HerdStore, RecalculationTakesTheTypesMonthsWhereTheRowHasNone)
+{
+    HerdDb h;
+    const auto fy = h.addClient(kYear2024, 0);
+    h.setType(kTypeA, {.coefDJP = 1.0});
+    const auto id = addRow(h, fy, kTypeA, 8, 0);
+    EXPECT_EQ(h.stored(id, "Il_mies_grup"), std::nullopt);
+    EXPECT_EQ(h.stored(id, "stan_sr"), std::nullopt);
+    h.setType(kTypeA, {.coefDJP = 1.0, .timeP = 12});
+    EXPECT_EQ(recalculateHerd(h.db, fy).changed, 1);
+    EXPECT_EQ(h.stored(id, "Il_mies_grup"), std::optional(12.0));
+    EXPECT_EQ(h.stored(id, "stan_sr"), std::optional(8.0));
+    EXPECT_EQ(h.stored(id, "col_DJP"), std::optional(8.0));
+}
