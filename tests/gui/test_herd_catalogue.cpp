@@ -3,6 +3,7 @@
 #include "gui_support.h"
 
 #include "herd/CoefficientCatalogueDialog.h"
+#include "herd/StorageCoefficientPages.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridModel.h"
 
@@ -10,6 +11,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -125,6 +127,40 @@ private slots:
         dialog.close();
         QCOMPARE(answers.asked, QStringList{QStringLiteral("Przeliczyć obrót stada?")});
         QVERIFY(!dialog.herdRecalculated());
+    }
+
+    void theStorageCoefficientsAndEquivalentsArePagesOfTheCatalogue()
+    {
+        Answers answers;
+        CoefficientCatalogueDialog dialog(*db, nullptr, app::FarmYear{1, 10});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTabWidget* pages = dialog.pages();
+        QCOMPARE(pages->count(), 3);
+        QCOMPARE(pages->tabText(0), QStringLiteral("Rodzaje zwierząt"));
+        auto* container = qobject_cast<ContainerCoefficientPage*>(pages->widget(1));
+        auto* equivalents = qobject_cast<NitrogenEquivalentPage*>(pages->widget(2));
+        QVERIFY(container && equivalents);
+        QCOMPARE(pages->tabText(1), container->title());
+        QCOMPARE(pages->tabText(2), equivalents->title());
+
+        pages->setCurrentIndex(1);
+        QTest::qWait(20);
+        QCOMPARE(container->grid()->cellText(2, QStringLiteral("coef_ZnGce")), QStringLiteral("brak danych"));
+        QVERIFY(saveScreenshot(&dialog, QStringLiteral("coefficient-catalogue-storage.png")));
+        QVERIFY(!dialog.storageCoefficientsChanged());
+        container->editButton()->click();
+        auto* model = container->grid()->findChild<GridModel*>();
+        QVERIFY(model);
+        QVERIFY(model->setData(model->index(model->rowOf(2), model->columnOf(QStringLiteral("coef_ZnGce"))),
+                               QStringLiteral("1,5"), Qt::EditRole));
+        QCOMPARE(db->scalar<double>("SELECT coef_ZnGce FROM t_container_volume_coef WHERE id = 2").value_or(-1), 1.5);
+        // The caller learns that the storage sizing is out of date; the herd question is not asked
+        // for a storage coefficient.
+        QVERIFY(dialog.storageCoefficientsChanged());
+        QVERIFY(!dialog.coefficientsChanged());
+        dialog.close();
+        QVERIFY(answers.asked.isEmpty());
     }
 };
 

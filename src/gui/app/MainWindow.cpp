@@ -10,11 +10,11 @@
 #include "common/Questions.h"
 #include "common/Text.h"
 #include "herd/CoefficientCatalogueDialog.h"
+#include "herd/HerdTab.h"
 #include "store/upgrade.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
-#include <QMessageBox>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -134,8 +134,14 @@ void MainWindow::buildMenus()
         catalogues->addAction(makeCommand(qs(c), false));
     QAction* coefficients = makeCommand(QStringLiteral("Katalog współczynników do obliczania nawozów naturalnych"));
     connect(coefficients, &QAction::triggered, this, [this] {
-        CoefficientCatalogueDialog dialog(db_, this);
-        dialog.exec();
+        // Through the herd tab: for the current farm-year a changed coefficient offers the herd
+        // recalculation, and the herd and the storage sizing follow.
+        if (herdTab_) {
+            herdTab_->openCatalogue();
+        } else {
+            CoefficientCatalogueDialog dialog(db_, this);
+            dialog.exec();
+        }
     });
     catalogues->addAction(coefficients);
     catalogueCommand_ = coefficients;
@@ -200,6 +206,7 @@ void MainWindow::buildWorkspace()
     Workspace::Pages pages = Workspace::build(db_, *scope_, tabs_);
     fertilizerTabs_ = pages.fertilizers;
     registerPage_ = pages.registerPage;
+    herdTab_ = pages.herd;
     for (auto* a : pages.commands) {
         const QString key = a->text().isEmpty() ? a->toolTip() : a->text();
         if (!commands_.contains(key))

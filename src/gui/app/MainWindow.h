@@ -19,6 +19,7 @@ namespace zentrix::gui {
 class ClientListPanel;
 class FarmInfoTab;
 class HeaderLine;
+class HerdTab;
 
 // Where the window keeps its layout: the grid layouts beside the program, the panel sizes in the
 // working folder (the same file when the program is started from its folder).
@@ -95,6 +96,7 @@ private:
     QTabWidget* tabs_ = nullptr;
     QTabWidget* fertilizerTabs_ = nullptr;
     QWidget* registerPage_ = nullptr;
+    HerdTab* herdTab_ = nullptr;
     ClientListPanel* clientList_ = nullptr;
     FarmInfoTab* farmInfo_ = nullptr;
     QToolButton* hideList_ = nullptr;

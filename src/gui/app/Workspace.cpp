@@ -133,6 +133,7 @@ Workspace::Pages Workspace::build(store::Database& db, FarmScope& scope, QTabWid
 
     auto* herd = new HerdTab(db, scope, tabs);
     tabs->addTab(herd, QStringLiteral("Obrót stada"));
+    pages.herd = herd;
     pages.commands.append(herd->commands());
 
     pages.fertilizers = new QTabWidget(tabs);

@@ -12,6 +12,7 @@ namespace zentrix::gui {
 
 class FarmScope;
 class StoragePage;
+class HerdTab;
 
 // The workspace tabs after "Informacje o gospodarstwie", in their order, each built by its
 // subsystem; commands whose work is not there yet are present, disabled, with the hint
@@ -22,6 +23,7 @@ struct Workspace {
         QWidget* registerPage = nullptr;   // "Rejestr nawożenia"
         QList<QAction*> commands;          // the tabs' commands, by caption or hint
         StoragePage* storage = nullptr;    // "Składowanie nawozów naturalnych"
+        HerdTab* herd = nullptr;           // "Obrót stada"
     };
 
     static Pages build(store::Database& db, FarmScope& scope, QTabWidget* tabs);

@@ -4,6 +4,7 @@
 #include "common/Questions.h"
 #include "common/Text.h"
 #include "herd/herd_messages.h"
+#include "herd/StorageCoefficientPages.h"
 #include "herd/herd_store.h"
 #include "herd/type_catalogue.h"
 #include "widgets/DataGrid.h"
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -104,12 +106,26 @@ CoefficientCatalogueDialog::CoefficientCatalogueDialog(store::Database& db, QWid
         grid_->restyle();
     });
 
-    auto* layout = new QVBoxLayout(this);
+    // The animal types first; the storage coefficients and the nitrogen equivalents beside them.
+    auto* typesPage = new QWidget(this);
+    auto* typesLayout = new QVBoxLayout(typesPage);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(edit_);
     buttons->addStretch();
-    layout->addLayout(buttons);
-    layout->addWidget(grid_);
+    typesLayout->addLayout(buttons);
+    typesLayout->addWidget(grid_);
+    grid_->setParent(typesPage);
+    edit_->setParent(typesPage);
+
+    pages_ = new QTabWidget(this);
+    pages_->addTab(typesPage, QStringLiteral("Rodzaje zwierząt"));
+    for (StorageCoefficientPage* page : {static_cast<StorageCoefficientPage*>(new ContainerCoefficientPage(db_, pages_)),
+                                         static_cast<StorageCoefficientPage*>(new NitrogenEquivalentPage(db_, pages_))}) {
+        pages_->addTab(page, page->title());
+        connect(page, &StorageCoefficientPage::coefficientChanged, this, [this] { storageChanged_ = true; });
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pages_);
     resize(1300, 700);
     reload();
 }

@@ -11,6 +11,7 @@
 
 class QAction;
 class QPushButton;
+class QTabWidget;
 
 namespace zentrix::gui {
 
@@ -39,6 +40,11 @@ public:
     bool coefficientsChanged() const { return changed_; }
     // Whether closing recalculated the farm-year's herd and stored rows that changed.
     bool herdRecalculated() const { return recalculated_; }
+    // Whether a storage coefficient or a nitrogen equivalent was stored (the storage sizing is
+    // then out of date).
+    bool storageCoefficientsChanged() const { return storageChanged_; }
+    // The pages: animal types, storage coefficients, nitrogen equivalents.
+    QTabWidget* pages() const { return pages_; }
 
 public slots:
     void done(int result) override;
@@ -57,6 +63,8 @@ private:
     bool changed_ = false;
     bool recalculated_ = false;
     bool asked_ = false;
+    bool storageChanged_ = false;
+    QTabWidget* pages_ = nullptr;
     std::vector<herd::AnimalType> types_;
 };
 

@@ -420,7 +420,7 @@ void HerdTab::openCatalogue(std::optional<qint64> typeId)
     dialog.exec();
     // A type's coefficients may have changed under the rows.
     reload();
-    if (dialog.herdRecalculated())
+    if (dialog.herdRecalculated() || dialog.storageCoefficientsChanged())
         stored();
 }
 

@@ -31,6 +31,10 @@ public:
 
     DataGrid* grid() const { return grid_; }
     FlowToolBar* toolBar() const { return bar_; }
+    // The coefficient catalogue for the current farm-year (the row in edit is stored first; a
+    // changed coefficient offers the herd recalculation; the herd is shown anew on closing).
+    void openCatalogue(std::optional<qint64> typeId = std::nullopt);
+
     // The herd commands, by caption or (buttons without one) by hint, for the main window.
     QList<QAction*> commands() const;
 
@@ -93,7 +97,6 @@ private:
     void openRowDialog(qint64 id);
     void deleteRow();
     void copyPreviousYear();
-    void openCatalogue(std::optional<qint64> typeId);
     void openConcentration();
     void stored();
 
