@@ -27,12 +27,6 @@ std::string fieldList()
 
 } // namespace
 
-std::string polishNumberText(double value)
-{
-    std::string text = shortestDecimalText(value);
-    std::replace(text.begin(), text.end(), '.', ',');
-    return text;
-}
 
 HerdError unknownFieldError(std::string_view name)
 {

@@ -4,6 +4,7 @@
 // typed failure of an edit that the rules refuse (its text is the Polish message to show).
 
 #include "herd/herd_fields.h"
+#include "util/number_text.h"
 
 #include <cstdint>
 #include <optional>
@@ -82,6 +83,6 @@ HerdError noCurrentYearError(std::int64_t clientId);
 HerdError unknownRowError(std::int64_t rowId);
 
 // A number as the user sees it: shortest decimal text with a decimal comma.
-std::string polishNumberText(double value);
+using util::polishNumberText;
 
 } // namespace zentrix::herd

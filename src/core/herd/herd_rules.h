@@ -6,6 +6,7 @@
 // drag rules directly. Empty values count as 0 throughout.
 
 #include "herd/herd_fields.h"
+#include "util/number_text.h"
 
 #include <cstdint>
 #include <optional>
@@ -50,9 +51,8 @@ Production production(double head, double perHeadProduction, double effectiveCon
 
 // ---- Typed numbers ------------------------------------------------------------------------
 
-// A number as typed: a sign, digits and at most one decimal separator (comma or point),
-// surrounding blanks ignored; empty text is an empty value. False for text that is not a number.
-bool parseDecimalText(std::string_view text, std::optional<double>& value);
+// Typed numbers are read by the program's one number reader.
+using util::parseDecimalText;
 
 // ---- Cell rules of the herd grid ----------------------------------------------------------
 
@@ -77,8 +77,7 @@ struct HerdCellStyle {
     friend bool operator==(const HerdCellStyle&, const HerdCellStyle&) = default;
 };
 
-// A number written as its shortest decimal text of up to 15 significant digits ("3.5", "10").
-std::string shortestDecimalText(double value);
+using util::shortestDecimalText;
 
 // Balance rule of the average-stock cell: true when the heads of the four housing systems
 // (open system + deep litter + shallow litter + litterless, in this order) and the average stock,

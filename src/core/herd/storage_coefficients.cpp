@@ -1,6 +1,7 @@
 #include "herd/storage_coefficients.h"
 
 #include "herd/herd_rules.h"
+#include "util/number_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -110,9 +111,7 @@ std::string labelOf(std::string_view table, std::string_view column)
 
 std::string numberText(double value)
 {
-    std::string text = shortestDecimalText(value);
-    std::replace(text.begin(), text.end(), '.', ',');
-    return text;
+    return util::polishNumberText(value);
 }
 
 std::optional<double> parseNumberText(std::string_view text, std::string_view label, std::string_view column)
@@ -125,33 +124,8 @@ std::optional<double> parseNumberText(std::string_view text, std::string_view la
                                  "Nieprawidłowa wartość pola " + inQuotes(label) + ": " + inQuotes(text) +
                                      " nie jest liczbą.");
     };
-    // Sign, digits, at most one decimal separator (comma or point); nothing else.
-    std::string normal;
-    std::size_t i = 0;
-    if (t[0] == '+' || t[0] == '-') {
-        if (t[0] == '-')
-            normal += '-';
-        ++i;
-    }
-    bool digits = false;
-    bool separator = false;
-    for (; i < t.size(); ++i) {
-        const char c = t[i];
-        if (c >= '0' && c <= '9') {
-            digits = true;
-            normal += c;
-        } else if ((c == ',' || c == '.') && !separator) {
-            separator = true;
-            normal += '.';
-        } else {
-            throw refuse();
-        }
-    }
-    if (!digits)
-        throw refuse();
-    double value = 0;
-    const auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
-    if (ec != std::errc() || end != normal.data() + normal.size() || !std::isfinite(value))
+    std::optional<double> value;
+    if (!util::parseDecimalText(t, value) || !value)
         throw refuse();
     return value;
 }
