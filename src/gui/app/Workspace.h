@@ -10,7 +10,9 @@ class QWidget;
 
 namespace zentrix::gui {
 
+class ContractsPage;
 class FarmScope;
+class NaturalFertilizerPage;
 class StoragePage;
 
 // The workspace tabs after "Informacje o gospodarstwie", in their order, each built by its
@@ -22,6 +24,8 @@ struct Workspace {
         QWidget* registerPage = nullptr;   // "Rejestr nawożenia"
         QList<QAction*> commands;          // the tabs' commands, by caption or hint
         StoragePage* storage = nullptr;    // "Składowanie nawozów naturalnych"
+        NaturalFertilizerPage* natural = nullptr;  // " Nawozy naturalne "
+        ContractsPage* contracts = nullptr;        // "Umowy zbycia nawozów naturalnych"
     };
 
     static Pages build(store::Database& db, FarmScope& scope, QTabWidget* tabs);
