@@ -144,13 +144,15 @@ std::vector<app::Choice> choices(Database& db, Catalogue catalogue, std::string_
         sql = "SELECT id, name FROM t_natural_fert";
     else if (column == "id_term")
         sql = "SELECT id, name_ist_nitr FROM t_nitr_fert_by_time";
-    else if (column == "id_type")
-        return {{1, "Staly"}, {2, "Plynny"}};
-    else
+    else if (column != "id_type")
         return out;
-    auto st = db.prepare(sql);
-    while (st.step())
-        out.push_back({st.getInt64(0), st.getOptText(1).value_or("")});
+    if (sql) {
+        auto st = db.prepare(sql);
+        while (st.step())
+            out.push_back({st.getInt64(0), st.getOptText(1).value_or("")});
+    } else {
+        out = {{1, "Staly"}, {2, "Plynny"}};
+    }
     std::stable_sort(out.begin(), out.end(),
                      [](const app::Choice& a, const app::Choice& b) { return util::polishLess(a.text, b.text); });
     return out;
