@@ -5,6 +5,7 @@
 #include "gui_support.h"
 
 #include "app/FarmScope.h"
+#include "app/MainWindow.h"
 #include "contracts/ContractDialog.h"
 #include "contracts/ContractsPage.h"
 #include "plan/balances.h"
@@ -12,14 +13,17 @@
 #include "widgets/GridModel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace zentrix;
 using namespace zentrix::gui;
@@ -231,6 +235,64 @@ private slots:
             d.reject();
         };
         page.addContract();
+    }
+
+    void theHiddenMainWindowEntriesOpenTheRegisterAndASaleContract()
+    {
+        MainWindow w(*db, nullptr,
+                     {dir.filePath(QStringLiteral("grids.ini")), dir.filePath(QStringLiteral("panels.ini"))});
+        QVERIFY(w.initialise());
+        w.show();
+        QTest::qWait(20);
+        QCOMPARE(w.scope()->current(), fy);
+        QAction* sale = w.command(QStringLiteral("Utwórz umowę sprzedaży"));
+        QAction* registerCmd = w.command(QStringLiteral("Umowy"));
+        QVERIFY(sale && registerCmd);
+        QVERIFY(!sale->isVisible() && !registerCmd->isVisible());
+
+        // On the natural list's current entry (the first: Obornik bydlęcy).
+        bool seen = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* d = qobject_cast<ContractDialog*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            seen = true;
+            const auto lines = d->session().lines();
+            QCOMPARE(lines.size(), std::size_t(1));
+            QCOMPARE(lines[0].idNaw, std::optional<std::int64_t>(11001));
+            QVERIFY(lines[0].contractId < 0);
+            d->saveAndCloseButton()->click();
+        });
+        sale->trigger();
+        QVERIFY(seen);
+        QCOMPARE(saldo(11001), 0.0);
+
+        seen = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* d = qobject_cast<ContractRegisterDialog*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            seen = true;
+            QCOMPARE(d->windowTitle(), QStringLiteral("UMOWY: KOWALSKI JAN (123456781)"));
+            QCOMPARE(d->page()->grid()->shownRowIds().size(), 1);
+            d->reject();
+        });
+        registerCmd->trigger();
+        QVERIFY(seen);
+
+        // The catalogue menu in its order, the coefficient catalogue fourth.
+        QMenu* catalogues = nullptr;
+        for (QAction* a : w.menuBar()->actions())
+            if (a->text() == QStringLiteral("Katalogi"))
+                catalogues = a->menu();
+        QVERIFY(catalogues);
+        QStringList entries;
+        for (QAction* a : catalogues->actions())
+            if (!a->isSeparator())
+                entries << a->text();
+        QCOMPARE(entries, (QStringList{QStringLiteral("Katalog nawozów naturalnych"),
+                                       QStringLiteral("Katalog nawozów mineralnych"),
+                                       QStringLiteral("Katalog grup zwierząt"),
+                                       QStringLiteral("Katalog współczynników do obliczania nawozów naturalnych"),
+                                       QStringLiteral("Katalog upraw"), QStringLiteral("Katalog gleb i zasobności")}));
     }
 };
 
