@@ -185,6 +185,8 @@ std::vector<CatalogueRow> loadCatalogue(Database& db, Catalogue catalogue, std::
         if (needle.empty() || matches(info, row, needle))
             out.push_back(std::move(row));
     }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const CatalogueRow& a, const CatalogueRow& b) { return util::polishLess(a.name, b.name); });
     return out;
 }
 
@@ -346,6 +348,8 @@ std::vector<AnimalGroup> loadAnimalGroups(Database& db)
     std::vector<AnimalGroup> out;
     while (st.step())
         out.push_back({st.getInt64(0), st.getOptText(1).value_or(""), st.getOptInt64(2)});
+    std::stable_sort(out.begin(), out.end(),
+                     [](const AnimalGroup& a, const AnimalGroup& b) { return util::polishLess(a.name, b.name); });
     return out;
 }
 

@@ -78,7 +78,7 @@ struct CatalogueRow {
     std::optional<std::int64_t> choice(std::string_view column) const;
 };
 
-// The catalogue ordered by id; with a search text only the rows whose name or a listed number
+// The catalogue in Polish order of the names; with a search text only the rows whose name or a listed number
 // (as shown, decimal comma) contains it, without regard to letter case.
 std::vector<CatalogueRow> loadCatalogue(store::Database& db, Catalogue catalogue, std::string_view search = {});
 std::optional<CatalogueRow> loadCatalogueRow(store::Database& db, Catalogue catalogue, std::int64_t id);
@@ -116,6 +116,7 @@ struct AnimalGroup {
     std::optional<std::int64_t> chkPomOdch; // 1 = "Odchody stałe", 0 = "Gnojowica"
 };
 
+// Every animal group, in Polish order of the names.
 std::vector<AnimalGroup> loadAnimalGroups(store::Database& db);
 // Only the groups 12, 13, 14, 15, 18, 19 and 29 may change their "Rodzaj nawozu".
 bool groupKindEditable(std::int64_t groupId);

@@ -61,7 +61,8 @@ struct ReferenceRow {
     std::vector<std::optional<double>> values; // parallel to ReferenceTableInfo::values; empty = missing
 };
 
-// The rows by id (the crops in Polish order of their names).
+// The crops in Polish order of their names; the soil tables by id, the order of their classes
+// (very light to heavy soil, very low to very high content).
 std::vector<ReferenceRow> loadReference(store::Database& db, ReferenceTable table);
 
 // Writes one value from text as typed (decimal comma or point; empty text clears it). Throws

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace zentrix;
@@ -101,6 +102,30 @@ TEST_F(Catalogues, SearchFindsNamesAndNumbersWithoutRegardToCase)
     const auto ammonium = loadCatalogue(db, Catalogue::Mineral, "saletra AMONOWA");
     EXPECT_FALSE(ammonium.empty());
     EXPECT_FALSE(loadCatalogue(db, Catalogue::Mineral, "20,5").empty());
+}
+
+TEST_F(Catalogues, ListsAreInPolishOrder)
+{
+    const auto inOrder = [](const auto& rows) {
+        for (std::size_t i = 1; i < rows.size(); ++i)
+            if (util::polishLess(rows[i].name, rows[i - 1].name))
+                return ::testing::AssertionFailure() << rows[i - 1].name << " before " << rows[i].name;
+        return ::testing::AssertionSuccess();
+    };
+    for (auto c : {Catalogue::Natural, Catalogue::Mineral}) {
+        const auto rows = loadCatalogue(db, c);
+        ASSERT_GT(rows.size(), 10u);
+        EXPECT_TRUE(inOrder(rows));
+    }
+    EXPECT_TRUE(inOrder(loadAnimalGroups(db)));
+    // "Świnie" after "Strusie" and before "Tchórze", not where their ids put them.
+    const auto groups = loadAnimalGroups(db);
+    const auto at = [&](const char* name) {
+        return std::find_if(groups.begin(), groups.end(), [&](const AnimalGroup& g) { return g.name == name; }) -
+               groups.begin();
+    };
+    EXPECT_LT(at("Strusie"), at("Świnie"));
+    EXPECT_LT(at("Świnie"), at("Tchórze"));
 }
 
 TEST_F(Catalogues, DeletingACatalogueRowLeavesTheFarmRecords)
