@@ -9,8 +9,12 @@
 #include "app/settings.h"
 #include "common/Questions.h"
 #include "common/Text.h"
+#include "catalogues/CatalogueDialogs.h"
+#include "contracts/ContractsPage.h"
 #include "herd/CoefficientCatalogueDialog.h"
 #include "herd/HerdTab.h"
+#include "herd/NaturalFertilizerPage.h"
+#include "herd/natural_list.h"
 #include "store/upgrade.h"
 #include "widgets/DataGrid.h"
 
@@ -130,8 +134,21 @@ void MainWindow::buildMenus()
     menuBar()->addAction(registerCmd);
 
     QMenu* catalogues = menuBar()->addMenu(QStringLiteral("Katalogi"));
-    for (const char* c : {"Katalog nawozów naturalnych", "Katalog nawozów mineralnych", "Katalog grup zwierząt"})
-        catalogues->addAction(makeCommand(qs(c), false));
+    for (auto [caption, catalogue] : {std::pair{"Katalog nawozów naturalnych", catalogues::Catalogue::Natural},
+                                      std::pair{"Katalog nawozów mineralnych", catalogues::Catalogue::Mineral}}) {
+        QAction* a = makeCommand(qs(caption));
+        connect(a, &QAction::triggered, this, [this, catalogue = catalogue] {
+            FertilizerCatalogueDialog dialog(db_, catalogue, this);
+            dialog.exec();
+        });
+        catalogues->addAction(a);
+    }
+    QAction* groups = makeCommand(QStringLiteral("Katalog grup zwierząt"));
+    connect(groups, &QAction::triggered, this, [this] {
+        AnimalGroupCatalogueDialog dialog(db_, this);
+        dialog.exec();
+    });
+    catalogues->addAction(groups);
     QAction* coefficients = makeCommand(QStringLiteral("Katalog współczynników do obliczania nawozów naturalnych"));
     connect(coefficients, &QAction::triggered, this, [this] {
         // Through the herd tab: for the current farm-year a changed coefficient offers the herd
@@ -145,16 +162,49 @@ void MainWindow::buildMenus()
     });
     catalogues->addAction(coefficients);
     catalogueCommand_ = coefficients;
+    // The plan's reference coefficients that the shipped data lacks. The register recalculation
+    // offered after a change is handed to the dialogs once the plan provides it.
+    catalogues->addSeparator();
+    QAction* crops = makeCommand(QStringLiteral("Katalog upraw"));
+    connect(crops, &QAction::triggered, this, [this] { ReferenceCatalogueDialog::crops(db_, scope_, {}, this)->exec(); });
+    catalogues->addAction(crops);
+    QAction* soils = makeCommand(QStringLiteral("Katalog gleb i zasobności"));
+    connect(soils, &QAction::triggered, this, [this] { ReferenceCatalogueDialog::soils(db_, scope_, {}, this)->exec(); });
+    catalogues->addAction(soils);
 
     printsAction_ = makeCommand(QStringLiteral("Wydruki"), false);
     menuBar()->addAction(printsAction_);
 
     QMenu* reports = menuBar()->addMenu(QStringLiteral("Raporty"));
     reports->menuAction()->setVisible(false);
-    QMenu* contracts = menuBar()->addMenu(QStringLiteral("Umowy"));
-    contracts->menuAction()->setVisible(false);
-    commands_.insert(QStringLiteral("Umowy"), contracts->menuAction());
-    contracts->addAction(makeCommand(QStringLiteral("Utwórz umowę sprzedaży"), false));
+    // "Umowy" and "Utwórz umowę sprzedaży" (of the natural-fertilizer grid's pop-up menu) are held
+    // but not shown.
+    QAction* contracts = makeCommand(QStringLiteral("Umowy"));
+    contracts->setVisible(false);
+    menuBar()->addAction(contracts);
+    connect(contracts, &QAction::triggered, this, [this] {
+        if (!scope_->valid())
+            return;
+        ContractRegisterDialog dialog(db_, *scope_, this);
+        connect(dialog.page(), &ContractsPage::contractsChanged, this, [this] {
+            if (naturalPage_)
+                naturalPage_->reload();
+            if (contractsPage_)
+                contractsPage_->reload();
+        });
+        dialog.exec();
+    });
+    QAction* saleContract = makeCommand(QStringLiteral("Utwórz umowę sprzedaży"));
+    saleContract->setVisible(false);
+    connect(saleContract, &QAction::triggered, this, [this] {
+        if (!naturalPage_ || !contractsPage_ || !scope_->valid())
+            return;
+        const auto row = naturalPage_->grid()->currentRowId();
+        if (!row)
+            return;
+        if (const auto entry = herd::findNaturalEntry(db_, scope_->current(), *row))
+            contractsPage_->createForFertilizer(entry->id);
+    });
 
     QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("Opcje"));
     optionsMenu->addAction(makeCommand(QStringLiteral("O programie"), false));
@@ -205,6 +255,8 @@ void MainWindow::buildWorkspace()
     tabs_->addTab(farmInfo_, QStringLiteral("Informacje o gospodarstwie"));
     Workspace::Pages pages = Workspace::build(db_, *scope_, tabs_);
     fertilizerTabs_ = pages.fertilizers;
+    naturalPage_ = pages.natural;
+    contractsPage_ = pages.contracts;
     registerPage_ = pages.registerPage;
     herdTab_ = pages.herd;
     for (auto* a : pages.commands) {

@@ -17,6 +17,8 @@ class QToolButton;
 namespace zentrix::gui {
 
 class ClientListPanel;
+class ContractsPage;
+class NaturalFertilizerPage;
 class FarmInfoTab;
 class HeaderLine;
 class HerdTab;
@@ -104,6 +106,8 @@ private:
     QAction* printsAction_ = nullptr;
     QAction* showHiddenAction_ = nullptr;
     QAction* catalogueCommand_ = nullptr;
+    NaturalFertilizerPage* naturalPage_ = nullptr;
+    ContractsPage* contractsPage_ = nullptr;
 
     enum class Filter { Visible, Search, All } filter_ = Filter::Visible;
     QString searchText_;

@@ -1,6 +1,7 @@
 #include "app/Workspace.h"
 
 #include "app/FarmScope.h"
+#include "contracts/ContractsPage.h"
 #include "herd/NaturalFertilizerPage.h"
 #include "herd/StoragePage.h"
 #include "common/Text.h"
@@ -150,9 +151,13 @@ Workspace::Pages Workspace::build(store::Database& db, FarmScope& scope, QTabWid
     // A new list from the herd may change what the stores must hold.
     QObject::connect(natural, &NaturalFertilizerPage::generated, storage, &StoragePage::markOutOfDate);
     QObject::connect(herd, &HerdTab::herdStored, storage, &StoragePage::markOutOfDate);
-    pages.fertilizers->addTab(pendingPage({{"Dodaj umowę", true}, {"Usunąć"}, {"Drukuj umowę", true}},
-                                          QString(), pages.commands, pages.fertilizers),
-                              QStringLiteral("Umowy zbycia nawozów naturalnych"));
+    auto* contracts = new ContractsPage(db, scope, pages.fertilizers);
+    pages.fertilizers->addTab(contracts, QStringLiteral("Umowy zbycia nawozów naturalnych"));
+    pages.commands.append(contracts->commands());
+    pages.natural = natural;
+    pages.contracts = contracts;
+    // A contract takes its quantities out of the natural fertilizers' balances.
+    QObject::connect(contracts, &ContractsPage::contractsChanged, natural, &NaturalFertilizerPage::reload);
     tabs->addTab(pages.fertilizers, QStringLiteral("Nawozy w gospodarstwie"));
 
     tabs->addTab(pendingPage({{"Dodać ziemię rolną"}, {"Usunąć ziemię rolną"}, {"Pobierz z archiwum"},

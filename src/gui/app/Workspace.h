@@ -10,7 +10,9 @@ class QWidget;
 
 namespace zentrix::gui {
 
+class ContractsPage;
 class FarmScope;
+class NaturalFertilizerPage;
 class StoragePage;
 class HerdTab;
 
@@ -24,6 +26,8 @@ struct Workspace {
         QList<QAction*> commands;          // the tabs' commands, by caption or hint
         StoragePage* storage = nullptr;    // "Składowanie nawozów naturalnych"
         HerdTab* herd = nullptr;           // "Obrót stada"
+        NaturalFertilizerPage* natural = nullptr;  // " Nawozy naturalne "
+        ContractsPage* contracts = nullptr;        // "Umowy zbycia nawozów naturalnych"
     };
 
     static Pages build(store::Database& db, FarmScope& scope, QTabWidget* tabs);

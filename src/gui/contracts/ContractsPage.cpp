@@ -1,0 +1,192 @@
+#include "contracts/ContractsPage.h"
+
+#include "app/FarmScope.h"
+#include "app/clients.h"
+#include "common/Attempt.h"
+#include "common/Questions.h"
+#include "common/Text.h"
+#include "contracts/ContractDialog.h"
+#include "widgets/DataGrid.h"
+
+#include <QAction>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace zentrix::gui {
+
+ContractsPage::ContractsPage(store::Database& db, FarmScope& scope, QWidget* parent)
+    : QWidget(parent), db_(db), scope_(scope)
+{
+    showDialog = [](ContractDialog& d) { d.exec(); };
+    auto* bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    add_ = new QAction(QStringLiteral("Dodaj umowę"), this);
+    add_->setToolTip(QStringLiteral("Dodaj umowę"));
+    delete_ = new QAction(QStringLiteral("Usunąć"), this);
+    delete_->setToolTip(QStringLiteral("Usunąć"));
+    // Printing comes with the reports.
+    print_ = new QAction(QStringLiteral("Drukuj umowę"), this);
+    print_->setEnabled(false);
+    print_->setToolTip(notReadyHint());
+    for (QAction* a : {add_, delete_, print_})
+        bar->addAction(a);
+    bar->addSeparator();
+    // The record navigator over the list: first, prior, next, last, post, cancel, refresh. The list
+    // is read-only, so post and cancel have nothing to do.
+    const struct {
+        const char* text;
+        const char* hint;
+        int step;
+    } nav[] = {{"|◀", "Pierwszy", -2}, {"◀", "Poprzedni", -1}, {"▶", "Następny", 1}, {"▶|", "Ostatni", 2},
+               {"✔", "Zatwierdź", 0},  {"✖", "Anuluj", 0},    {"↻", "Odśwież", 3}};
+    for (const auto& n : nav) {
+        auto* a = new QAction(qs(n.text), this);
+        a->setToolTip(qs(n.hint));
+        a->setObjectName(qs(n.hint));
+        bar->addAction(a);
+        navigator_.append(a);
+        if (n.step == 0)
+            a->setEnabled(false);
+        else if (n.step == 3)
+            connect(a, &QAction::triggered, this, [this] { reload(); });
+        else
+            connect(a, &QAction::triggered, this, [this, step = n.step] { move(step); });
+    }
+
+    grid_ = new DataGrid(this);
+    grid_->setObjectName(QStringLiteral("DBGridContracts"));
+    auto ident = makeColumn("ident_client", "Dowód osobisty nabywającego nr", ColumnKind::Text, 120, true);
+    ident.hidden = true;
+    grid_->setColumns({makeColumn("nom_contract", "Nr umowy", ColumnKind::Text, 120, true),
+                       makeColumn("data_contract", "Data umowy", ColumnKind::Text, 100, true),
+                       makeColumn("name_client", "Imię i nazwisko nabywca", ColumnKind::Text, 260, true),
+                       makeColumn("adr_client", "Adres nabywca", ColumnKind::Text, 300, true), ident});
+    grid_->setReadOnly(true);
+    grid_->setRowSelection(true);
+    grid_->setAlternatingRowColors(true);
+    connect(grid_, &DataGrid::rowDoubleClicked, this, [this](qint64 id) { openContract(id); });
+    connect(add_, &QAction::triggered, this, [this] { addContract(); });
+    connect(delete_, &QAction::triggered, this, [this] { deleteCurrent(); });
+    connect(&scope_, &FarmScope::changed, this, [this] { reload(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(bar);
+    layout->addWidget(grid_, 1);
+    reload();
+}
+
+QList<QAction*> ContractsPage::commands() const
+{
+    return {add_, delete_, print_};
+}
+
+void ContractsPage::reload()
+{
+    std::vector<contracts::ContractHeader> list;
+    if (scope_.valid() && !attempt(this, [&] { list = contracts::listContracts(db_, scope_.current()); }))
+        list.clear();
+    QList<GridRow> rows;
+    for (const auto& c : list) {
+        GridRow r;
+        r.id = c.id;
+        r.values = {{QStringLiteral("nom_contract"), qs(c.nomContract)},
+                    {QStringLiteral("data_contract"), qs(c.dataContract)},
+                    {QStringLiteral("name_client"), qs(c.nameClient)},
+                    {QStringLiteral("adr_client"), qs(c.adrClient)},
+                    {QStringLiteral("ident_client"), qs(c.identClient)}};
+        rows.append(r);
+    }
+    grid_->setRows(rows);
+    add_->setEnabled(scope_.valid());
+    delete_->setEnabled(scope_.valid() && !list.empty());
+}
+
+void ContractsPage::move(int step)
+{
+    const auto ids = grid_->shownRowIds();
+    if (ids.isEmpty())
+        return;
+    const auto current = grid_->currentRowId();
+    int i = current ? static_cast<int>(ids.indexOf(*current)) : 0;
+    if (step == -2)
+        i = 0;
+    else if (step == 2)
+        i = static_cast<int>(ids.size()) - 1;
+    else
+        i = std::clamp(i + step, 0, static_cast<int>(ids.size()) - 1);
+    grid_->setCurrentRowId(ids[i]);
+}
+
+void ContractsPage::run(contracts::ContractSession session)
+{
+    QString seller, address;
+    if (const auto client = app::loadClient(db_, scope_.current().clientId)) {
+        seller = qs(client->name);
+        address = qs(client->address);
+    }
+    ContractDialog dialog(db_, std::move(session), seller, address, this);
+    connect(&dialog, &ContractDialog::contractChanged, this, &ContractsPage::contractsChanged);
+    showDialog(dialog);
+    reload();
+    if (dialog.session().header().id)
+        grid_->setCurrentRowId(dialog.session().header().id);
+}
+
+void ContractsPage::addContract()
+{
+    if (!scope_.valid())
+        return;
+    try {
+        run(contracts::ContractSession::create(db_, scope_.current()));
+    } catch (const std::exception& e) {
+        Questions::warning(this, qs(e.what()));
+    }
+}
+
+void ContractsPage::openContract(qint64 id)
+{
+    if (!scope_.valid())
+        return;
+    try {
+        run(contracts::ContractSession::open(db_, scope_.current(), id));
+    } catch (const std::exception& e) {
+        Questions::warning(this, qs(e.what()));
+    }
+}
+
+void ContractsPage::createForFertilizer(qint64 fertilizerId)
+{
+    if (!scope_.valid())
+        return;
+    try {
+        run(contracts::ContractSession::createForFertilizer(db_, scope_.current(), fertilizerId));
+    } catch (const std::exception& e) {
+        Questions::warning(this, qs(e.what()));
+    }
+}
+
+void ContractsPage::deleteCurrent()
+{
+    const auto id = grid_->currentRowId();
+    if (!id || !scope_.valid() || !Questions::yes(this, qs(std::string(contracts::kDeleteQuestion))))
+        return;
+    attempt(this, [&] { contracts::deleteContract(db_, scope_.current(), *id); });
+    reload();
+    emit contractsChanged();
+}
+
+ContractRegisterDialog::ContractRegisterDialog(store::Database& db, FarmScope& scope, QWidget* parent)
+    : QDialog(parent)
+{
+    QString caption = QStringLiteral("UMOWY: ");
+    if (const auto client = app::loadClient(db, scope.current().clientId))
+        caption += qs(client->name) + QStringLiteral(" (") + qs(client->code) + QStringLiteral(")");
+    setWindowTitle(caption);
+    setObjectName(QStringLiteral("TReestrContract"));
+    page_ = new ContractsPage(db, scope, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(page_);
+    resize(900, 500);
+}
+
+} // namespace zentrix::gui

@@ -1,0 +1,250 @@
+// The catalogue windows: the fertilizer lists with their search and edit dialogs and the
+// save-on-close question, the animal-group editing rule, and the crop and soil coefficients
+// entered in place with "brak danych" where a value is missing.
+
+#include "gui_support.h"
+
+#include "app/FarmScope.h"
+#include "catalogues/CatalogueDialogs.h"
+#include "catalogues/CatalogueEntryDialog.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zentrix;
+using namespace zentrix::gui;
+using namespace zentrix::gui::testing;
+
+class CataloguesTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<store::Database> db;
+
+    static bool edit(DataGrid* grid, qint64 id, const QString& field, const QString& text)
+    {
+        auto* model = grid->findChild<GridModel*>();
+        return model && model->setData(model->index(model->rowOf(id), model->columnOf(field)), text, Qt::EditRole);
+    }
+
+    std::int64_t count(const char* sql) { return db->scalar<std::int64_t>(sql).value_or(-1); }
+
+private slots:
+    void init()
+    {
+        db = openShippedCopy(dir);
+        QVERIFY(db);
+    }
+
+    void cleanup() { db.reset(); }
+
+    void theNaturalCatalogueSearchesAndForgetsTheSearchOnClosing()
+    {
+        const auto all = count("SELECT count(*) FROM t_list_natural_sprav");
+        {
+            FertilizerCatalogueDialog dialog(*db, catalogues::Catalogue::Natural);
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("Katalog nawozów naturalnych"));
+            dialog.show();
+            QTest::qWait(20);
+            DataGrid* grid = dialog.grid();
+            QVERIFY(grid->isSearchPanelVisible());
+            QCOMPARE(grid->shownRowIds().size(), all);
+            QCOMPARE(grid->cellText(11001, QStringLiteral("P")), QStringLiteral("2,80"));
+            QVERIFY(saveScreenshot(&dialog, QStringLiteral("catalogue-natural.png")));
+            grid->setSearchText(QStringLiteral("świnie"));
+            const auto found = grid->shownRowIds().size();
+            QVERIFY(found > 0 && found < all);
+            dialog.reject();
+            QVERIFY(grid->searchText().isEmpty());
+            QCOMPARE(grid->shownRowIds().size(), all);
+        }
+        FertilizerCatalogueDialog again(*db, catalogues::Catalogue::Natural);
+        QCOMPARE(again.grid()->shownRowIds().size(), all);
+    }
+
+    void theMineralDialogAnsweredNoOnANewRowLeavesNothing()
+    {
+        const auto before = count("SELECT count(*) FROM t_list_mineral_sprav");
+        FertilizerCatalogueDialog dialog(*db, catalogues::Catalogue::Mineral);
+        Answers answers;
+        answers.answer = false;
+        dialog.showEntry = [&](CatalogueEntryDialog& d) {
+            QCOMPARE(d.windowTitle(), QStringLiteral("Nawozy mineralne"));
+            d.edit(QStringLiteral("Name"))->setText(QStringLiteral("Nawóz próbny"));
+            d.reject();
+        };
+        dialog.addCommand()->trigger();
+        QCOMPARE(answers.asked, QStringList{QStringLiteral("Czy chcesz zapisać wprowadzone dane?")});
+        QCOMPARE(count("SELECT count(*) FROM t_list_mineral_sprav"), before);
+
+        // Yes stores the row; a value the field cannot take is named and keeps the dialog open.
+        answers.answer = true;
+        dialog.showEntry = [&](CatalogueEntryDialog& d) {
+            d.show();
+            d.edit(QStringLiteral("Name"))->setText(QStringLiteral("Nawóz próbny"));
+            QTest::keyClicks(d.edit(QStringLiteral("N")), QStringLiteral("3x"));
+            QVERIFY(!d.saveAndClose());
+            QVERIFY(d.isVisible());
+            QCOMPARE(answers.shown.last(), QStringLiteral("Nieprawidłowa wartość pola \"Poziom azotu (kg/100kg)\": \"3x\" nie "
+                                                          "jest liczbą."));
+            QCOMPARE(count("SELECT count(*) FROM t_list_mineral_sprav"), before);
+            d.edit(QStringLiteral("N"))->setText(QStringLiteral("33,5"));
+            QTest::qWait(20);
+            QVERIFY(saveScreenshot(&d, QStringLiteral("catalogue-mineral-entry.png")));
+            QVERIFY(d.saveAndClose());
+        };
+        dialog.addRow();
+        QCOMPARE(count("SELECT count(*) FROM t_list_mineral_sprav"), before + 1);
+        const auto id = dialog.grid()->currentRowId();
+        QVERIFY(id);
+        QCOMPARE(dialog.grid()->cellText(*id, QStringLiteral("Name")), QStringLiteral("Nawóz próbny"));
+        QCOMPARE(dialog.grid()->cellText(*id, QStringLiteral("N")), QStringLiteral("33,50"));
+        dialog.show();
+        QTest::qWait(20);
+        QVERIFY(saveScreenshot(&dialog, QStringLiteral("catalogue-mineral.png")));
+
+        // Deleting asks first.
+        answers.answer = false;
+        dialog.deleteCommand()->trigger();
+        QCOMPARE(answers.asked.last(), QStringLiteral("Czy na pewno chcesz usunąć informacje?"));
+        QCOMPARE(count("SELECT count(*) FROM t_list_mineral_sprav"), before + 1);
+        answers.answer = true;
+        dialog.deleteCommand()->trigger();
+        QCOMPARE(count("SELECT count(*) FROM t_list_mineral_sprav"), before);
+    }
+
+    void theNaturalDialogAsksForANewRowAndKeepsItsChoices()
+    {
+        FertilizerCatalogueDialog dialog(*db, catalogues::Catalogue::Natural);
+        Answers answers;
+        dialog.showEntry = [&](CatalogueEntryDialog& d) {
+            QCOMPARE(d.windowTitle(), QStringLiteral("Nawozy naturalne"));
+            QComboBox* kind = d.choice(QStringLiteral("id_type"));
+            QVERIFY(kind);
+            QStringList kinds;
+            for (int i = 0; i < kind->count(); ++i)
+                kinds << kind->itemText(i);
+            QCOMPARE(kinds, (QStringList{QString(), QStringLiteral("Plynny"), QStringLiteral("Staly")}));
+            kind->setCurrentIndex(2);
+            d.edit(QStringLiteral("name"))->setText(QStringLiteral("Kompost"));
+            d.show();
+            QTest::qWait(20);
+            QVERIFY(saveScreenshot(&d, QStringLiteral("catalogue-natural-entry.png")));
+            d.reject(); // the close box on a new row asks as for an edited one
+        };
+        dialog.addRow();
+        QCOMPARE(answers.asked, QStringList{QStringLiteral("Czy chcesz zapisać wprowadzone dane?")});
+        QCOMPARE(count("SELECT count(*) FROM t_list_natural_sprav WHERE name = 'Kompost' AND id_type = 1"), 1);
+
+        // An existing row closed unchanged asks nothing.
+        dialog.showEntry = [&](CatalogueEntryDialog& d) { d.reject(); };
+        dialog.editRow(11001);
+        QCOMPARE(answers.asked.size(), 1);
+    }
+
+    void onlySevenGroupsChangeTheirKindOfDroppings()
+    {
+        AnimalGroupCatalogueDialog dialog(*db);
+        dialog.resize(600, 700);
+        dialog.show();
+        QTest::qWait(20);
+        DataGrid* grid = dialog.grid();
+        const QString kind = QStringLiteral("chk_pom_odch");
+        QVERIFY(!grid->isCellEditable(1, kind));
+        QVERIFY(grid->cellText(1, kind).isEmpty());
+        QCOMPARE(grid->cellStyle(1, kind).background, QApplication::palette().color(QPalette::Midlight));
+        QVERIFY(!grid->isCellEditable(1, QStringLiteral("name")));
+        QVERIFY(grid->isCellEditable(19, kind));
+        QVERIFY(!grid->cellText(19, kind).isEmpty());
+        QVERIFY(saveScreenshot(&dialog, QStringLiteral("catalogue-groups.png")));
+
+        dialog.setKind(19, QStringLiteral("Gnojowica"));
+        QCOMPARE(grid->cellText(19, kind), QStringLiteral("Gnojowica"));
+        QCOMPARE(db->scalar<std::int64_t>("SELECT chk_pom_odch FROM t_group_animal WHERE id = 19"), 0);
+        Answers answers;
+        QVERIFY(edit(grid, 19, kind, QStringLiteral("Odchody stałe")));
+        QCOMPARE(db->scalar<std::int64_t>("SELECT chk_pom_odch FROM t_group_animal WHERE id = 19"), 1);
+        QVERIFY(answers.shown.isEmpty());
+        QVERIFY(edit(grid, 19, kind, QStringLiteral("Obornik")));
+        QCOMPARE(answers.shown.size(), 1);
+        QCOMPARE(db->scalar<std::int64_t>("SELECT chk_pom_odch FROM t_group_animal WHERE id = 19"), 1);
+    }
+
+    void cropCoefficientsAreEnteredInPlaceAndTheRecalculationWaitsForTheRegister()
+    {
+        const auto fy = addFarm(*db);
+        FarmScope scope;
+        scope.set(fy);
+        auto dialog = ReferenceCatalogueDialog::crops(*db, &scope);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Katalog upraw"));
+        QCOMPARE(dialog->pages().size(), 1);
+        DataGrid* grid = dialog->pages().front()->grid();
+        QCOMPARE(grid->cellText(1, QStringLiteral("name")), QStringLiteral("Pszenica ozima"));
+        QCOMPARE(grid->cellText(1, QStringLiteral("P2O5_coef")), QStringLiteral("brak danych"));
+        QCOMPARE(grid->cellStyle(1, QStringLiteral("P2O5_coef")).background, QColor(255, 204, 204));
+        QCOMPARE(grid->cellText(1, QStringLiteral("pobr_skladnik")), QStringLiteral("27"));
+        QVERIFY(!grid->isCellEditable(1, QStringLiteral("name")));
+        dialog->show();
+        QTest::qWait(20);
+        QVERIFY(saveScreenshot(dialog.get(), QStringLiteral("catalogue-crops.png")));
+
+        Answers answers;
+        QVERIFY(edit(grid, 1, QStringLiteral("P2O5_coef"), QStringLiteral("abc")));
+        QCOMPARE(answers.shown.size(), 1);
+        QVERIFY(answers.shown.last().contains(QStringLiteral("\"Współczynnik uprawy - fosfor (P2O5)\"")));
+        QVERIFY(!db->scalar<double>("SELECT P2O5_coef FROM t_culture WHERE id = 1"));
+        QVERIFY(dialog->note()->text().isEmpty());
+        QVERIFY(edit(grid, 1, QStringLiteral("P2O5_coef"), QStringLiteral("1,15")));
+        QCOMPARE(db->scalar<double>("SELECT P2O5_coef FROM t_culture WHERE id = 1").value_or(-1), 1.15);
+        QCOMPARE(grid->cellText(1, QStringLiteral("P2O5_coef")), QStringLiteral("1,15"));
+        QVERIFY(!grid->cellStyle(1, QStringLiteral("P2O5_coef")).background.isValid());
+        // No register recalculation yet: nothing is asked, the note says so.
+        QVERIFY(answers.asked.isEmpty());
+        QVERIFY(dialog->note()->text().contains(QStringLiteral("nie jest jeszcze dostępne")));
+
+        // Given a recalculation, the change offers it for the current farm.
+        std::optional<app::FarmYear> recalculated;
+        auto offering = ReferenceCatalogueDialog::crops(
+            *db, &scope, [&](store::Database&, app::FarmYear f) { recalculated = f; });
+        QVERIFY(edit(offering->pages().front()->grid(), 1, QStringLiteral("K2O_coef"), QStringLiteral("0,9")));
+        QCOMPARE(answers.asked.size(), 1);
+        QVERIFY(recalculated && *recalculated == fy);
+    }
+
+    void soilTablesHaveOnePageEach()
+    {
+        auto dialog = ReferenceCatalogueDialog::soils(*db, nullptr);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Katalog gleb i zasobności"));
+        QCOMPARE(dialog->tabs()->count(), 6);
+        QStringList names;
+        for (auto* p : dialog->pages())
+            names << p->objectName();
+        QCOMPARE(names, (QStringList{QStringLiteral("t_soil_category"), QStringLiteral("t_content_comp"),
+                                     QStringLiteral("t_type_acidity"), QStringLiteral("t_type_plant"),
+                                     QStringLiteral("t_group_culture_all"), QStringLiteral("t_group_ob_przed")}));
+        dialog->show();
+        for (int i = 0; i < dialog->tabs()->count(); ++i) {
+            dialog->tabs()->setCurrentIndex(i);
+            QTest::qWait(20);
+            QVERIFY(saveScreenshot(dialog.get(), QStringLiteral("catalogue-soils-%1.png").arg(names[i])));
+        }
+        // The soil category's mineral-nitrogen factor takes a share from 0 to 1.
+        Answers answers;
+        DataGrid* soil = dialog->pages().front()->grid();
+        QVERIFY(edit(soil, 1, QStringLiteral("coef_n"), QStringLiteral("1,5")));
+        QCOMPARE(answers.shown.size(), 1);
+        QCOMPARE(db->scalar<double>("SELECT coef_n FROM t_soil_category WHERE id = 1").value_or(-1), 0.2);
+    }
+};
+
+QTEST_MAIN(CataloguesTest)
+#include "test_catalogues.moc"
