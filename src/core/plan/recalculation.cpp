@@ -379,18 +379,24 @@ struct Recalculator::Impl {
         const std::string scope = onlyParcel ? "WHERE d.id_plan_nawozovy = ?3 "
                                              : "JOIN t_plan_nawozovy p ON p.id = d.id_plan_nawozovy "
                                                "WHERE p.id_info = ?1 AND p.id_year = ?2 ";
+        auto bindScope = [&](Statement& st) {
+            if (onlyParcel)
+                st.bind(3, *onlyParcel);
+            else
+                st.bind(1, farmYear.clientId).bind(2, farmYear.yearId);
+        };
         {
             auto st = db->prepare("SELECT d.id, d.id_plan_nawozovy, d.col_naw_natur_tn, d.id_term, d.id_naw_natural "
                                   "FROM t_plan_nawozovy_natural_detail d " +
                                   scope + "ORDER BY d.id");
-            st.bindAll(farmYear.clientId, farmYear.yearId, onlyParcel.value_or(0));
+            bindScope(st);
             while (st.step())
                 naturalApps[st.getInt64(1)].push_back({st.getInt64(0), optDouble(st, 2), optKey(st, 3), optKey(st, 4)});
         }
         auto st = db->prepare("SELECT d.id, d.id_plan_nawozovy, d.col_naw_mineral_tn_ga, d.id_naw_mineral "
                               "FROM t_plan_nawozovy_mineral_detail d " +
                               scope + "ORDER BY d.id");
-        st.bindAll(farmYear.clientId, farmYear.yearId, onlyParcel.value_or(0));
+        bindScope(st);
         while (st.step())
             mineralApps[st.getInt64(1)].push_back({st.getInt64(0), optDouble(st, 2), optKey(st, 3)});
     }
@@ -761,7 +767,8 @@ struct Recalculator::Impl {
                 h = h + from(f.*n.natural, "t_list_natural", *a.fertilizer, n.naturalColumn) *
                             from(a.dose, "t_plan_nawozovy_natural_detail", a.id, "col_naw_natur_tn") * known(coef);
             }
-            if (!rows) {
+            // No application, or applications that bring none of the nutrient: 0 whatever the requirement.
+            if (!rows || isZero(h)) {
                 values[i] = known(0.0);
                 continue;
             }
