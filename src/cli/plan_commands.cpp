@@ -317,9 +317,11 @@ int mineralList(Context& ctx)
 {
     auto db = ctx.openDatabase();
     const auto fy = farmYearOfClient(db, ctx.arg(0, "KLIENT"));
-    ctx.out << "id\tNazwa nawozu\tPoziom|azotu (kg N/100kg)\tPoziom|fosforu (kg/100kg)\tPoziom|potasu (kg/100kg)\t"
-               "Poziom|magnezu (kg/100kg)\tPoziom|wapna (kg/100kg)\tIlość nawozu mineralnego (kg)\t"
-               "Poprzednio używany (kg)\t% wykorzystania\tResztki nawozu (kg)\n";
+    ctx.out << "id";
+    for (const auto& c : plan::mineralGridColumns())
+        if (c.visible)
+            ctx.out << '\t' << c.title;
+    ctx.out << '\n';
     for (const auto& r : plan::loadMineralFertilizers(db, fy))
         ctx.out << r.id << '\t' << r.name << '\t' << twoDecimals(r.n) << '\t' << twoDecimals(r.p2o5) << '\t'
                 << twoDecimals(r.k20) << '\t' << twoDecimals(r.mg) << '\t' << twoDecimals(r.cao) << '\t'
