@@ -222,3 +222,27 @@ TEST_F(PlanCli, CopySowingAndDeleteAll)
     EXPECT_EQ(trimmed(run({"parcel-delete-all", client(), "--yes"}).out), "1");
     EXPECT_EQ(count("t_plan_nawozovy"), 1); // the previous year's parcel
 }
+
+TEST_F(PlanCli, GenerateWithYesRecalculatesTheRegisterItOffers)
+{
+    std::string parcel;
+    {
+        auto db = box_.open();
+        // Group 1: 100 t of manure with 500 kg N (5 kg N/t) from the herd.
+        db.exec("UPDATE t_type_animal SET coef_DJP = 1.0 WHERE id = 3");
+        db.exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, gl_ob_col_sr, gl_ob_prod_og, "
+                "gl_ob_og_v_naw) VALUES (?1, 10, 3, 10, 100, 500)",
+                client_);
+        parcel = std::to_string(zentrix::testing::addFullParcel(db, {client_, 10}));
+        zentrix::testing::addNaturalDose(db, std::stoll(parcel), 11001, 10, 2);
+    }
+    const auto without = run({"generate", client()});
+    ASSERT_EQ(without.status, 0) << without.err;
+    EXPECT_NE(without.err.find("Czy chcesz przeliczyć Rejestr nawożenia teraz?"), std::string::npos) << without.err;
+    EXPECT_NE(run({"parcel-show", parcel}).out.find("Daw_nn_N_all=\n"), std::string::npos);
+
+    const auto with = run({"generate", client(), "--yes"});
+    ASSERT_EQ(with.status, 0) << with.err;
+    // 10 t/ha × 5 kg N/t.
+    EXPECT_NE(run({"parcel-show", parcel}).out.find("Daw_nn_N_all=50\n"), std::string::npos);
+}
