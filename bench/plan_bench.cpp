@@ -4,7 +4,8 @@
 //   RegisterRecalculation      – as the program runs it: one transaction, statements prepared once;
 //   RegisterStatementByStatement – the same routines with every statement on its own (autocommit),
 //                                  prepared each time;
-//   ParcelSaveAndRecalculation – saving one parcel from its edit buffer with its recalculation.
+//   ParcelSaveAndRecalculation – saving one parcel from its edit buffer with its recalculation;
+//   ...WithoutCommit – the same inside an enclosing transaction (the work without the commit).
 // The database file lives in the working folder (a real disk, as a user's would).
 
 #include "app/context.h"
@@ -151,9 +152,25 @@ void ParcelSaveAndRecalculation(benchmark::State& state)
     }
 }
 
+// The same inside an enclosing transaction: the work without the disk's commit of each save.
+void ParcelSaveAndRecalculationWithoutCommit(benchmark::State& state)
+{
+    auto& f = farm();
+    store::Savepoint outer(f.db, "bench_outer");
+    int n = 0;
+    for (auto _ : state) {
+        auto row = plan::ParcelRow::load(f.db, f.firstParcel + (n % kParcels));
+        row.set(plan::ParcelField::PlonT, (n % 2) ? "6" : "7");
+        const auto outcome = row.save();
+        benchmark::DoNotOptimize(outcome.id);
+        ++n;
+    }
+}
+
 BENCHMARK(RegisterRecalculation)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(RegisterStatementByStatement)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ParcelSaveAndRecalculation)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(ParcelSaveAndRecalculationWithoutCommit)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace
 
