@@ -8,36 +8,42 @@ namespace zentrix::util {
 
 double round2(double value)
 {
+    return roundDigits(value, 2);
+}
+
+double roundDigits(double value, int digits)
+{
     if (!std::isfinite(value))
         return value;
     // The exact decimal expansion of the double (to_chars writes it exactly, whatever the
-    // process locale); the third decimal decides, so a value that only looks like a half
+    // process locale); the first decimal dropped decides, so a value that only looks like a half
     // (2.675) is rounded as what it is.
     char buf[512];
     const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, 60);
     std::string s(buf, res.ptr);
     const auto dot = s.find('.');
-    std::string kept = s.substr(0, dot + 3); // integer part and two decimals
-    const bool up = s[dot + 3] >= '5';
+    const auto d = static_cast<std::size_t>(digits < 0 ? 0 : (digits > 6 ? 6 : digits));
+    std::string kept = d == 0 ? s.substr(0, dot) : s.substr(0, dot + 1 + d); // integer part and the decimals kept
+    const bool up = s[dot + 1 + d] >= '5';
     auto parse = [](const std::string& text) {
-        double d = 0.0;
-        std::from_chars(text.data(), text.data() + text.size(), d);
-        return d;
+        double out = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), out);
+        return out;
     };
     double magnitude = parse(kept);
     if (up) {
-        // Add one hundredth in decimal, not in binary.
-        std::string digits = kept.substr(0, dot) + kept.substr(dot + 1);
-        int i = static_cast<int>(digits.size()) - 1;
-        while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9') {
-            digits[static_cast<std::size_t>(i)] = '0';
+        // Add one unit of the last kept decimal in decimal, not in binary.
+        std::string units = d == 0 ? kept : kept.substr(0, dot) + kept.substr(dot + 1);
+        int i = static_cast<int>(units.size()) - 1;
+        while (i >= 0 && units[static_cast<std::size_t>(i)] == '9') {
+            units[static_cast<std::size_t>(i)] = '0';
             --i;
         }
         if (i < 0)
-            digits.insert(digits.begin(), '1');
+            units.insert(units.begin(), '1');
         else
-            ++digits[static_cast<std::size_t>(i)];
-        std::string text = digits.substr(0, digits.size() - 2) + "." + digits.substr(digits.size() - 2);
+            ++units[static_cast<std::size_t>(i)];
+        std::string text = d == 0 ? units : units.substr(0, units.size() - d) + "." + units.substr(units.size() - d);
         magnitude = parse(text);
     }
     if (magnitude == 0.0)

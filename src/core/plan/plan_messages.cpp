@@ -1,0 +1,114 @@
+#include "plan/plan_messages.h"
+
+#include "herd/herd_rules.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zentrix::plan {
+
+namespace {
+
+std::string quoted(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+
+} // namespace
+
+std::string polishNumber(double value)
+{
+    std::string text = herd::shortestDecimalText(value);
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
+std::string polishTwoDecimals(double value)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", value);
+    std::string text = buf;
+    if (text == "-0.00")
+        text = "0.00";
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
+std::string farmNaturalNitrogenText(double kgPerHa)
+{
+    return "Średnia dawka N z nawozów naturalnych w gospodarstwie: " + polishTwoDecimals(kgPerHa) +
+           " kg N/ha (limit 170)";
+}
+
+std::string dateOutsideWindowText(std::string_view start, std::string_view end, bool natural)
+{
+    return "Wybrana data nie mieści się w okresie od " + std::string(start) + " do " + std::string(end) +
+           (natural ? " stosowania nawozów naturalnych" : " stosowania nawozów mineralnych");
+}
+
+PlanError unknownFieldError(std::string_view name, std::string_view allowed)
+{
+    return {PlanError::Kind::UnknownField,
+            "Nieznane pole " + quoted(name) + ". Można zmieniać pola: " + std::string(allowed) + ".",
+            std::string(name)};
+}
+
+PlanError readOnlyFieldError(std::string_view column, std::string_view label)
+{
+    return {PlanError::Kind::ReadOnlyField,
+            "Pole " + quoted(label) + " jest obliczane przez program i nie można go zmienić.", std::string(column)};
+}
+
+PlanError notANumberError(std::string_view column, std::string_view label, std::string_view text)
+{
+    return {PlanError::Kind::NotANumber,
+            "Nieprawidłowa wartość pola " + quoted(label) + ": " + quoted(text) + " nie jest liczbą.",
+            std::string(column)};
+}
+
+PlanError notAWholeNumberError(std::string_view column, std::string_view label, std::string_view text)
+{
+    return {PlanError::Kind::NotAWholeNumber,
+            "Nieprawidłowa wartość pola " + quoted(label) + ": " + quoted(text) + " nie jest liczbą całkowitą.",
+            std::string(column)};
+}
+
+PlanError negativeError(std::string_view column, std::string_view label, std::string_view text)
+{
+    return {PlanError::Kind::Negative,
+            "Wartość pola " + quoted(label) + " nie może być ujemna: " + quoted(text) + ".", std::string(column)};
+}
+
+PlanError unknownKeyError(std::string_view column, std::string_view label, std::string_view text)
+{
+    return {PlanError::Kind::UnknownKey,
+            "Wartości " + quoted(text) + " nie ma na liście pola " + quoted(label) + ".", std::string(column)};
+}
+
+PlanError unknownParcelError(std::int64_t id)
+{
+    return {PlanError::Kind::UnknownParcel, "Nie ma działki rolnej o numerze " + std::to_string(id) + "."};
+}
+
+PlanError unknownApplicationError(std::int64_t id)
+{
+    return {PlanError::Kind::UnknownApplication, "Nie ma dawki nawozu o numerze " + std::to_string(id) + "."};
+}
+
+PlanError unknownFertilizerError(std::int64_t id)
+{
+    return {PlanError::Kind::UnknownFertilizer, "Nie ma nawozu o numerze " + std::to_string(id) + "."};
+}
+
+PlanError unknownClientError(std::int64_t id)
+{
+    return {PlanError::Kind::UnknownClient, "Nie ma klienta o numerze " + std::to_string(id) + "."};
+}
+
+PlanError noCurrentYearError(std::int64_t id)
+{
+    return {PlanError::Kind::NoCurrentYear,
+            "Klient o numerze " + std::to_string(id) + " nie ma wybranego roku gospodarczego."};
+}
+
+} // namespace zentrix::plan

@@ -1,0 +1,1054 @@
+#include "plan/recalculation.h"
+
+#include "plan/parcel_fields.h"
+#include "plan/plan_messages.h"
+#include "util/rounding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace zentrix::plan {
+
+namespace {
+
+using store::Database;
+using store::Statement;
+using Key = std::optional<std::int64_t>;
+using Opt = std::optional<double>;
+
+// ---- Values that know why they are missing --------------------------------------------------
+
+struct Num {
+    Opt v;
+    std::vector<MissingValue> why;
+    std::string reason; // set when nothing is missing but the value still cannot be computed
+};
+
+Num known(double v)
+{
+    return {v, {}, {}};
+}
+
+Num missing(std::string table, Key row, std::string column)
+{
+    return {std::nullopt, {MissingValue{std::move(table), row, std::move(column)}}, {}};
+}
+
+Num from(Opt v, const std::string& table, Key row, const std::string& column)
+{
+    return v ? known(*v) : missing(table, row, column);
+}
+
+Num merged(const Num& a, const Num& b)
+{
+    Num out;
+    out.why = a.why;
+    for (const auto& m : b.why)
+        if (std::find(out.why.begin(), out.why.end(), m) == out.why.end())
+            out.why.push_back(m);
+    out.reason = !a.reason.empty() ? a.reason : b.reason;
+    return out;
+}
+
+bool isZero(const Num& n)
+{
+    return n.v && *n.v == 0.0;
+}
+
+// A factor of 0 makes a product 0 whatever the other factor: it is then not needed.
+Num operator*(const Num& a, const Num& b)
+{
+    if (isZero(a) || isZero(b))
+        return known(0.0);
+    if (a.v && b.v)
+        return known(*a.v * *b.v);
+    return merged(a, b);
+}
+Num operator+(const Num& a, const Num& b)
+{
+    if (a.v && b.v)
+        return known(*a.v + *b.v);
+    return merged(a, b);
+}
+Num operator-(const Num& a, const Num& b)
+{
+    if (a.v && b.v)
+        return known(*a.v - *b.v);
+    return merged(a, b);
+}
+Num divide(const Num& a, const Num& b, std::string zeroReason)
+{
+    if (a.v && b.v) {
+        if (*b.v == 0.0) {
+            Num out;
+            out.reason = std::move(zeroReason);
+            return out;
+        }
+        return known(*a.v / *b.v);
+    }
+    return merged(a, b);
+}
+Num rounded(const Num& a, int digits)
+{
+    if (!a.v)
+        return a;
+    return known(util::roundDigits(*a.v, digits));
+}
+
+// ---- What the recalculation reads ------------------------------------------------------------
+
+struct Soil {
+    Opt res, coefN, coefCalc, coefP2O5, coefK2O, coefMgO, coefCaO;
+};
+struct Culture {
+    Opt pobrSkladnik, redukcja, maxDawNM, idBob, p2o5Coef, k2oCoef, mgoCoef, caoCoef;
+    Key groupAll;
+};
+struct GroupAll {
+    Opt n, p2o5, k2o, mgo;
+};
+struct ContentClass {
+    Opt p2o5Coef, k2oCoef, mgoGBL, mgoGL, mgoGS, mgoGC, mgoGO;
+};
+struct Acidity {
+    Opt gBL, gL, gS, gC;
+};
+struct GroupObPrzed {
+    Opt nCoef, p2o5Coef, k2oCoef, mgo;
+};
+struct Natural {
+    Opt azotTn, j, w, p2o5, k2o, mg, cao;
+    Key group;
+};
+struct Mineral {
+    Opt n, p2o5, k20, mg, cao;
+};
+struct NaturalApp {
+    std::int64_t id = 0;
+    Opt dose;
+    Key term, fertilizer;
+};
+struct MineralApp {
+    std::int64_t id = 0;
+    Opt dose;
+    Key fertilizer;
+};
+
+// The parcel's inputs and the stored results the routines read back.
+struct Parcel {
+    std::int64_t id = 0;
+    std::string name;
+    app::FarmYear farmYear;
+    Opt powH, plonT, colTnPrzed;
+    Key idKatGleby, idTypePlant, idUprawa, idRodPrzed, idObPrzed, idZP2O5, idZK2O, idZMg, idZPH;
+    Opt field3, field6, p2o5T, k2oT, mgoT, caoT;
+};
+
+constexpr const char* kParcelTable = "t_plan_nawozovy";
+
+// Soil-texture groups of the soil categories.
+enum class SoilGroup { VeryLight, Light, Medium, Heavy, Organic, None };
+SoilGroup soilGroup(std::int64_t category)
+{
+    switch (category) {
+    case 1: case 5: case 9: case 13: case 14: return SoilGroup::VeryLight;
+    case 2: case 6: case 10: case 15: return SoilGroup::Light;
+    case 3: case 7: case 11: return SoilGroup::Medium;
+    case 4: case 8: case 12: return SoilGroup::Heavy;
+    case 55: return SoilGroup::Organic;
+    default: return SoilGroup::None;
+    }
+}
+
+bool isLiquidGroup(Key group)
+{
+    return group && (*group == 4 || *group == 5);
+}
+
+template <typename Row>
+using Table = std::map<std::int64_t, Row>;
+
+// The value `column` of the reference row the parcel's key `keyColumn` points to.
+template <typename Row>
+Num lookup(const Parcel& p, Key key, const char* keyColumn, const Table<Row>& table, const char* tableName,
+           Opt Row::*member, const char* column)
+{
+    if (!key)
+        return missing(kParcelTable, p.id, keyColumn);
+    const auto it = table.find(*key);
+    if (it == table.end())
+        return missing(tableName, *key, column);
+    return from(it->second.*member, tableName, *key, column);
+}
+
+// The same for a table of one value per row.
+Num lookupValue(const Parcel& p, Key key, const char* keyColumn, const Table<Opt>& table, const char* tableName,
+                const char* column)
+{
+    if (!key)
+        return missing(kParcelTable, p.id, keyColumn);
+    const auto it = table.find(*key);
+    if (it == table.end())
+        return missing(tableName, *key, column);
+    return from(it->second, tableName, *key, column);
+}
+
+Opt optDouble(const Statement& st, int col)
+{
+    return st.getOptDouble(col);
+}
+Key optKey(const Statement& st, int col)
+{
+    return st.getOptInt64(col);
+}
+
+} // namespace
+
+// ---- The recalculator ----------------------------------------------------------------------------
+
+struct Recalculator::Impl {
+    Database* db = nullptr;
+    app::FarmYear farmYear;
+    RecalcOptions options;
+
+    Table<Soil> soils;
+    Table<Opt> plantRes; // t_type_plant.res
+    Table<Culture> cultures;
+    Table<GroupAll> groupsAll;
+    Table<ContentClass> contents;
+    Table<Acidity> acidities;
+    Table<GroupObPrzed> groupsObPrzed;
+    Table<Opt> previousCrops; // t_quantity_n_after_legumes.quantity
+    Table<Natural> naturals;
+    Table<Mineral> minerals;
+
+    std::vector<std::int64_t> order;
+    std::map<std::int64_t, Parcel> parcels;
+    std::map<std::int64_t, std::vector<NaturalApp>> naturalApps;
+    std::map<std::int64_t, std::vector<MineralApp>> mineralApps;
+
+    // The values of this run that could not be computed, by parcel and field; the notes of the
+    // routine under way join them when it succeeds.
+    using NoteKey = std::pair<std::int64_t, ParcelField>;
+    std::map<NoteKey, Num> uncomputed;
+    std::vector<std::pair<NoteKey, std::optional<Num>>> pending;
+    std::map<std::string, Statement> statements;
+    RecalcReport report;
+
+    void buildReport()
+    {
+        report.uncomputed.clear();
+        for (const auto& [key, value] : uncomputed) {
+            UncomputedValue u;
+            u.parcelId = key.first;
+            if (const auto it = parcels.find(key.first); it != parcels.end())
+                u.parcelName = it->second.name;
+            u.column = std::string(parcelColumn(key.second));
+            u.label = std::string(parcelLabel(key.second));
+            u.missing = value.why;
+            u.reason = value.reason;
+            report.uncomputed.push_back(std::move(u));
+        }
+    }
+
+    // ---- Statements ----
+    Statement& cached(const std::string& sql)
+    {
+        auto it = statements.find(sql);
+        if (it == statements.end())
+            it = statements.emplace(sql, db->prepare(sql)).first;
+        it->second.reset();
+        it->second.clearBindings();
+        return it->second;
+    }
+
+    template <typename... Args>
+    void run(const std::string& sql, Args&&... args)
+    {
+        if (options.oneTransaction) {
+            auto& st = cached(sql);
+            st.bindAll(std::forward<Args>(args)...);
+            st.run();
+            st.reset();
+        } else {
+            auto st = db->prepare(sql);
+            st.bindAll(std::forward<Args>(args)...);
+            st.run();
+        }
+    }
+
+    // ---- Loading ----
+    void loadReference()
+    {
+        auto read = [&](const char* sql, auto&& each) {
+            auto st = db->prepare(sql);
+            while (st.step())
+                each(st);
+        };
+        read("SELECT id, res, coef_n, coef_calc, coef_P2O5, coef_K2O, coef_MgO, coef_CaO FROM t_soil_category",
+             [&](const Statement& s) {
+                 soils[s.getInt64(0)] = {optDouble(s, 1), optDouble(s, 2), optDouble(s, 3), optDouble(s, 4),
+                                         optDouble(s, 5), optDouble(s, 6), optDouble(s, 7)};
+             });
+        read("SELECT id, res FROM t_type_plant", [&](const Statement& s) { plantRes[s.getInt64(0)] = optDouble(s, 1); });
+        read("SELECT id, pobr_skladnik, redukcja, max_daw_n_m, id_bob, P2O5_coef, K2O_coef, MgO_coef, CaO_coef, "
+             "id_group_culture_all FROM t_culture",
+             [&](const Statement& s) {
+                 cultures[s.getInt64(0)] = {optDouble(s, 1), optDouble(s, 2), optDouble(s, 3), optDouble(s, 4),
+                                            optDouble(s, 5), optDouble(s, 6), optDouble(s, 7), optDouble(s, 8),
+                                            optKey(s, 9)};
+             });
+        read("SELECT id, N, P2O5, K2O, MgO FROM t_group_culture_all", [&](const Statement& s) {
+            groupsAll[s.getInt64(0)] = {optDouble(s, 1), optDouble(s, 2), optDouble(s, 3), optDouble(s, 4)};
+        });
+        read("SELECT id, P2O5_coef, K2O_coef, MgO_g_b_l, MgO_g_l, MgO_g_s, MgO_g_c, MgO_g_o FROM t_content_comp",
+             [&](const Statement& s) {
+                 contents[s.getInt64(0)] = {optDouble(s, 1), optDouble(s, 2), optDouble(s, 3), optDouble(s, 4),
+                                            optDouble(s, 5), optDouble(s, 6), optDouble(s, 7)};
+             });
+        read("SELECT id, g_b_l, g_l, g_s, g_c FROM t_type_acidity", [&](const Statement& s) {
+            acidities[s.getInt64(0)] = {optDouble(s, 1), optDouble(s, 2), optDouble(s, 3), optDouble(s, 4)};
+        });
+        read("SELECT id, N_coef, P2O5_coef, K2O_coef, MgO FROM t_group_ob_przed", [&](const Statement& s) {
+            groupsObPrzed[s.getInt64(0)] = {optDouble(s, 1), optDouble(s, 2), optDouble(s, 3), optDouble(s, 4)};
+        });
+        read("SELECT id, quantity FROM t_quantity_n_after_legumes",
+             [&](const Statement& s) { previousCrops[s.getInt64(0)] = optDouble(s, 1); });
+    }
+
+    void loadFarmLists()
+    {
+        {
+            // Identifiers repeat across farm-years; within one the first row (lowest id_1) counts.
+            auto st = db->prepare("SELECT id, col_Azot_tn, J, W, col_P2O5, col_K2O, col_Mg, col_CaO, "
+                                  "id_group_ob_przed FROM t_list_natural WHERE id_info = ?1 AND id_year = ?2 "
+                                  "ORDER BY id_1 DESC");
+            st.bindAll(farmYear.clientId, farmYear.yearId);
+            while (st.step())
+                naturals[st.getInt64(0)] = {optDouble(st, 1), optDouble(st, 2), optDouble(st, 3), optDouble(st, 4),
+                                            optDouble(st, 5), optDouble(st, 6), optDouble(st, 7), optKey(st, 8)};
+        }
+        auto st = db->prepare("SELECT id, N, P2O5, K20, Mg, CaO FROM t_list_mineral_nitr_fert "
+                              "WHERE id_info = ?1 AND id_year = ?2");
+        st.bindAll(farmYear.clientId, farmYear.yearId);
+        while (st.step())
+            minerals[st.getInt64(0)] = {optDouble(st, 1), optDouble(st, 2), optDouble(st, 3), optDouble(st, 4),
+                                        optDouble(st, 5)};
+    }
+
+    static constexpr const char* kParcelSelect =
+        "SELECT id, rol_dz, id_info, id_year, pow_h, plon_t, col_tn_przed, id_kat_gleby, id_type_plant, id_uprawa, "
+        "id_rod_przed, id_ob_przed, id_z_P2O5, id_z_K2O, id_z_Mg, id_z_pH, Field_3, Field_6, P2O5_t, K2O_t, "
+        "MgO_t, CaO_t FROM t_plan_nawozovy ";
+
+    void readParcels(Statement& st)
+    {
+        while (st.step()) {
+            Parcel p;
+            p.id = st.getInt64(0);
+            p.name = st.getOptText(1).value_or("");
+            p.farmYear = {st.getOptInt64(2).value_or(0), st.getOptInt64(3).value_or(0)};
+            p.powH = optDouble(st, 4);
+            p.plonT = optDouble(st, 5);
+            p.colTnPrzed = optDouble(st, 6);
+            p.idKatGleby = optKey(st, 7);
+            p.idTypePlant = optKey(st, 8);
+            p.idUprawa = optKey(st, 9);
+            p.idRodPrzed = optKey(st, 10);
+            p.idObPrzed = optKey(st, 11);
+            p.idZP2O5 = optKey(st, 12);
+            p.idZK2O = optKey(st, 13);
+            p.idZMg = optKey(st, 14);
+            p.idZPH = optKey(st, 15);
+            p.field3 = optDouble(st, 16);
+            p.field6 = optDouble(st, 17);
+            p.p2o5T = optDouble(st, 18);
+            p.k2oT = optDouble(st, 19);
+            p.mgoT = optDouble(st, 20);
+            p.caoT = optDouble(st, 21);
+            order.push_back(p.id);
+            parcels[p.id] = std::move(p);
+        }
+    }
+
+    // Applications of the farm-year's parcels (or of one parcel), grouped by parcel.
+    void loadApplications(std::optional<std::int64_t> onlyParcel)
+    {
+        const std::string scope = onlyParcel ? "WHERE d.id_plan_nawozovy = ?3 "
+                                             : "JOIN t_plan_nawozovy p ON p.id = d.id_plan_nawozovy "
+                                               "WHERE p.id_info = ?1 AND p.id_year = ?2 ";
+        auto bindScope = [&](Statement& st) {
+            if (onlyParcel)
+                st.bind(3, *onlyParcel);
+            else
+                st.bind(1, farmYear.clientId).bind(2, farmYear.yearId);
+        };
+        {
+            auto st = db->prepare("SELECT d.id, d.id_plan_nawozovy, d.col_naw_natur_tn, d.id_term, d.id_naw_natural "
+                                  "FROM t_plan_nawozovy_natural_detail d " +
+                                  scope + "ORDER BY d.id");
+            bindScope(st);
+            while (st.step())
+                naturalApps[st.getInt64(1)].push_back({st.getInt64(0), optDouble(st, 2), optKey(st, 3), optKey(st, 4)});
+        }
+        auto st = db->prepare("SELECT d.id, d.id_plan_nawozovy, d.col_naw_mineral_tn_ga, d.id_naw_mineral "
+                              "FROM t_plan_nawozovy_mineral_detail d " +
+                              scope + "ORDER BY d.id");
+        bindScope(st);
+        while (st.step())
+            mineralApps[st.getInt64(1)].push_back({st.getInt64(0), optDouble(st, 2), optKey(st, 3)});
+    }
+
+    // ---- Reporting ----
+    void note(const Parcel& p, ParcelField field, const Num& value)
+    {
+        pending.emplace_back(NoteKey{p.id, field}, value.v ? std::nullopt : std::optional<Num>(value));
+    }
+    void applyNotes()
+    {
+        for (auto& [key, value] : pending) {
+            if (value)
+                uncomputed[key] = std::move(*value);
+            else
+                uncomputed.erase(key);
+        }
+        pending.clear();
+    }
+
+    // A stored result read back by a later routine: this run's reasons when it could not be
+    // computed now, the stored value otherwise.
+    Num stored(const Parcel& p, ParcelField field, Opt value)
+    {
+        const auto it = uncomputed.find({p.id, field});
+        if (it != uncomputed.end()) {
+            Num n = it->second;
+            if (n.why.empty() && n.reason.empty())
+                n.why.push_back({kParcelTable, p.id, std::string(parcelColumn(field))});
+            return n;
+        }
+        return from(value, kParcelTable, p.id, std::string(parcelColumn(field)));
+    }
+
+    // ---- One routine as a unit ----
+    template <typename Body>
+    void routine(std::int64_t parcelId, const char* name, Body&& body)
+    {
+        const auto it = parcels.find(parcelId);
+        if (it == parcels.end())
+            return;
+        Parcel work = it->second;
+        pending.clear();
+        const bool unit = options.oneTransaction;
+        if (unit)
+            run("SAVEPOINT plan_routine");
+        try {
+            body(work);
+            if (unit)
+                run("RELEASE plan_routine");
+            it->second = std::move(work);
+            applyNotes();
+        } catch (const std::exception& e) {
+            if (unit) {
+                try {
+                    run("ROLLBACK TO plan_routine");
+                    run("RELEASE plan_routine");
+                } catch (...) {
+                }
+            }
+            pending.clear();
+            report.failures.push_back({parcelId, name, e.what()});
+        }
+    }
+
+    // ---- recalc_dz_pn ----
+    Num cultureValue(const Parcel& p, Opt Culture::*m, const char* column)
+    {
+        return lookup(p, p.idUprawa, "id_uprawa", cultures, "t_culture", m, column);
+    }
+    Num soilValue(const Parcel& p, Opt Soil::*m, const char* column)
+    {
+        return lookup(p, p.idKatGleby, "id_kat_gleby", soils, "t_soil_category", m, column);
+    }
+    Num previousManure(const Parcel& p)
+    {
+        return p.colTnPrzed ? known(*p.colTnPrzed) : known(0.0);
+    }
+    // The previous-crop manure's row of the farm list.
+    Num manureValue(const Parcel& p, Opt Natural::*m, const char* column)
+    {
+        if (!p.idObPrzed)
+            return missing(kParcelTable, p.id, "id_ob_przed");
+        const auto it = naturals.find(*p.idObPrzed);
+        if (it == naturals.end())
+            return missing("t_list_natural", *p.idObPrzed, column);
+        return from(it->second.*m, "t_list_natural", *p.idObPrzed, column);
+    }
+    // A value of the previous-crop manure's group (t_group_ob_przed).
+    Num manureGroupValue(const Parcel& p, Opt GroupObPrzed::*m, const char* column)
+    {
+        if (!p.idObPrzed)
+            return missing(kParcelTable, p.id, "id_ob_przed");
+        const auto it = naturals.find(*p.idObPrzed);
+        if (it == naturals.end())
+            return missing("t_list_natural", *p.idObPrzed, "id_group_ob_przed");
+        if (!it->second.group)
+            return missing("t_list_natural", *p.idObPrzed, "id_group_ob_przed");
+        const auto g = groupsObPrzed.find(*it->second.group);
+        if (g == groupsObPrzed.end())
+            return missing("t_group_ob_przed", *it->second.group, column);
+        return from(g->second.*m, "t_group_ob_przed", *it->second.group, column);
+    }
+    // The crop's nutrient-uptake group; nothing in `group` when the crop has none.
+    Num cropGroupValue(const Parcel& p, Opt GroupAll::*m, const char* column, Key* groupId = nullptr)
+    {
+        if (!p.idUprawa)
+            return missing(kParcelTable, p.id, "id_uprawa");
+        const auto c = cultures.find(*p.idUprawa);
+        if (c == cultures.end())
+            return missing("t_culture", *p.idUprawa, "id_group_culture_all");
+        if (groupId)
+            *groupId = c->second.groupAll;
+        if (!c->second.groupAll)
+            return missing("t_culture", *p.idUprawa, "id_group_culture_all");
+        const auto g = groupsAll.find(*c->second.groupAll);
+        if (g == groupsAll.end())
+            return missing("t_group_culture_all", *c->second.groupAll, column);
+        return from(g->second.*m, "t_group_culture_all", *c->second.groupAll, column);
+    }
+    Num yield(const Parcel& p)
+    {
+        return from(p.plonT, kParcelTable, p.id, "plon_t");
+    }
+
+    void writeOne(const Parcel& p, ParcelField field, const Num& value)
+    {
+        note(p, field, value);
+        if (value.v)
+            run("UPDATE t_plan_nawozovy SET " + std::string(parcelColumn(field)) + " = ?2 WHERE id = ?1", p.id, *value.v);
+    }
+
+    void nitrogenFigures(Parcel& p)
+    {
+        const Num s = soilValue(p, &Soil::res, "res") *
+                      lookupValue(p, p.idTypePlant, "id_type_plant", plantRes, "t_type_plant", "res");
+        Num r = yield(p) * cultureValue(p, &Culture::pobrSkladnik, "pobr_skladnik");
+        if (r.v && p.idUprawa) {
+            const auto c = cultures.find(*p.idUprawa);
+            const Opt red = c != cultures.end() ? c->second.redukcja : Opt{};
+            if (red && *red != 0.0 && *r.v > *red)
+                r = known(*red);
+        }
+        const Num maxDose = cultureValue(p, &Culture::maxDawNM, "max_daw_n_m");
+        Opt bob;
+        if (p.idUprawa)
+            if (const auto c = cultures.find(*p.idUprawa); c != cultures.end())
+                bob = c->second.idBob;
+        const Num m = maxDose - maxDose * soilValue(p, &Soil::coefN, "coef_n") - known(20.0 * bob.value_or(0.0));
+        Num l = known(0.0);
+        if (p.idRodPrzed)
+            l = lookupValue(p, p.idRodPrzed, "id_rod_przed", previousCrops, "t_quantity_n_after_legumes", "quantity");
+        const Num manure = previousManure(p) * manureValue(p, &Natural::azotTn, "col_Azot_tn") * known(0.15);
+        const Num prev = s + l + manure;
+
+        const Num field4 = rounded(divide(r, m, "maksymalna dawka azotu wynosi 0") * known(100.0), 2);
+        const Num area = p.powH ? known(*p.powH) : known(0.0);
+        auto notNegative = [](Num n) {
+            if (n.v && *n.v < 0)
+                n.v = 0.0;
+            return n;
+        };
+        const std::array<std::pair<ParcelField, Num>, 7> values = {{
+            {ParcelField::Field1, rounded(s, 2)},
+            {ParcelField::Field2, rounded(r, 2)},
+            {ParcelField::Field3, rounded(m, 2)},
+            {ParcelField::Field4, field4},
+            {ParcelField::Field5, rounded(prev, 2)},
+            {ParcelField::Field6, notNegative(rounded(r - prev, 2))},
+            {ParcelField::Field7, notNegative(rounded((r - prev) * area, 2))},
+        }};
+        if (!field4.v) {
+            // Field_4 guards the seven: none is written.
+            for (const auto& [f, v] : values) {
+                Num reasoned = field4;
+                if (reasoned.why.empty() && reasoned.reason.empty())
+                    reasoned.reason = "nie można obliczyć procentu dawki maksymalnej";
+                note(p, f, reasoned);
+            }
+            return;
+        }
+        for (const auto& [f, v] : values)
+            note(p, f, v);
+        run("UPDATE t_plan_nawozovy SET Field_1 = coalesce(?2, Field_1), Field_2 = coalesce(?3, Field_2), "
+            "Field_3 = coalesce(?4, Field_3), Field_4 = coalesce(?5, Field_4), Field_5 = coalesce(?6, Field_5), "
+            "Field_6 = coalesce(?7, Field_6), Field_7 = coalesce(?8, Field_7) WHERE id = ?1",
+            p.id, values[0].second.v, values[1].second.v, values[2].second.v, values[3].second.v, values[4].second.v,
+            values[5].second.v, values[6].second.v);
+        if (values[2].second.v)
+            p.field3 = values[2].second.v;
+        if (values[5].second.v)
+            p.field6 = values[5].second.v;
+    }
+
+    void lime(Parcel& p)
+    {
+        Num value;
+        if (!p.idKatGleby) {
+            value = missing(kParcelTable, p.id, "id_kat_gleby");
+        } else {
+            Opt Acidity::*column = nullptr;
+            const char* name = "";
+            switch (soilGroup(*p.idKatGleby)) {
+            case SoilGroup::VeryLight: column = &Acidity::gBL; name = "g_b_l"; break;
+            case SoilGroup::Light: column = &Acidity::gL; name = "g_l"; break;
+            case SoilGroup::Medium: column = &Acidity::gS; name = "g_s"; break;
+            case SoilGroup::Heavy: column = &Acidity::gC; name = "g_c"; break;
+            case SoilGroup::Organic:
+            case SoilGroup::None: break;
+            }
+            if (!column)
+                value = known(0.0);
+            else
+                value = lookup(p, p.idZPH, "id_z_pH", acidities, "t_type_acidity", column, name) *
+                        cultureValue(p, &Culture::caoCoef, "CaO_coef") * soilValue(p, &Soil::coefCaO, "coef_CaO");
+        }
+        writeOne(p, ParcelField::CaOT, value);
+        if (value.v)
+            p.caoT = value.v;
+    }
+
+    void magnesium(Parcel& p)
+    {
+        Num k;
+        if (!p.idKatGleby) {
+            k = missing(kParcelTable, p.id, "id_kat_gleby");
+        } else {
+            Opt ContentClass::*column = nullptr;
+            const char* name = "";
+            switch (soilGroup(*p.idKatGleby)) {
+            case SoilGroup::VeryLight: column = &ContentClass::mgoGBL; name = "MgO_g_b_l"; break;
+            case SoilGroup::Light: column = &ContentClass::mgoGL; name = "MgO_g_l"; break;
+            case SoilGroup::Medium: column = &ContentClass::mgoGS; name = "MgO_g_s"; break;
+            case SoilGroup::Heavy: column = &ContentClass::mgoGC; name = "MgO_g_c"; break;
+            case SoilGroup::Organic: column = &ContentClass::mgoGO; name = "MgO_g_o"; break;
+            case SoilGroup::None: break;
+            }
+            k = column ? lookup(p, p.idZMg, "id_z_Mg", contents, "t_content_comp", column, name) : known(0.0);
+        }
+        const Num removal = k * (cropGroupValue(p, &GroupAll::mgo, "MgO") * yield(p) * known(10.0));
+        const Num left = previousManure(p) * manureGroupValue(p, &GroupObPrzed::mgo, "MgO") * known(10.0);
+        const Num value = rounded(rounded(removal - left, 0) * soilValue(p, &Soil::coefMgO, "coef_MgO") *
+                                      cultureValue(p, &Culture::mgoCoef, "MgO_coef"),
+                                  2);
+        writeOne(p, ParcelField::MgOT, value);
+        if (value.v)
+            p.mgoT = value.v;
+    }
+
+    Num requirement(const Parcel& p, Opt GroupAll::*uptake, const char* uptakeColumn, Key classKey,
+                    const char* classKeyColumn, Opt ContentClass::*classCoef, const char* classColumn,
+                    Opt GroupObPrzed::*manureCoef, const char* manureColumn, Opt Soil::*soilCoef,
+                    const char* soilColumn, Opt Culture::*cropCoef, const char* cropColumn)
+    {
+        const Num q = lookup(p, classKey, classKeyColumn, contents, "t_content_comp", classCoef, classColumn);
+        const Num removal = cropGroupValue(p, uptake, uptakeColumn) * yield(p) * known(10.0) * q;
+        const Num left = previousManure(p) * manureGroupValue(p, manureCoef, manureColumn) * known(10.0);
+        return rounded(rounded(removal - left, 0) * soilValue(p, soilCoef, soilColumn) *
+                           cultureValue(p, cropCoef, cropColumn),
+                       2);
+    }
+
+    void phosphorus(Parcel& p)
+    {
+        const Num value = requirement(p, &GroupAll::p2o5, "P2O5", p.idZP2O5, "id_z_P2O5", &ContentClass::p2o5Coef,
+                                      "P2O5_coef", &GroupObPrzed::p2o5Coef, "P2O5_coef", &Soil::coefP2O5, "coef_P2O5",
+                                      &Culture::p2o5Coef, "P2O5_coef");
+        writeOne(p, ParcelField::P2O5T, value);
+        if (value.v)
+            p.p2o5T = value.v;
+    }
+
+    void potassium(Parcel& p)
+    {
+        const Num value = requirement(p, &GroupAll::k2o, "K2O", p.idZK2O, "id_z_K2O", &ContentClass::k2oCoef,
+                                      "K2O_coef", &GroupObPrzed::k2oCoef, "K2O_coef", &Soil::coefK2O, "coef_K2O",
+                                      &Culture::k2oCoef, "K2O_coef");
+        writeOne(p, ParcelField::K2OT, value);
+        if (value.v)
+            p.k2oT = value.v;
+    }
+
+    void nitrogenBalance(Parcel& p)
+    {
+        Num nSum = known(0.0), nZS = known(0.0), nZSK = known(0.0);
+        Key group;
+        const Num n = cropGroupValue(p, &GroupAll::n, "N", &group);
+        const bool cropKnown = p.idUprawa && cultures.count(*p.idUprawa);
+        if (!cropKnown) {
+            nSum = n; // the crop itself is missing
+        } else if (group) {
+            const Num b = n * yield(p) * known(10.0);
+            if (*group == 1)
+                nZS = b;
+            else if (*group == 2)
+                nZSK = b;
+            else
+                nSum = b;
+        } // a crop without a group counts 0
+        const Num nCoef = manureGroupValue(p, &GroupObPrzed::nCoef, "N_coef");
+        const Num o = previousManure(p) * nCoef * known(10.0);
+        const Num nOb = nCoef * previousManure(p) * known(10.0);
+        const Num nRounded = rounded(nSum - o + nZS + nZSK + known(0.01), 0);
+        const Num area = from(p.powH, kParcelTable, p.id, "pow_h");
+        const Num value = rounded(divide((rounded(nRounded, 0) + nOb) * area * known(1.01) - (nSum + nZS + nZSK) * area,
+                                         area, "powierzchnia nawożona wynosi 0"),
+                                  2);
+        writeOne(p, ParcelField::NBilans, value);
+    }
+
+    void recalcDzPn(Parcel& p)
+    {
+        nitrogenFigures(p);
+        lime(p);
+        magnesium(p);
+        phosphorus(p);
+        potassium(p);
+        nitrogenBalance(p);
+    }
+
+    // ---- calc_h_el_rn ----
+    void coverage(Parcel& p)
+    {
+        const auto& nat = naturalApps[p.id];
+        const auto& min = mineralApps[p.id];
+        struct Nutrient {
+            ParcelField result, requirement;
+            Opt Mineral::*mineral;
+            const char* mineralColumn;
+            Opt Natural::*natural;
+            const char* naturalColumn;
+            double mineralCoef, liquidCoef, otherCoef, scale;
+            Opt Parcel::*stored;
+        };
+        static const Nutrient kNutrients[] = {
+            {ParcelField::RnPP2O5, ParcelField::P2O5T, &Mineral::p2o5, "P2O5", &Natural::p2o5, "col_P2O5", 0.7, 0.8, 0.4,
+             1.0, &Parcel::p2o5T},
+            {ParcelField::RnPK2O, ParcelField::K2OT, &Mineral::k20, "K20", &Natural::k2o, "col_K2O", 0.7, 0.8, 0.4, 1.0,
+             &Parcel::k2oT},
+            {ParcelField::RnPMg, ParcelField::MgOT, &Mineral::mg, "Mg", &Natural::mg, "col_Mg", 0.8, 0.55, 0.5, 1.0,
+             &Parcel::mgoT},
+            {ParcelField::RnPCaO, ParcelField::CaOT, &Mineral::cao, "CaO", &Natural::cao, "col_CaO", 0.9, 0.9, 0.7,
+             1000.0, &Parcel::caoT},
+        };
+        std::array<Num, 4> values;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const auto& n = kNutrients[i];
+            Num h = known(0.0);
+            bool rows = false;
+            for (const auto& a : min) {
+                rows = true;
+                if (!a.fertilizer || !minerals.count(*a.fertilizer))
+                    continue; // a fertilizer not in the farm's list adds nothing
+                const auto& f = minerals.at(*a.fertilizer);
+                h = h + divide(from(f.*n.mineral, "t_list_mineral_nitr_fert", *a.fertilizer, n.mineralColumn) *
+                                   from(a.dose, "t_plan_nawozovy_mineral_detail", a.id, "col_naw_mineral_tn_ga"),
+                               known(100.0), "") *
+                            known(n.mineralCoef);
+            }
+            for (const auto& a : nat) {
+                if (!a.fertilizer || !naturals.count(*a.fertilizer))
+                    continue;
+                const auto& f = naturals.at(*a.fertilizer);
+                if (!f.group)
+                    continue; // a fertilizer without a group is in neither natural group
+                rows = true;
+                const double coef = isLiquidGroup(f.group) ? n.liquidCoef : n.otherCoef;
+                h = h + from(f.*n.natural, "t_list_natural", *a.fertilizer, n.naturalColumn) *
+                            from(a.dose, "t_plan_nawozovy_natural_detail", a.id, "col_naw_natur_tn") * known(coef);
+            }
+            // No application, or applications that bring none of the nutrient: 0 whatever the requirement.
+            if (!rows || isZero(h)) {
+                values[i] = known(0.0);
+                continue;
+            }
+            const Num r = stored(p, n.requirement, p.*n.stored) * known(n.scale);
+            if (!h.v || !r.v)
+                values[i] = merged(h, r);
+            else if (*r.v == 0.0)
+                values[i] = rounded(h * known(100.0), 2);
+            else
+                values[i] = rounded(divide(h, r, "") * known(100.0), 2);
+        }
+        for (std::size_t i = 0; i < 4; ++i)
+            note(p, kNutrients[i].result, values[i]);
+        run("UPDATE t_plan_nawozovy SET rn_p_K2O = coalesce(?3, rn_p_K2O), rn_p_Mg = coalesce(?4, rn_p_Mg), "
+            "rn_p_P2O5 = coalesce(?2, rn_p_P2O5), rn_p_CaO = coalesce(?5, rn_p_CaO) WHERE id = ?1",
+            p.id, values[0].v, values[1].v, values[2].v, values[3].v);
+    }
+
+    // ---- update_N_pn ----
+    void applicationNitrogen(Parcel& p)
+    {
+        const auto& nat = naturalApps[p.id];
+        const auto& min = mineralApps[p.id];
+
+        // Steps 1–3: nitrogen of the natural applications by kind.
+        Num solid = known(0.0), liquid = known(0.0), all = known(0.0);
+        for (const auto& a : nat) {
+            if (!a.fertilizer || !naturals.count(*a.fertilizer))
+                continue;
+            const auto& f = naturals.at(*a.fertilizer);
+            const Num nitrogen = from(a.dose, "t_plan_nawozovy_natural_detail", a.id, "col_naw_natur_tn") *
+                                 from(f.azotTn, "t_list_natural", *a.fertilizer, "col_Azot_tn");
+            all = all + nitrogen;
+            if (isLiquidGroup(f.group))
+                liquid = liquid + nitrogen;
+            else if (f.group)
+                solid = solid + nitrogen;
+        }
+        note(p, ParcelField::DawNnNSt, solid);
+        note(p, ParcelField::DawNnNPl, liquid);
+        note(p, ParcelField::DawNnNAll, all);
+        run("UPDATE t_plan_nawozovy SET Daw_nn_N_st = coalesce(?2, Daw_nn_N_st), Daw_nn_N_pl = coalesce(?3, "
+            "Daw_nn_N_pl), Daw_nn_N_all = coalesce(?4, Daw_nn_N_all) WHERE id = ?1",
+            p.id, solid.v, liquid.v, all.v);
+
+        // Step 5: mineral nitrogen and the part taken up.
+        Num taken = known(0.0), given = known(0.0);
+        for (const auto& a : min) {
+            if (!a.fertilizer || !minerals.count(*a.fertilizer))
+                continue;
+            const auto& f = minerals.at(*a.fertilizer);
+            const Num n = from(f.n, "t_list_mineral_nitr_fert", *a.fertilizer, "N");
+            const Num dose = from(a.dose, "t_plan_nawozovy_mineral_detail", a.id, "col_naw_mineral_tn_ga");
+            given = given + divide(dose * n, known(100.0), "");
+            taken = taken + divide(n * dose * soilValue(p, &Soil::coefCalc, "coef_calc"), known(100.0), "");
+        }
+        note(p, ParcelField::NNmRosl, taken);
+        note(p, ParcelField::DawNmNAll, given);
+        run("UPDATE t_plan_nawozovy SET N_nm_rosl = coalesce(?2, N_nm_rosl), Daw_nm_N_all = coalesce(?3, Daw_nm_N_all) "
+            "WHERE id = ?1",
+            p.id, taken.v, given.v);
+
+        // Step 6: natural nitrogen taken up, by the term's equivalent (a sum over no rows is 0).
+        Num takenLiquid = known(0.0), takenSolid = known(0.0);
+        for (const auto& a : nat) {
+            if (!a.fertilizer || !naturals.count(*a.fertilizer))
+                continue;
+            const auto& f = naturals.at(*a.fertilizer);
+            if (!f.group)
+                continue;
+            const bool autumn = a.term && *a.term == 1;
+            const Num e = autumn ? from(f.j, "t_list_natural", *a.fertilizer, "J")
+                                 : from(f.w, "t_list_natural", *a.fertilizer, "W");
+            const Num part = rounded(from(a.dose, "t_plan_nawozovy_natural_detail", a.id, "col_naw_natur_tn") *
+                                         from(f.azotTn, "t_list_natural", *a.fertilizer, "col_Azot_tn") * e,
+                                     2);
+            if (isLiquidGroup(f.group))
+                takenLiquid = takenLiquid + part;
+            else
+                takenSolid = takenSolid + part;
+        }
+        takenLiquid = rounded(takenLiquid, 2);
+        takenSolid = rounded(takenSolid, 2);
+        note(p, ParcelField::NNnPRosl, takenLiquid);
+        note(p, ParcelField::NNnSRosl, takenSolid);
+        run("UPDATE t_plan_nawozovy SET N_nn_p_rosl = coalesce(?2, N_nn_p_rosl), N_nn_s_rosl = coalesce(?3, "
+            "N_nn_s_rosl) WHERE id = ?1",
+            p.id, takenLiquid.v, takenSolid.v);
+
+        // Step 7: Field_5 becomes the nitrogen taken up from this year's fertilizers.
+        const Num uptake = taken + takenSolid + takenLiquid;
+        writeOne(p, ParcelField::Field5, uptake);
+
+        // Step 8: the coverage of the allowed dose (or of the maximum dose when none is allowed).
+        const Num field6 = stored(p, ParcelField::Field6, p.field6);
+        Num field8;
+        if (!field6.v)
+            field8 = field6;
+        else if (*field6.v > 0)
+            field8 = rounded(divide(uptake, field6, "") * known(100.0), 2);
+        else
+            field8 = rounded(divide(uptake, stored(p, ParcelField::Field3, p.field3),
+                                    "dawka maksymalna (Field_3) wynosi 0, a dopuszczalna (Field_6) 0") *
+                                 known(100.0),
+                             2);
+        writeOne(p, ParcelField::Field8, field8);
+    }
+};
+
+Recalculator::Recalculator(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Recalculator::Recalculator(Recalculator&&) noexcept = default;
+Recalculator& Recalculator::operator=(Recalculator&&) noexcept = default;
+Recalculator::~Recalculator() = default;
+
+Recalculator Recalculator::forFarmYear(Database& db, app::FarmYear farmYear, RecalcOptions options)
+{
+    auto impl = std::make_unique<Impl>();
+    impl->db = &db;
+    impl->farmYear = farmYear;
+    impl->options = options;
+    impl->loadReference();
+    impl->loadFarmLists();
+    auto st = db.prepare(std::string(Impl::kParcelSelect) + "WHERE id_info = ?1 AND id_year = ?2 ORDER BY id");
+    st.bindAll(farmYear.clientId, farmYear.yearId);
+    impl->readParcels(st);
+    impl->loadApplications(std::nullopt);
+    return Recalculator(std::move(impl));
+}
+
+Recalculator Recalculator::forParcel(Database& db, std::int64_t parcelId, RecalcOptions options)
+{
+    auto impl = std::make_unique<Impl>();
+    impl->db = &db;
+    impl->options = options;
+    auto st = db.prepare(std::string(Impl::kParcelSelect) + "WHERE id = ?1");
+    st.bind(1, parcelId);
+    impl->readParcels(st);
+    if (impl->parcels.empty())
+        throw unknownParcelError(parcelId);
+    impl->farmYear = impl->parcels.begin()->second.farmYear;
+    impl->loadReference();
+    impl->loadFarmLists();
+    impl->loadApplications(parcelId);
+    return Recalculator(std::move(impl));
+}
+
+void Recalculator::recalcDzPn(std::int64_t parcelId)
+{
+    impl_->routine(parcelId, "recalc_dz_pn", [&](Parcel& p) { impl_->recalcDzPn(p); });
+}
+
+void Recalculator::calcHElRn(std::int64_t parcelId)
+{
+    impl_->routine(parcelId, "calc_h_el_rn", [&](Parcel& p) { impl_->coverage(p); });
+}
+
+void Recalculator::updateNPn(std::int64_t parcelId)
+{
+    impl_->routine(parcelId, "update_N_pn", [&](Parcel& p) { impl_->applicationNitrogen(p); });
+}
+
+void Recalculator::recalcParcel(std::int64_t parcelId)
+{
+    recalcDzPn(parcelId);
+    calcHElRn(parcelId);
+    updateNPn(parcelId);
+    ++impl_->report.parcels;
+}
+
+void Recalculator::recalcAll(const RecalcProgress& progress)
+{
+    const int total = static_cast<int>(impl_->order.size());
+    if (progress)
+        progress(0, total);
+    const bool transaction = impl_->options.oneTransaction;
+    if (transaction)
+        impl_->run("SAVEPOINT recalc_register");
+    try {
+        int done = 0;
+        for (auto id : impl_->order) {
+            calcHElRn(id);
+            recalcDzPn(id);
+            updateNPn(id);
+            ++impl_->report.parcels;
+            if (progress)
+                progress(++done, total);
+        }
+        if (transaction)
+            impl_->run("RELEASE recalc_register");
+    } catch (...) {
+        if (transaction) {
+            try {
+                impl_->run("ROLLBACK TO recalc_register");
+                impl_->run("RELEASE recalc_register");
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+std::vector<std::int64_t> Recalculator::parcelIds() const
+{
+    return impl_->order;
+}
+
+const RecalcReport& Recalculator::report() const
+{
+    impl_->buildReport();
+    return impl_->report;
+}
+
+const UncomputedValue* RecalcReport::find(std::int64_t parcelId, std::string_view column) const
+{
+    for (const auto& u : uncomputed)
+        if (u.parcelId == parcelId && u.column == column)
+            return &u;
+    return nullptr;
+}
+
+std::string recalcReportText(const RecalcReport& report)
+{
+    if (report.complete())
+        return {};
+    // One line per value and cause; the parcels that share them are listed together (a register
+    // recalculation on incomplete reference data would otherwise repeat a line for every parcel).
+    struct Line {
+        std::string what;
+        std::vector<std::string> parcels;
+    };
+    std::vector<Line> lines;
+    for (const auto& u : report.uncomputed) {
+        std::string what = "\"" + u.label + "\" (" + u.column + ")";
+        if (!u.missing.empty()) {
+            what += " – brak wartości: ";
+            for (std::size_t i = 0; i < u.missing.size(); ++i) {
+                const auto& m = u.missing[i];
+                if (i)
+                    what += "; ";
+                what += m.table + (m.row ? " (id " + std::to_string(*m.row) + ")" : std::string()) + " " + m.column;
+            }
+        } else if (!u.reason.empty()) {
+            what += " – " + u.reason;
+        }
+        const std::string parcel = u.parcelName.empty() ? std::to_string(u.parcelId) : u.parcelName;
+        auto it = std::find_if(lines.begin(), lines.end(), [&](const Line& l) { return l.what == what; });
+        if (it == lines.end())
+            lines.push_back({what, {parcel}});
+        else
+            it->parcels.push_back(parcel);
+    }
+    constexpr std::size_t kNamesShown = 10;
+    std::string text = "Nie wszystkie wartości udało się obliczyć; poprzednie wartości pozostały bez zmian.\n";
+    for (const auto& l : lines) {
+        text += l.parcels.size() == 1 ? "Działka " : "Działki ";
+        for (std::size_t i = 0; i < l.parcels.size() && i < kNamesShown; ++i)
+            text += (i ? ", " : "") + l.parcels[i];
+        if (l.parcels.size() > kNamesShown)
+            text += " i " + std::to_string(l.parcels.size() - kNamesShown) + " innych";
+        text += ": " + l.what + "\n";
+    }
+    for (const auto& f : report.failures)
+        text += "Działka " + std::to_string(f.parcelId) + ": błąd w " + f.routine + ": " + f.message + "\n";
+    return text;
+}
+
+RecalcReport recalcParcel(Database& db, std::int64_t parcelId)
+{
+    auto r = Recalculator::forParcel(db, parcelId);
+    store::Savepoint unit(db, "recalc_parcel");
+    r.recalcParcel(parcelId);
+    unit.commit();
+    return r.report();
+}
+
+RecalcReport recalcRegister(Database& db, app::FarmYear farmYear, const RecalcProgress& progress, RecalcOptions options)
+{
+    auto r = Recalculator::forFarmYear(db, farmYear, options);
+    r.recalcAll(progress);
+    return r.report();
+}
+
+} // namespace zentrix::plan

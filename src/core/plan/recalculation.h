@@ -1,0 +1,129 @@
+#pragma once
+
+// The nitrogen and nutrient recalculations of the plan:
+//   recalc_dz_pn  – the requirement side (soil and crop nitrogen, the maximum and allowed doses,
+//                   the lime, magnesium, phosphorus and potassium requirements, the nitrogen
+//                   balance);
+//   calc_h_el_rn  – the coverage of the P, K, Mg and lime requirements by the applications;
+//   update_N_pn   – the application side (nitrogen from natural and mineral fertilizers, the part
+//                   taken up by the plant, the coverage of the allowed dose).
+// The parcel recalculation runs recalc_dz_pn, calc_h_el_rn, update_N_pn for one parcel; the
+// register recalculation runs calc_h_el_rn, recalc_dz_pn, update_N_pn for every parcel of a
+// farm-year.
+//
+// Every value stands alone: a value that cannot be computed (a missing reference coefficient, a
+// missing input, a division by zero) is not written — its column keeps its previous value — and
+// is listed in the report with the missing values behind it (table, row, column); every other
+// value is still computed and written. Where all inputs are present the results are exactly those
+// of the rules. The seven nitrogen figures Field_1..Field_7 are written only when Field_4 (the
+// requirement as a share of the maximum dose) can be computed.
+//
+// Each routine of a parcel is a unit (savepoint): a failure of the engine undoes that routine
+// alone, is listed in the report, and the next routine and parcel still run.
+
+#include "app/context.h"
+#include "store/database.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zentrix::plan {
+
+// A value the computation needed and did not find.
+struct MissingValue {
+    std::string table;               // t_culture, t_soil_category, t_plan_nawozovy, ...
+    std::optional<std::int64_t> row; // the row's id (empty when the row itself is missing)
+    std::string column;
+    friend bool operator==(const MissingValue&, const MissingValue&) = default;
+};
+
+// One value of one parcel that was not computed (its column kept its previous value).
+struct UncomputedValue {
+    std::int64_t parcelId = 0;
+    std::string parcelName;        // rol_dz
+    std::string column;            // Field_6, CaO_t, ...
+    std::string label;             // the column's Polish label
+    std::vector<MissingValue> missing;
+    std::string reason;            // when nothing is missing: e.g. a division by zero
+};
+
+// A routine that failed in the engine and was undone.
+struct RoutineFailure {
+    std::int64_t parcelId = 0;
+    std::string routine; // recalc_dz_pn, calc_h_el_rn, update_N_pn
+    std::string message; // the engine's text
+};
+
+struct RecalcReport {
+    int parcels = 0; // parcels recalculated
+    std::vector<UncomputedValue> uncomputed;
+    std::vector<RoutineFailure> failures;
+    bool complete() const { return uncomputed.empty() && failures.empty(); }
+    // The uncomputed values of one column of one parcel (tests and cells).
+    const UncomputedValue* find(std::int64_t parcelId, std::string_view column) const;
+};
+
+// The one message for the user: every value that could not be computed with the missing values
+// behind it, one line each, then the failed routines; empty when the report is complete.
+std::string recalcReportText(const RecalcReport& report);
+
+// Progress of the register recalculation: parcels done of the total (called after each parcel,
+// and once with 0 before the first).
+using RecalcProgress = std::function<void(int done, int total)>;
+
+struct RecalcOptions {
+    // The register recalculation runs inside one transaction with its statements prepared once
+    // and reused. False runs every statement on its own (autocommit), preparing it each time,
+    // as the statement-by-statement way does; only the benchmark compares the two.
+    bool oneTransaction = true;
+};
+
+// The recalculations over one farm-year. The reference tables, the farm's fertilizer lists and
+// the parcels' applications are read once when it is made; the parcels' own values are kept up
+// to date as the routines write them.
+class Recalculator {
+public:
+    // For every parcel of the farm-year.
+    static Recalculator forFarmYear(store::Database& db, app::FarmYear farmYear, RecalcOptions options = {});
+    // For one parcel. Throws PlanError when there is no such parcel.
+    static Recalculator forParcel(store::Database& db, std::int64_t parcelId, RecalcOptions options = {});
+
+    Recalculator(Recalculator&&) noexcept;
+    Recalculator& operator=(Recalculator&&) noexcept;
+    ~Recalculator();
+
+    // The routines for one parcel of this recalculator. A parcel it does not know does nothing.
+    void recalcDzPn(std::int64_t parcelId);
+    void calcHElRn(std::int64_t parcelId);
+    void updateNPn(std::int64_t parcelId);
+
+    // The parcel recalculation: recalc_dz_pn, calc_h_el_rn, update_N_pn.
+    void recalcParcel(std::int64_t parcelId);
+    // The register recalculation: for every parcel in the order of the plan (by id), calc_h_el_rn,
+    // recalc_dz_pn, update_N_pn. Within one transaction unless the options say otherwise.
+    void recalcAll(const RecalcProgress& progress = {});
+
+    // The parcels in the order the register recalculation walks them.
+    std::vector<std::int64_t> parcelIds() const;
+    const RecalcReport& report() const;
+
+private:
+    struct Impl;
+    explicit Recalculator(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// The parcel recalculation of one parcel (all or nothing per routine). Throws PlanError when
+// there is no such parcel.
+RecalcReport recalcParcel(store::Database& db, std::int64_t parcelId);
+
+// The register recalculation of a farm-year (ask kRecalculateRegisterQuestion first when the
+// user starts it).
+RecalcReport recalcRegister(store::Database& db, app::FarmYear farmYear, const RecalcProgress& progress = {},
+                            RecalcOptions options = {});
+
+} // namespace zentrix::plan

@@ -1,0 +1,342 @@
+// Parcels of the plan: the edit buffer and its save rules, the lists and commands of the plan tab,
+// and the register grid's warning font.
+
+#include "plan/parcel_row.h"
+#include "plan/parcels.h"
+#include "plan/plan_messages.h"
+#include "plan/plan_text.h"
+#include "test_plan_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace zentrix;
+using namespace zentrix::testing;
+using plan::ParcelField;
+using plan::PlanError;
+using F = plan::ParcelField;
+
+namespace {
+
+struct Parcels : PlanTest {
+    // A new parcel with the twelve required values typed as in the window.
+    plan::ParcelRow typedParcel(const std::string& powH = "2", const std::string& powHReal = "2")
+    {
+        auto row = plan::ParcelRow::create(db, fy);
+        const std::pair<const char*, std::string> values[] = {
+            {"rol_dz", "1"},       {"nom_dz", "12/1"},     {"pow_h_real", powHReal}, {"pow_h", powH},
+            {"id_uprawa", "900"},  {"plon_t", "6,0"},      {"id_type_plant", "1"},   {"id_kat_gleby", "2"},
+            {"id_z_pH", "1"},      {"id_z_P2O5", "1"},     {"id_z_K2O", "1"},        {"id_z_Mg", "1"},
+        };
+        for (const auto& [column, text] : values)
+            row.set(column, text);
+        return row;
+    }
+    std::int64_t parcelCount()
+    {
+        return *db.scalar<std::int64_t>("SELECT count(*) FROM t_plan_nawozovy WHERE id_info = ?1 AND id_year = ?2",
+                                        fy.clientId, fy.yearId);
+    }
+};
+
+PlanError::Kind refusalOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const PlanError& e) {
+        return e.kind();
+    }
+    ADD_FAILURE() << "no refusal";
+    return PlanError::Kind::Refused;
+}
+
+} // namespace
+
+TEST_F(Parcels, TheTwelveRequiredValuesEnableSaving)
+{
+    auto row = typedParcel();
+    EXPECT_TRUE(row.canSave());
+    // Every one of the twelve, cleared alone, disables saving; the previous-crop values do not count.
+    for (auto f : plan::requiredParcelFields()) {
+        SCOPED_TRACE(std::string(plan::parcelColumn(f)));
+        auto copy = row;
+        copy.set(f, "");
+        EXPECT_FALSE(copy.canSave());
+        EXPECT_EQ(copy.missingRequired(), std::vector<ParcelField>{f});
+        EXPECT_EQ(refusalOf([&] { copy.save(); }), PlanError::Kind::RequiredMissing);
+    }
+    EXPECT_EQ(plan::requiredParcelFields().size(), 12u);
+    row.set("col_tn_przed", "");
+    EXPECT_TRUE(row.canSave());
+    EXPECT_EQ(parcelCount(), 0);
+}
+
+TEST_F(Parcels, TheFertilizedAreaMayNotExceedTheParcel)
+{
+    struct Case {
+        const char* powH;
+        const char* powHReal;
+        bool saved;
+    };
+    for (const auto& c : {Case{"2", "2", true}, Case{"2,01", "2", false}, Case{"1,5", "2", true}}) {
+        SCOPED_TRACE(c.powH);
+        auto row = typedParcel(c.powH, c.powHReal);
+        if (c.saved) {
+            const auto outcome = row.save();
+            EXPECT_TRUE(outcome.written);
+            EXPECT_DOUBLE_EQ(*parcelValue(db, outcome.id, F::Field2), 150); // recalculated
+            continue;
+        }
+        try {
+            row.save();
+            FAIL() << "saved";
+        } catch (const PlanError& e) {
+            EXPECT_EQ(e.what(), std::string(plan::kAreaTooLargeText));
+            EXPECT_EQ(e.column(), "pow_h");
+        }
+        EXPECT_EQ(row.displayText(F::PowH), c.powH); // the edits stay
+        EXPECT_TRUE(row.isNew());
+    }
+    EXPECT_EQ(parcelCount(), 2);
+}
+
+TEST_F(Parcels, SavingWithoutAChangeWritesAndRecalculatesNothing)
+{
+    const auto id = typedParcel().save().id;
+    setParcel(db, id, "Field_2", 1);
+    auto row = plan::ParcelRow::load(db, id);
+    const auto outcome = row.save();
+    EXPECT_FALSE(outcome.written);
+    EXPECT_DOUBLE_EQ(*parcelValue(db, id, F::Field2), 1);
+    row.set("plon_t", "5");
+    EXPECT_TRUE(row.save().written);
+    EXPECT_DOUBLE_EQ(*parcelValue(db, id, F::Field2), 125);
+}
+
+TEST_F(Parcels, TypedValuesAreCheckedWhenAssigned)
+{
+    auto row = plan::ParcelRow::create(db, fy);
+    struct Case {
+        const char* column;
+        const char* text;
+        PlanError::Kind kind;
+    };
+    const Case cases[] = {
+        {"pow_h", "abc", PlanError::Kind::NotANumber},
+        {"pow_h", "-1", PlanError::Kind::Negative},
+        {"id_uprawa", "99999", PlanError::Kind::UnknownKey},
+        {"id_uprawa", "1,5", PlanError::Kind::NotAWholeNumber},
+        {"id_ob_przed", "11003", PlanError::Kind::UnknownKey}, // not in this farm-year's list
+        {"Field_2", "1", PlanError::Kind::ReadOnlyField},
+        {"uprawa_file", "x", PlanError::Kind::ReadOnlyField},
+        {"nie_ma", "1", PlanError::Kind::UnknownField},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + "=" + c.text);
+        EXPECT_EQ(refusalOf([&] { row.set(c.column, c.text); }), c.kind);
+    }
+    EXPECT_FALSE(row.isModified());
+    // A refusal names the field by its Polish label.
+    try {
+        row.set("pow_h", "abc");
+    } catch (const PlanError& e) {
+        EXPECT_NE(std::string(e.what()).find("Powierzchnia, na której zastosowano nawóz"), std::string::npos);
+    }
+    addNaturalFertilizer(db, fy, 11003, 10, 5, 3);
+    row.set("ob_przed", "11003");
+    EXPECT_EQ(row.key(F::IdObPrzed), 11003);
+}
+
+TEST_F(Parcels, DeletingAParcelTakesItsApplicationsAndRunsTheBalancesWhateverTheAnswer)
+{
+    addNaturalFertilizer(db, fy, 11003, 100, 5, 3);
+    const auto mineral = addMineralFertilizer(db, fy, 34, 0, 0, 1000);
+    const auto kept = addFullParcel(db, fy, "1");
+    const auto gone = addFullParcel(db, fy, "2");
+    addNaturalDose(db, kept, 11003, 10, 2);
+    addNaturalDose(db, gone, 11003, 20, 2);
+    addMineralDose(db, gone, mineral, 100);
+    plan::recalcAllBalances(db, fy);
+    auto used = [&] {
+        return *db.scalar<double>("SELECT col_inv FROM t_list_natural WHERE id = 11003 AND id_info = ?1", fy.clientId);
+    };
+    EXPECT_DOUBLE_EQ(used(), 60);
+
+    // No: nothing deleted, the balances run (a stale balance is corrected).
+    db.exec("UPDATE t_list_natural SET col_inv = 0 WHERE id = 11003");
+    EXPECT_FALSE(plan::deleteParcel(db, fy, gone, false));
+    EXPECT_DOUBLE_EQ(used(), 60);
+
+    EXPECT_TRUE(plan::deleteParcel(db, fy, gone, true));
+    EXPECT_EQ(*db.scalar<std::int64_t>("SELECT count(*) FROM t_plan_nawozovy_natural_detail WHERE id_plan_nawozovy = ?1",
+                                       gone),
+              0);
+    EXPECT_EQ(*db.scalar<std::int64_t>("SELECT count(*) FROM t_plan_nawozovy_mineral_detail WHERE id_plan_nawozovy = ?1",
+                                       gone),
+              0);
+    EXPECT_DOUBLE_EQ(used(), 20);
+    EXPECT_DOUBLE_EQ(*db.scalar<double>("SELECT saldo FROM t_list_mineral_nitr_fert WHERE id = ?1", mineral), 1000);
+
+    EXPECT_EQ(plan::deleteAllParcels(db, fy), 1);
+    EXPECT_EQ(parcelCount(), 0);
+    EXPECT_EQ(*db.scalar<std::int64_t>("SELECT count(*) FROM t_plan_nawozovy_natural_detail"), 0);
+    EXPECT_DOUBLE_EQ(used(), 0);
+}
+
+TEST_F(Parcels, CopyFromThePreviousYearTakesExactlyTheListedColumns)
+{
+    // Year 10 is 2024; year 9 is 2023.
+    const app::FarmYear previous{fy.clientId, 9};
+    const auto old = addFullParcel(db, previous, "7");
+    db.exec("UPDATE t_plan_nawozovy SET uprawa_file = 'pszenica', id_rod_przed = 1, col_tn_przed = 20, "
+            "Field_2 = 99, nom_dz_2 = 'x' WHERE id = ?1",
+            old);
+    addNaturalDose(db, old, 11003, 10, 2);
+    addFullParcel(db, addClient(db, 9), "other farm");
+
+    const auto copied = plan::copyParcelsFromPreviousYear(db, fy);
+    EXPECT_EQ(copied.outcome, plan::CopyOutcome::Copied);
+    EXPECT_EQ(copied.parcels, 1);
+    const auto rows = plan::loadParcels(db, fy);
+    ASSERT_EQ(rows.size(), 1u);
+    const auto& r = rows[0];
+    EXPECT_EQ(r.text(F::RolDz), "7");
+    EXPECT_EQ(r.text(F::UprawaFile), "pszenica");
+    EXPECT_EQ(r.number(F::IdUprawa), 900);
+    EXPECT_EQ(r.number(F::PlonT), 6);
+    EXPECT_EQ(r.number(F::IdZMg), 1);
+    EXPECT_FALSE(r.number(F::IdRodPrzed));
+    EXPECT_FALSE(r.number(F::ColTnPrzed));
+    EXPECT_FALSE(r.number(F::Field2));
+    EXPECT_FALSE(r.text(F::NomDz2));
+    EXPECT_EQ(*db.scalar<std::int64_t>("SELECT count(*) FROM t_plan_nawozovy_natural_detail WHERE id_plan_nawozovy = ?1",
+                                       r.id),
+              0);
+
+    EXPECT_EQ(plan::copyParcelsFromPreviousYear(db, fy).outcome, plan::CopyOutcome::Refused);
+    // The first year has no previous one: nothing, no message.
+    EXPECT_EQ(plan::copyParcelsFromPreviousYear(db, {fy.clientId, 1}).outcome, plan::CopyOutcome::NoPreviousYear);
+}
+
+TEST_F(Parcels, SowingSummaryGroupsByCropNameWithUnplacedFirst)
+{
+    db.execScript("INSERT INTO t_culture (id, uprawa) VALUES (901, 'Łubin'), (902, 'Ziemniak'), (903, 'Ziemniak');");
+    const std::pair<std::optional<int>, double> parcels[] = {
+        {902, 1.5}, {901, 2}, {std::nullopt, 0.25}, {903, 1}, {900, 3}};
+    for (const auto& [crop, area] : parcels) {
+        db.exec("INSERT INTO t_plan_nawozovy (id_info, id_year, id_uprawa, pow_h) VALUES (?1, ?2, ?3, ?4)", fy.clientId,
+                fy.yearId, crop, area);
+    }
+    const auto text = plan::sowingSummaryText(plan::sowingSummary(db, fy));
+    EXPECT_EQ(text, "Nie rozmieszczone - 0,25 (ha)\n\rŁubin - 2 (ha)\n\rTestowa - 3 (ha)\n\rZiemniak - 2,5 (ha)\n\r");
+}
+
+TEST_F(Parcels, SortingByTheTitlesFollowsThePolishAlphabet)
+{
+    db.execScript("INSERT INTO t_culture (id, uprawa) VALUES (901, 'Łubin'), (902, 'Lucerna'), (903, 'Żyto');");
+    for (int crop : {903, 901, 902})
+        db.exec("INSERT INTO t_plan_nawozovy (id_info, id_year, id_uprawa, rol_dz, pow_h) VALUES (?1, ?2, ?3, ?4, ?5)",
+                fy.clientId, fy.yearId, crop, std::to_string(crop), crop / 100.0);
+    auto names = [&](plan::ParcelOrder order) {
+        std::vector<std::string> out;
+        for (const auto& r : plan::loadParcels(db, fy, order))
+            out.push_back(*r.lookup(plan::ParcelLookupValue::Uprawa));
+        return out;
+    };
+    EXPECT_EQ(names({plan::ParcelSort::Uprawa, false}), (std::vector<std::string>{"Lucerna", "Łubin", "Żyto"}));
+    EXPECT_EQ(names({plan::ParcelSort::Uprawa, true}), (std::vector<std::string>{"Żyto", "Łubin", "Lucerna"}));
+    EXPECT_EQ(names({plan::ParcelSort::PowH, false}), (std::vector<std::string>{"Łubin", "Lucerna", "Żyto"}));
+    EXPECT_EQ(names({}), (std::vector<std::string>{"Żyto", "Łubin", "Lucerna"})); // as entered
+}
+
+TEST_F(Parcels, RegisterGridWarningFont)
+{
+    struct Case {
+        const char* column;
+        std::optional<double> dawNnNAll, field8, field6, rnP;
+        bool warning;
+    };
+    const Case cases[] = {
+        {"Daw_nn_N_all", 170, {}, {}, {}, false},
+        {"Daw_nn_N_all", 170.01, {}, {}, {}, true},
+        {"Daw_nn_N_all", std::nullopt, {}, {}, {}, false},
+        {"Field_8", {}, 120, 0, {}, true},
+        {"uprawa", {}, 120, 0, {}, true},
+        {"Field_8", {}, 120, 10, {}, true},
+        {"uprawa", {}, 120, 10, {}, false},
+        {"uprawa", {}, 100, 0, {}, false},
+        {"rn_p_CaO", {}, {}, {}, 100.01, true},
+        {"rn_p_CaO", {}, {}, {}, 100, false},
+        {"pow_h", {}, 500, 0, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column));
+        plan::ParcelRecord r;
+        r.numbers[static_cast<std::size_t>(F::DawNnNAll)] = c.dawNnNAll;
+        r.numbers[static_cast<std::size_t>(F::Field8)] = c.field8;
+        r.numbers[static_cast<std::size_t>(F::Field6)] = c.field6;
+        r.numbers[static_cast<std::size_t>(F::RnPCaO)] = c.rnP;
+        EXPECT_EQ(plan::registerCellStyle(r, c.column), c.warning ? plan::kWarningStyle : plan::CellStyle{});
+    }
+}
+
+TEST_F(Parcels, GridTextsUseTheColumnFormats)
+{
+    plan::ParcelRecord r;
+    r.texts[static_cast<std::size_t>(F::RolDz)] = "12";
+    r.numbers[static_cast<std::size_t>(F::Field8)] = 95.5;
+    r.numbers[static_cast<std::size_t>(F::PowH)] = 2.345;
+    const auto& columns = plan::registerGridColumns();
+    auto column = [&](std::string_view name) {
+        return *std::find_if(columns.begin(), columns.end(), [&](const auto& c) { return c.name == name; });
+    };
+    EXPECT_EQ(plan::parcelCellText(r, column("rol_dz")), " 12");
+    EXPECT_EQ(plan::parcelCellText(r, column("Field_8")), "95,50%");
+    EXPECT_EQ(plan::parcelCellText(r, column("pow_h")), "2,35");
+    // A result never computed shows "brak danych".
+    EXPECT_EQ(plan::parcelCellText(r, column("Daw_nn_N_all")), "brak danych");
+    EXPECT_EQ(plan::kPlanGridFrozenColumns, 4);
+    EXPECT_EQ(plan::planGridColumns().front().title, "Ozn. działki rolnej");
+}
+
+TEST_F(Parcels, FarmLevelNitrogenFromNaturalFertilizers)
+{
+    // 2 ha × 30 t/ha × 3 kg N/t = 180 kg; 1 ha × 0 = 0; the farm has 3 ha: 60 kg N/ha.
+    addNaturalFertilizer(db, fy, 11003, 100, 3, 3);
+    const auto a = addFullParcel(db, fy, "1");
+    const auto b = addFullParcel(db, fy, "2");
+    setParcel(db, b, "pow_h", 1);
+    addNaturalDose(db, a, 11003, 30, 2);
+    auto figure = plan::farmNaturalNitrogen(db, fy);
+    EXPECT_DOUBLE_EQ(*figure.kgPerHa, 60);
+    EXPECT_FALSE(figure.aboveLimit());
+    EXPECT_EQ(plan::farmNaturalNitrogenLine(figure),
+              "Średnia dawka N z nawozów naturalnych w gospodarstwie: 60,00 kg N/ha (limit 170)");
+    addNaturalDose(db, b, 11003, 100, 2); // + 300 kg: 160 kg N/ha... and above with more
+    addNaturalDose(db, b, 11003, 10, 2);  // + 30 kg: 170 kg N/ha
+    EXPECT_FALSE(plan::farmNaturalNitrogen(db, fy).aboveLimit());
+    addNaturalDose(db, b, 11003, 0.01, 2);
+    EXPECT_TRUE(plan::farmNaturalNitrogen(db, fy).aboveLimit());
+    // A fertilizer without its nitrogen content cannot be counted: no figure is shown.
+    db.exec("UPDATE t_list_natural SET col_Azot_tn = NULL WHERE id = 11003");
+    figure = plan::farmNaturalNitrogen(db, fy);
+    EXPECT_EQ(plan::farmNaturalNitrogenLine(figure),
+              "Średnia dawka N z nawozów naturalnych w gospodarstwie: brak danych (limit 170)");
+}
+
+TEST_F(Parcels, ChoicesOfTheParcelWindow)
+{
+    // Crops by name in Polish order; the previous-crop manure list only with manure (group 3) when
+    // filtered, in the order of the farm's list.
+    const auto crops = plan::parcelChoices(db, fy, plan::ParcelLookup::Culture);
+    for (std::size_t i = 1; i < crops.size(); ++i)
+        EXPECT_FALSE(plan::polishLess(crops[i].text, crops[i - 1].text)) << crops[i].text;
+    addNaturalFertilizer(db, fy, 14001, 10, 3, 4);
+    addNaturalFertilizer(db, fy, 11003, 10, 5, 3);
+    addNaturalFertilizer(db, addClient(db, 10), 11004, 10, 5, 3);
+    EXPECT_EQ(plan::parcelChoices(db, fy, plan::ParcelLookup::FarmNatural).size(), 2u);
+    const auto manure = plan::parcelChoices(db, fy, plan::ParcelLookup::FarmNatural, true);
+    ASSERT_EQ(manure.size(), 1u);
+    EXPECT_EQ(manure[0].id, 11003);
+    const auto soils = plan::parcelChoices(db, fy, plan::ParcelLookup::SoilCategory);
+    EXPECT_EQ(soils.front().id, 1);
+}
