@@ -108,8 +108,9 @@ HerdFile readHerdRecords(const util::CsvReader& reader)
 {
     HerdFile file;
     if (reader.colCount() + 1 < kHerdFileFields) {
-        file.problems.push_back({1, lineText(1, "nagłówek ma " + std::to_string(reader.colCount() + 1) +
-                                                    " pól, potrzeba " + std::to_string(kHerdFileFields))});
+        file.problems.push_back({1, lineText(1, "za mało pól w nagłówku (" +
+                                                    std::to_string(reader.colCount() + 1) + ", potrzeba " +
+                                                    std::to_string(kHerdFileFields) + ")")});
         return file;
     }
     file.animals.reserve(reader.records().size());
@@ -343,6 +344,56 @@ std::vector<ClassSummaryRow> summarize(const std::vector<WorkRow>& rows, const s
         out.push_back(std::move(s));
     }
     return out;
+}
+
+const std::vector<SummaryColumnInfo>& summaryColumns()
+{
+    static const std::vector<SummaryColumnInfo> columns = {
+        {SummaryColumn::Group, "group_name", "Grup zwierząt", false, false},
+        {SummaryColumn::Name, "name", "Rodzaj zwierząt", false, false},
+        {SummaryColumn::StanNaPocz, "stan_na_pocz", "Stan na początku roku", true, false},
+        {SummaryColumn::PrRazem, "pr_razem", "Przychody razem", true, false},
+        {SummaryColumn::RozRazem, "roz_razem", "Rozchody razem", true, false},
+        {SummaryColumn::StanNaKon, "stan_na_kon", "Stan na koniec roku", true, false},
+        {SummaryColumn::StanSr, "stan_sr",
+         "Metoda 1 Obliczenia według wzorów CDR(bydło mleczne, bydło mięsne)|Stan średnio- roczny", false, true},
+        {SummaryColumn::Djp, "col_DJP", "Metoda 1 Obliczenia według wzorów CDR(bydło mleczne, bydło mięsne)|Ilość DJP",
+         true, true},
+    };
+    return columns;
+}
+
+std::optional<double> summaryValue(const ClassSummaryRow& r, SummaryColumn c)
+{
+    switch (c) {
+    case SummaryColumn::Group:
+    case SummaryColumn::Name: return std::nullopt;
+    case SummaryColumn::StanNaPocz: return r.stanNaPocz;
+    case SummaryColumn::PrRazem: return r.prRazem;
+    case SummaryColumn::RozRazem: return r.rozRazem;
+    case SummaryColumn::StanNaKon: return r.stanNaKon;
+    case SummaryColumn::StanSr: return r.stanSr;
+    case SummaryColumn::Djp: return r.djp;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> summaryTotal(const std::vector<ClassSummaryRow>& rows, SummaryColumn c)
+{
+    double sum = 0;
+    for (const auto& r : rows) {
+        const auto v = summaryValue(r, c);
+        if (!v)
+            return std::nullopt;
+        sum += *v;
+    }
+    return util::round2(sum);
+}
+
+std::string importPeriodText(const app::Period& p)
+{
+    return "Okres raportowania dla \u043Ebrotu stada od: " + util::formatIsoDate(p.from) + " do " +
+           util::formatIsoDate(p.to);
 }
 
 // ---- On the database ---------------------------------------------------------------------------

@@ -167,6 +167,26 @@ std::vector<ClassSummaryRow> summarize(const std::vector<WorkRow>& rows,
                                        const std::map<std::string, BirthDates>& births, const app::Period& period,
                                        const std::function<ClassInfo(int)>& classInfo);
 
+// The columns of the summary as the preview grid and the command line show them; the four counts
+// and the livestock units have totals.
+enum class SummaryColumn { Group, Name, StanNaPocz, PrRazem, RozRazem, StanNaKon, StanSr, Djp };
+struct SummaryColumnInfo {
+    SummaryColumn column;
+    std::string_view key;     // the work table's column (the group and name: of the class)
+    std::string_view caption; // the grid's title ("|" starts the next lower title level)
+    bool total;
+    bool real;                // two decimals, empty as "brak danych"
+};
+const std::vector<SummaryColumnInfo>& summaryColumns();
+// A numeric cell (nothing for the group and name columns, and for a figure that waits for a
+// coefficient).
+std::optional<double> summaryValue(const ClassSummaryRow& row, SummaryColumn column);
+// The column's total; nothing when a row's figure is missing.
+std::optional<double> summaryTotal(const std::vector<ClassSummaryRow>& rows, SummaryColumn column);
+
+// "Okres raportowania dla оbrotu stada od: S do E" (the "о" is Cyrillic), dates as yyyy-mm-dd.
+std::string importPeriodText(const app::Period& period);
+
 // ---- The import on the database ----------------------------------------------------------------
 
 // The reporting period of the farm-year for the period start `pOs` (0 July, 1 March).
