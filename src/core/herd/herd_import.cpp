@@ -468,11 +468,14 @@ std::string farmNumber(Database& db, const app::FarmYear& fy)
 // The keeper number of the last animal of the work table (the animal of its last row).
 std::optional<std::string> loadedKeeper(Database& db, const app::FarmYear& fy)
 {
-    return db.scalar<std::string>(
-        "SELECT l.nm_pr FROM t_obrot_stada_2 w JOIN List_os_3 l ON l.num_ident = w.nom_ident AND "
-        "l.id_info = w.id_info AND l.id_year = w.id_year WHERE w.id_info = ?1 AND w.id_year = ?2 "
-        "ORDER BY w.rowid DESC, l.rowid DESC LIMIT 1",
+    const auto ident = db.scalar<std::string>(
+        "SELECT nom_ident FROM t_obrot_stada_2 WHERE id_info = ?1 AND id_year = ?2 ORDER BY rowid DESC LIMIT 1",
         fy.clientId, fy.yearId);
+    if (!ident)
+        return std::nullopt;
+    return db.scalar<std::string>("SELECT nm_pr FROM List_os_3 WHERE id_info = ?1 AND id_year = ?2 AND "
+                                  "num_ident = ?3 ORDER BY rowid DESC LIMIT 1",
+                                  fy.clientId, fy.yearId, *ident);
 }
 
 } // namespace
