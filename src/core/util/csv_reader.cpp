@@ -60,7 +60,10 @@ void CsvReader::openText(std::string_view text)
             columns_ = splitLine(line, delimiter_);
             header = false;
         } else if (!line.empty()) {
-            records_.push_back({lineNo, splitLine(line, delimiter_)});
+            auto fields = splitLine(line, delimiter_);
+            // A line of delimiters only (what spreadsheets leave after the data) carries nothing.
+            if (std::any_of(fields.begin(), fields.end(), [](const std::string& f) { return !f.empty(); }))
+                records_.push_back({lineNo, std::move(fields)});
         }
     }
 }

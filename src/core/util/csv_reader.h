@@ -8,7 +8,8 @@
 // - Encoding: a byte-order mark selects UTF-8 or UTF-16; without one the bytes are UTF-8 when
 //   they are valid UTF-8, otherwise Windows-1250 (text_encoding.h).
 // - Lines end in CRLF, LF or CR. A line break at the end of the file does not make an empty
-//   record, and empty lines carry no record at all; every record keeps the number of its line in
+//   record, and empty lines (or lines of delimiters only, as spreadsheets leave them) carry no
+//   record at all; every record keeps the number of its line in
 //   the file (the header is line 1), so a message can point at it.
 // - Fields are separated by the delimiter only; blanks are kept as part of a field. A field that
 //   starts with a double quote runs to the closing quote and may contain the delimiter; two

@@ -145,6 +145,8 @@ void HerdImportDialog::build()
     layout->addWidget(import_, 0, Qt::AlignRight);
 
     connect(choose_, &QPushButton::clicked, this, [this] { chooseFile(); });
+    // A path typed or pasted serves as well as one chosen.
+    connect(file_, &QLineEdit::textEdited, this, [this](const QString& t) { load_->setEnabled(!t.trimmed().isEmpty()); });
     connect(load_, &QPushButton::clicked, this, [this] { load(); });
     connect(import_, &QPushButton::clicked, this, [this] { importToDatabase(); });
     connect(group, &QButtonGroup::idToggled, this, [this](int, bool checked) {

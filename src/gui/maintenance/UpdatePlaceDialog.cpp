@@ -46,6 +46,8 @@ UpdatePlaceDialog::UpdatePlaceDialog(store::Database& db, QWidget* parent) : QDi
     layout->addWidget(progress_);
 
     connect(choose_, &QPushButton::clicked, this, [this] { chooseFile(); });
+    // A path typed or pasted serves as well as one chosen.
+    connect(path_, &QLineEdit::textEdited, this, [this](const QString& t) { load_->setEnabled(!t.trimmed().isEmpty()); });
     connect(load_, &QPushButton::clicked, this, [this] { loadAndMerge(); });
 }
 

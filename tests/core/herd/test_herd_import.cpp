@@ -1,4 +1,5 @@
 #include "herd/herd_import.h"
+#include "util/text_encoding.h"
 
 #include "test_herd_support.h"
 
@@ -396,4 +397,16 @@ TEST_F(HerdImportDb, AShortHeaderLetsNoLineBeRead)
         ASSERT_EQ(e.problems().size(), 1u);
         EXPECT_EQ(e.problems()[0].line, 1);
     }
+}
+
+// The register's file re-saved in Windows-1250 with LF line ends: "bydło" is still cattle.
+TEST_F(HerdImportDb, AWindows1250FileIsReadAlike)
+{
+    writeFile(file, util::toWindows1250(fileOf({animal("PL1", "bydło", "2023-01-01", "", "XX", "HO", "2022-01-01"),
+                                                animal("PL2", "bydło", "2023-08-01", "", "XY", "LM", "2023-07-30")},
+                                               "\n")));
+    const auto loaded = loadHerdFile(h.db, fy, file, 0);
+    EXPECT_EQ(loaded.animals, 2);
+    EXPECT_FALSE(loaded.otherFarm);
+    EXPECT_EQ(h.db.scalar<std::int64_t>("SELECT count(*) FROM List_os_3 WHERE Gatunek = 'bydło'"), 2);
 }

@@ -1,4 +1,5 @@
 #include "maintenance/teryt_update.h"
+#include "util/text_encoding.h"
 
 #include "../store/test_support.h"
 
@@ -230,4 +231,17 @@ TEST(TerytMerge, TheShippedTablesTakeThe2025Edition)
     EXPECT_EQ(logWithout(r.log, "Zastąpienie powiatu").size(), 0u) << "KARKONOSKI is karkonoski";
     for (const auto& l : logWithout(r.log, "Zastąpienie gmina"))
         EXPECT_EQ(l.find("Stargard"), std::string::npos) << l;
+}
+
+// A list re-saved by a spreadsheet: Windows-1250 without a mark, LF line ends, empty rows of
+// delimiters at the end.
+TEST(TerytMerge, AWindows1250FileGivesTheSameNames)
+{
+    TerytDb t;
+    std::ofstream(t.file, std::ios::binary)
+        << util::toWindows1250("WOJ;POW;GMI;RODZ;NAZWA;NAZWA_DOD;STAN_NA\n14;99;05;4;Ząbki;miasto;2025-01-01\n"
+                               ";;;;;;\n;;;;;;\n");
+    const auto r = t.stageAndMerge(t.file);
+    EXPECT_EQ(logWithout(r.log, "Dodano"), (std::vector<std::string>{"Dodano gmina \"Ząbki miasto\""}));
+    EXPECT_EQ(t.db.scalar<std::int64_t>("SELECT count(*) FROM t_Gmina WHERE Name = 'Ząbki miasto'"), 1);
 }

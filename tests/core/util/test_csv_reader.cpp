@@ -58,8 +58,8 @@ TEST(CsvReader, LineEndsAndTheFinalBreak)
 TEST(CsvReader, EmptyLinesInsideCarryNoRecordButKeepTheNumbering)
 {
     CsvReader r;
-    r.openText("A;B\n1;2\n\n3;4\n");
-    EXPECT_EQ(linesOf(r), (std::vector<int>{2, 4}));
+    r.openText("A;B\n1;2\n\n3;4\n;\n\"\";\n ;\n");
+    EXPECT_EQ(linesOf(r), (std::vector<int>{2, 4, 7})); // a blank is text, not an empty field
 }
 
 TEST(CsvReader, SplittingQuotesDelimitersAndBlanks)
