@@ -3,11 +3,15 @@
 
 #include "gui_support.h"
 
+#include "app/FarmScope.h"
 #include "herd/HerdImportDialog.h"
+#include "herd/HerdTab.h"
 #include "maintenance/UpdatePlaceDialog.h"
 #include "widgets/DataGrid.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -178,6 +182,37 @@ private slots:
         QVERIFY(!dialog.importToDatabase());
         QCOMPARE(herdRows(), 0);
         QVERIFY(saveScreenshot(&dialog, u"herd-import-other-farm.png"_s));
+    }
+
+    // The herd tab's "Ładowanie z pliku CSV" opens the window; an import shows the new rows.
+    void theHerdTabsButtonOpensTheImport()
+    {
+        Answers answers;
+        FarmScope scope;
+        scope.set(farm);
+        HerdTab tab(*db, scope);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        QVERIFY(tab.importAction()->isEnabled());
+        QSignalSpy stored(&tab, &HerdTab::herdStored);
+        QSignalSpy period(&tab, &HerdTab::periodStartStored);
+        const QString file = writeFile(dir, u"zwierzeta.csv"_s, herdFile());
+        bool driven = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<HerdImportDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            driven = true;
+            dialog->setFile(file);
+            dialog->marchOption()->click();
+            QVERIFY(dialog->load());
+            QVERIFY(dialog->importToDatabase());
+        });
+        tab.importAction()->trigger();
+        QVERIFY(driven);
+        QCOMPARE(stored.count(), 1);
+        QCOMPARE(period.count(), 1);
+        QCOMPARE(tab.grid()->shownRowIds().size(), 4);
+        QCOMPARE(herdRows(), 4);
     }
 
     void terytUpdateLogsTheMergeAndNoChangesNothing()
