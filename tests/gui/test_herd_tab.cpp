@@ -821,9 +821,12 @@ private slots:
         QCOMPARE(tab->deleteAction()->text(), u"Usunąć"_s);
         QCOMPARE(tab->deleteAction()->toolTip(), u"usunąć"_s);
         QCOMPARE(tab->copyAction()->toolTip(), u"pobierz z archiwum"_s);
+        // The herd import opens for the current farm-year.
+        QCOMPARE(tab->importAction()->text(), u"Ładowanie z pliku CSV"_s);
+        QVERIFY(tab->importAction()->isEnabled());
+        QVERIFY(tab->toolBar()->actions().contains(tab->importAction()));
         // Later work: present, disabled, with the hint that says so.
-        const std::pair<QAction*, QString> later[] = {{tab->importAction(), u"Ładowanie z pliku CSV"_s},
-                                                      {tab->reportAction(), u"PRODUKCJA ZWIERZĘCA"_s}};
+        const std::pair<QAction*, QString> later[] = {{tab->reportAction(), u"PRODUKCJA ZWIERZĘCA"_s}};
         for (const auto& [a, caption] : later) {
             QCOMPARE(a->text(), caption);
             QVERIFY(!a->isEnabled());

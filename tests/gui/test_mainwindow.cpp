@@ -505,13 +505,14 @@ private slots:
     void commandsOfLaterWorkArePresentAndDisabled()
     {
         auto& w = open();
-        for (const char* caption : {"Wydruki", "O programie", "Aktualizacja danych TERYT",
+        for (const char* caption : {"Wydruki", "O programie",
                                     "Dodać ziemię rolną", "Przelicz wszystkie działki", "Rejestr fosforu"}) {
             QAction* a = w.command(QString::fromUtf8(caption));
             QVERIFY2(a, caption);
             QVERIFY2(!a->isEnabled(), caption);
             QCOMPARE(a->toolTip(), QStringLiteral("Funkcja w przygotowaniu"));
         }
+        QVERIFY(w.command(QStringLiteral("Aktualizacja danych TERYT"))->isEnabled());
         QVERIFY(w.command(QStringLiteral("Pokaż ukrytych klientów"))->isCheckable());
         QVERIFY(w.command(QStringLiteral("Zamknij program"))->isEnabled());
     }

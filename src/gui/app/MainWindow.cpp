@@ -15,6 +15,7 @@
 #include "herd/HerdTab.h"
 #include "herd/NaturalFertilizerPage.h"
 #include "herd/natural_list.h"
+#include "maintenance/UpdatePlaceDialog.h"
 #include "store/upgrade.h"
 #include "widgets/DataGrid.h"
 
@@ -208,7 +209,12 @@ void MainWindow::buildMenus()
 
     QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("Opcje"));
     optionsMenu->addAction(makeCommand(QStringLiteral("O programie"), false));
-    optionsMenu->addAction(makeCommand(QStringLiteral("Aktualizacja danych TERYT"), false));
+    QAction* teryt = makeCommand(QStringLiteral("Aktualizacja danych TERYT"));
+    connect(teryt, &QAction::triggered, this, [this] {
+        UpdatePlaceDialog dialog(db_, this);
+        dialog.exec();
+    });
+    optionsMenu->addAction(teryt);
 
     // A pop-up menu that no control offers.
     auto* hiddenPopup = new QMenu(this);
@@ -266,6 +272,11 @@ void MainWindow::buildWorkspace()
     }
 
     connect(farmInfo_, &FarmInfoTab::yearChanged, this, [this](qint64 y) { onYearChanged(y); });
+    // The herd import stored the period start: the farm tab shows the stored record and period.
+    connect(herdTab_, &HerdTab::periodStartStored, this, [this](qint64 id) {
+        if (current_ && current_->id == id && !farmInfo_->isEditing())
+            farmInfo_->setClient(app::loadClient(db_, id));
+    });
     connect(farmInfo_, &FarmInfoTab::saved, this, [this](qint64 id) {
         // The list line shows the stored name; the list itself stays as it is (this may run
         // while the list is moving to another client).

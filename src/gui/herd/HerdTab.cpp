@@ -8,6 +8,7 @@
 #include "herd/AnimalRowDialog.h"
 #include "herd/CoefficientCatalogueDialog.h"
 #include "herd/ConcentrationDialog.h"
+#include "herd/HerdImportDialog.h"
 #include "herd/herd_messages.h"
 #include "herd/herd_store.h"
 #include "widgets/DataGrid.h"
@@ -108,7 +109,7 @@ void HerdTab::buildToolBar()
     add_ = command("Dodaj", nullptr);
     delete_ = command("Usunąć", "usunąć");
     copy_ = command("Pobierz z archiwum", "pobierz z archiwum");
-    import_ = later(command("Ładowanie z pliku CSV", nullptr));
+    import_ = command("Ładowanie z pliku CSV", nullptr);
     catalogue_ = hintOnly(QStyle::SP_FileDialogDetailedView, "Katalog współczynników do obliczania nawozów naturalnych");
     report_ = later(command("PRODUKCJA ZWIERZĘCA", nullptr));
     concentration_ = hintOnly(QStyle::SP_FileDialogInfoView, "Przewodnik po stosowaniu stężenia azotu według klienta");
@@ -117,6 +118,7 @@ void HerdTab::buildToolBar()
     connect(add_, &QAction::triggered, this, [this] { addRow(); });
     connect(delete_, &QAction::triggered, this, [this] { deleteRow(); });
     connect(copy_, &QAction::triggered, this, [this] { copyPreviousYear(); });
+    connect(import_, &QAction::triggered, this, [this] { openImport(); });
     connect(catalogue_, &QAction::triggered, this, [this] { openCatalogue(std::nullopt); });
     connect(concentration_, &QAction::triggered, this, [this] { openConcentration(); });
 }
@@ -226,6 +228,7 @@ void HerdTab::updateActions()
     nav_.edit->setEnabled(current.has_value() && !editing);
     add_->setEnabled(scoped);
     copy_->setEnabled(scoped);
+    import_->setEnabled(scoped);
     delete_->setEnabled(current.has_value());
     const QList<qint64> shown = grid_->shownRowIds();
     const qsizetype at = current ? shown.indexOf(*current) : -1;
@@ -403,6 +406,21 @@ void HerdTab::copyPreviousYear()
         if (result.change.storageSizingOutOfDate)
             stored();
     });
+}
+
+void HerdTab::openImport()
+{
+    if (!scope_.valid() || !postEdit())
+        return;
+    HerdImportDialog dialog(db_, scope_.current(), this);
+    bool periodChanged = false;
+    connect(&dialog, &HerdImportDialog::imported, this, [&](bool changed) { periodChanged = changed; });
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    reload();
+    stored();
+    if (periodChanged)
+        emit periodStartStored(scope_.current().clientId);
 }
 
 void HerdTab::openCatalogue(std::optional<qint64> typeId)

@@ -43,8 +43,9 @@ public:
     QAction* addAction() const { return add_; }
     QAction* deleteAction() const { return delete_; }
     QAction* copyAction() const { return copy_; }
-    // "Ładowanie z pliku CSV" and "PRODUKCJA ZWIERZĘCA": later work, disabled.
+    // "Ładowanie z pliku CSV": the herd import from the animal register's file.
     QAction* importAction() const { return import_; }
+    // "PRODUKCJA ZWIERZĘCA": later work, disabled.
     QAction* reportAction() const { return report_; }
     // The coefficient catalogue and the farm's concentration settings (known by their hints).
     QAction* catalogueAction() const { return catalogue_; }
@@ -79,6 +80,8 @@ public:
 signals:
     // A herd row was stored, deleted or copied: the storage sizing is out of date.
     void herdStored();
+    // The herd import stored a new period start in the client's record.
+    void periodStartStored(qint64 clientId);
 
 private:
     void buildToolBar();
@@ -97,6 +100,7 @@ private:
     void openRowDialog(qint64 id);
     void deleteRow();
     void copyPreviousYear();
+    void openImport();
     void openConcentration();
     void stored();
 

@@ -1,0 +1,609 @@
+#include "herd/herd_import.h"
+
+#include "app/clients.h"
+#include "herd/herd_fields.h"
+#include "herd/herd_type.h"
+#include "util/rounding.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+namespace zentrix::herd {
+
+using store::Database;
+
+namespace {
+
+std::string trim(std::string_view s)
+{
+    const auto b = s.find_first_not_of(" \t");
+    if (b == std::string_view::npos)
+        return {};
+    const auto e = s.find_last_not_of(" \t");
+    return std::string(s.substr(b, e - b + 1));
+}
+
+std::string lineText(int line, const std::string& what)
+{
+    return "wiersz " + std::to_string(line) + ": " + what;
+}
+
+bool number(std::string_view t, int& out)
+{
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+    return !t.empty() && ec == std::errc() && p == t.data() + t.size();
+}
+
+// "yyyy-mm-dd", the register's form, or the program's "dd.mm.yyyy".
+std::optional<util::Date> parseFileDate(std::string_view text)
+{
+    const std::string t = trim(text);
+    if (t.size() == 10 && t[4] == '-' && t[7] == '-') {
+        util::Date d;
+        if (number(std::string_view(t).substr(0, 4), d.year) && number(std::string_view(t).substr(5, 2), d.month) &&
+            number(std::string_view(t).substr(8, 2), d.day) && util::isValid(d))
+            return d;
+        return std::nullopt;
+    }
+    return util::parseDate(t);
+}
+
+// Days since 1970-01-01 of a valid date (the civil calendar).
+long dayNumber(const util::Date& d)
+{
+    const int y = d.year - (d.month <= 2 ? 1 : 0);
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const long yoe = y - era * 400;
+    const long doy = (153L * (d.month + (d.month > 2 ? -3 : 9)) + 2) / 5 + d.day - 1;
+    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+bool isCattle(std::string_view species)
+{
+    return app::toUpperPolish(trim(species)) == "BYDŁO";
+}
+
+// The class chains and the upper age bounds (days) of their classes.
+constexpr std::array<int, 4> kBounds = {182, 364, 547, 809};
+constexpr std::array<int, 5> kDairyFemale = {10, 7, 6, 5, 3};
+constexpr std::array<int, 4> kDairyMale = {10, 9, 8, 1};
+constexpr std::array<int, 5> kBeefFemale = {112, 109, 108, 107, 104};
+constexpr std::array<int, 4> kBeefMale = {112, 111, 110, 103};
+
+constexpr std::array<std::pair<int, int>, 8> kTwins = {
+    {{1, 103}, {3, 104}, {5, 107}, {6, 108}, {7, 109}, {8, 110}, {9, 111}, {10, 112}}};
+
+// The index in a chain of `size` classes of the class whose age band holds `days`.
+std::size_t classIndex(long days, std::size_t size)
+{
+    std::size_t i = 0;
+    while (i + 1 < size && days > kBounds[i])
+        ++i;
+    return i;
+}
+
+std::string yearText(Database& db, std::int64_t yearId)
+{
+    return db.scalar<std::string>("SELECT year FROM t_year WHERE id = ?1", yearId).value_or("");
+}
+
+} // namespace
+
+HerdImportError::HerdImportError(std::vector<LineProblem> problems)
+    : std::runtime_error([&] {
+          std::string m(kReadErrorText);
+          for (const auto& p : problems)
+              m += "\n" + p.text;
+          return m;
+      }()),
+      problems_(std::move(problems))
+{
+}
+
+HerdImportError::HerdImportError(const std::string& message) : std::runtime_error(message) {}
+
+HerdFile readHerdRecords(const util::CsvReader& reader)
+{
+    HerdFile file;
+    if (reader.colCount() + 1 < kHerdFileFields) {
+        file.problems.push_back({1, lineText(1, "za mało pól w nagłówku (" +
+                                                    std::to_string(reader.colCount() + 1) + ", potrzeba " +
+                                                    std::to_string(kHerdFileFields) + ")")});
+        return file;
+    }
+    file.animals.reserve(reader.records().size());
+    for (const auto& r : reader.records()) {
+        if (r.fields.size() < static_cast<std::size_t>(kHerdFileFields)) {
+            file.problems.push_back({r.line, lineText(r.line, "za mało pól (" + std::to_string(r.fields.size()) +
+                                                                  ", potrzeba " + std::to_string(kHerdFileFields) +
+                                                                  ")")});
+            continue;
+        }
+        const auto& f = r.fields;
+        file.animals.push_back({r.line, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]});
+    }
+    return file;
+}
+
+HerdFile readHerdFile(const std::filesystem::path& path)
+{
+    util::CsvReader reader(';');
+    try {
+        reader.open(path);
+    } catch (const util::CsvError& e) {
+        throw HerdImportError(std::string(kReadErrorText) + "\n" + e.what());
+    }
+    return readHerdRecords(reader);
+}
+
+bool isDairyBreed(std::string_view breed)
+{
+    const std::string b = app::toUpperPolish(trim(breed));
+    return b == "HO" || b == "ZR" || b == "ZB" || b == "IN" || b == "NR";
+}
+
+std::optional<int> twinClass(int classId)
+{
+    for (const auto& [dairy, beef] : kTwins) {
+        if (classId == dairy)
+            return beef;
+        if (classId == beef)
+            return dairy;
+    }
+    return std::nullopt;
+}
+
+bool isDairyClass(int classId)
+{
+    return classId >= 1 && classId <= 10;
+}
+
+std::optional<ClassMove> classMove(int classId)
+{
+    const auto twin = twinClass(classId);
+    if (!twin)
+        return std::nullopt;
+    if (isDairyClass(classId))
+        return ClassMove{kToBeefCommand, kToBeefQuestion, *twin};
+    return ClassMove{kToDairyCommand, kToDairyQuestion, *twin};
+}
+
+Classification classifyAnimals(const std::vector<AnimalLine>& animals, const app::Period& period)
+{
+    Classification out;
+    out.rows.reserve(animals.size() * 2);
+    const long S = dayNumber(period.from);
+    const long E = dayNumber(period.to);
+    for (const auto& a : animals) {
+        if (!isCattle(a.species))
+            continue;
+        const auto cameIn = parseFileDate(a.cameIn);
+        const auto born = parseFileDate(a.born);
+        const bool hasLeft = !trim(a.left).empty();
+        const auto left = hasLeft ? parseFileDate(a.left) : std::nullopt;
+        std::string bad;
+        auto badDate = [&](const char* label, const std::string& text) {
+            bad += (bad.empty() ? "" : ", ") + std::string(label) + " \"" + text + "\" nie jest datą";
+        };
+        if (!cameIn)
+            badDate("data przybycia", a.cameIn);
+        if (hasLeft && !left)
+            badDate("data wyjścia", a.left);
+        if (!born)
+            badDate("data urodzenia", a.born);
+        if (!bad.empty()) {
+            out.problems.push_back({a.line, lineText(a.line, bad + " (oczekiwano RRRR-MM-DD)")});
+            continue;
+        }
+        const long p = dayNumber(*cameIn);
+        const long r = dayNumber(*born);
+        const long w = left ? dayNumber(*left) : 0;
+        const bool before = p < S;
+        const long days = before ? (S - r) - 1 : p - r;
+        long stay = 0;
+        if (!hasLeft) {
+            if (before)
+                stay = 364;
+            else if (p <= E)
+                stay = 364 - (p - S);
+        } else {
+            if (!before && w <= E)
+                stay = w - p;
+            else if (before && w <= E)
+                stay = w - S;
+            else if (before && w > E)
+                stay = 364;
+            else if (!before && w > E)
+                stay = E - p;
+        }
+        const std::string sex = trim(a.sex);
+        if (stay < 0 || sex.empty() || days < 0 || p > E)
+            continue;
+
+        const bool female = sex == "XX";
+        const bool male = sex == "XY";
+        const long ageAtEnd = days + stay;
+        if (!female && !male && ageAtEnd > kBounds[0]) {
+            out.leftOut.push_back({a.line, lineText(a.line, "zwierzę " + trim(a.ident) + " ma płeć \"" + sex +
+                                                               "\" (ani XX, ani XY) i ponad 182 dni; pominięte")});
+            continue;
+        }
+        const bool dairy = isDairyBreed(a.breed);
+        const int* chain = nullptr;
+        std::size_t size = 0;
+        if (male) {
+            chain = dairy ? kDairyMale.data() : kBeefMale.data();
+            size = kDairyMale.size();
+        } else {
+            // A calf of unknown sex never leaves the calf class (above).
+            chain = dairy ? kDairyFemale.data() : kBeefFemale.data();
+            size = kDairyFemale.size();
+        }
+        const std::size_t first = classIndex(days, size);
+        const std::size_t last = std::max(first, classIndex(ageAtEnd, size));
+        const bool present = before;
+        const bool leftInPeriod = hasLeft && w <= E;
+        for (std::size_t i = first; i <= last; ++i) {
+            WorkRow w;
+            w.ident = a.ident;
+            w.classId = chain[i];
+            if (i == first) {
+                if (present)
+                    w.stanNaPocz = 1;
+                else
+                    w.prZZakup = w.prRazem = 1;
+            } else {
+                w.prZPrzek = w.prRazem = 1;
+            }
+            if (i < last) {
+                w.rozPrzek = w.rozRazem = 1;
+            } else if (leftInPeriod) {
+                w.rozSprzed = 1;
+                w.rozRazem = 1;
+            } else {
+                w.stanNaKon = 1;
+            }
+            out.rows.push_back(std::move(w));
+        }
+        ++out.animals;
+        out.keeper = a.keeper;
+    }
+    return out;
+}
+
+std::map<std::string, BirthDates> birthDatesOf(const std::vector<AnimalLine>& animals)
+{
+    std::map<std::string, BirthDates> out;
+    for (const auto& a : animals) {
+        const auto born = parseFileDate(a.born);
+        const auto cameIn = parseFileDate(a.cameIn);
+        if (!born || !cameIn)
+            continue;
+        auto it = out.find(a.ident);
+        if (it == out.end())
+            out.emplace(a.ident, BirthDates{*born, *cameIn});
+        else if (dayNumber(*born) >= dayNumber(it->second.born))
+            it->second = {*born, *cameIn};
+    }
+    return out;
+}
+
+std::vector<ClassSummaryRow> summarize(const std::vector<WorkRow>& rows, const std::map<std::string, BirthDates>& births,
+                                       const app::Period& period, const std::function<ClassInfo(int)>& classInfo)
+{
+    const long S = dayNumber(period.from);
+    std::map<int, ClassSummaryRow> byClass;
+    for (const auto& w : rows) {
+        auto& s = byClass[w.classId];
+        s.classId = w.classId;
+        s.stanNaPocz += w.stanNaPocz;
+        s.prZPrzek += w.prZPrzek;
+        s.prRazem += w.prRazem;
+        s.rozSprzed += w.rozSprzed;
+        s.rozPrzek += w.rozPrzek;
+        s.rozRazem += w.rozRazem;
+        s.stanNaKon += w.stanNaKon;
+        bool birth = false;
+        if (w.stanNaPocz == 0 && (w.classId == kDairyCalf || w.classId == kBeefCalf)) {
+            const auto it = births.find(w.ident);
+            if (it != births.end()) {
+                const long born = dayNumber(it->second.born);
+                const long cameIn = dayNumber(it->second.cameIn);
+                birth = born >= S && cameIn >= S && born + 10 >= cameIn;
+            }
+        }
+        if (birth)
+            ++s.prZUr;
+        else if (w.stanNaPocz == 0 && w.prZPrzek == 0)
+            ++s.prZZakup;
+    }
+    std::vector<ClassSummaryRow> out;
+    out.reserve(byClass.size());
+    for (auto& [id, s] : byClass) {
+        const ClassInfo info = classInfo(id);
+        s.group = info.group;
+        s.name = info.name;
+        s.months = info.months;
+        const double pocz = s.stanNaPocz, kon = s.stanNaKon, roz = s.rozRazem;
+        if (s.months) {
+            const double m = *s.months;
+            if (m == 12) {
+                s.przelotow = util::round2((pocz + kon) / 2);
+                s.stanSr = util::round2((pocz + kon) / 2);
+                if (info.coefDJP)
+                    s.djp = util::round2((pocz + kon) / 2 * *info.coefDJP);
+            } else {
+                s.przelotow = util::round2(roz + (kon - pocz) / 2);
+                s.stanSr = util::round2((roz + (kon - pocz) / 2) * m / 12);
+                if (info.coefDJP)
+                    s.djp = util::round2((roz + (kon - pocz) / 2) * m / 12 * *info.coefDJP + 0.0001);
+            }
+        }
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+const std::vector<SummaryColumnInfo>& summaryColumns()
+{
+    static const std::vector<SummaryColumnInfo> columns = {
+        {SummaryColumn::Group, "group_name", "Grup zwierząt", false, false},
+        {SummaryColumn::Name, "name", "Rodzaj zwierząt", false, false},
+        {SummaryColumn::StanNaPocz, "stan_na_pocz", "Stan na początku roku", true, false},
+        {SummaryColumn::PrRazem, "pr_razem", "Przychody razem", true, false},
+        {SummaryColumn::RozRazem, "roz_razem", "Rozchody razem", true, false},
+        {SummaryColumn::StanNaKon, "stan_na_kon", "Stan na koniec roku", true, false},
+        {SummaryColumn::StanSr, "stan_sr",
+         "Metoda 1 Obliczenia według wzorów CDR(bydło mleczne, bydło mięsne)|Stan średnio- roczny", false, true},
+        {SummaryColumn::Djp, "col_DJP", "Metoda 1 Obliczenia według wzorów CDR(bydło mleczne, bydło mięsne)|Ilość DJP",
+         true, true},
+    };
+    return columns;
+}
+
+std::optional<double> summaryValue(const ClassSummaryRow& r, SummaryColumn c)
+{
+    switch (c) {
+    case SummaryColumn::Group:
+    case SummaryColumn::Name: return std::nullopt;
+    case SummaryColumn::StanNaPocz: return r.stanNaPocz;
+    case SummaryColumn::PrRazem: return r.prRazem;
+    case SummaryColumn::RozRazem: return r.rozRazem;
+    case SummaryColumn::StanNaKon: return r.stanNaKon;
+    case SummaryColumn::StanSr: return r.stanSr;
+    case SummaryColumn::Djp: return r.djp;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> summaryTotal(const std::vector<ClassSummaryRow>& rows, SummaryColumn c)
+{
+    double sum = 0;
+    for (const auto& r : rows) {
+        const auto v = summaryValue(r, c);
+        if (!v)
+            return std::nullopt;
+        sum += *v;
+    }
+    return util::round2(sum);
+}
+
+std::string importPeriodText(const app::Period& p)
+{
+    return "Okres raportowania dla \u043Ebrotu stada od: " + util::formatIsoDate(p.from) + " do " +
+           util::formatIsoDate(p.to);
+}
+
+// ---- On the database ---------------------------------------------------------------------------
+
+app::Period importPeriod(Database& db, const app::FarmYear& farmYear, int pOs)
+{
+    const std::string text = yearText(db, farmYear.yearId);
+    int year = 0;
+    const auto period = number(text, year) ? app::reportingPeriod(year, pOs) : std::nullopt;
+    if (!period)
+        throw HerdImportError("Nie można ustalić okresu raportowania (rok \"" + text + "\", początek okresu " +
+                              std::to_string(pOs) + ").");
+    return *period;
+}
+
+namespace {
+
+std::vector<AnimalLine> storedLines(Database& db, const app::FarmYear& fy)
+{
+    auto st = db.prepare("SELECT num_dz, nm_pr, num_ident, Gatunek, data_p, data_w, Pl, Rasa, Data_r FROM List_os_3 "
+                         "WHERE id_info = ?1 AND id_year = ?2 ORDER BY rowid");
+    st.bindAll(fy.clientId, fy.yearId);
+    std::vector<AnimalLine> out;
+    while (st.step()) {
+        AnimalLine a;
+        a.numDz = st.getOptText(0).value_or("");
+        a.keeper = st.getOptText(1).value_or("");
+        a.ident = st.getOptText(2).value_or("");
+        a.species = st.getOptText(3).value_or("");
+        a.cameIn = st.getOptText(4).value_or("");
+        a.left = st.getOptText(5).value_or("");
+        a.sex = st.getOptText(6).value_or("");
+        a.breed = st.getOptText(7).value_or("");
+        a.born = st.getOptText(8).value_or("");
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
+std::vector<WorkRow> storedWorkRows(Database& db, const app::FarmYear& fy)
+{
+    auto st = db.prepare("SELECT nom_ident, id_type_animal, stan_na_pocz, pr_z_przek, pr_z_zakup, pr_razem, roz_przek, "
+                         "roz_sprzed, roz_razem, stan_na_kon FROM t_obrot_stada_2 WHERE id_info = ?1 AND id_year = ?2 "
+                         "ORDER BY rowid");
+    st.bindAll(fy.clientId, fy.yearId);
+    std::vector<WorkRow> out;
+    while (st.step())
+        out.push_back({st.getOptText(0).value_or(""), st.getInt(1), st.getInt(2), st.getInt(3), st.getInt(4),
+                       st.getInt(5), st.getInt(6), st.getInt(7), st.getInt(8), st.getInt(9)});
+    return out;
+}
+
+std::function<ClassInfo(int)> classInfoFrom(Database& db)
+{
+    return [&db](int id) {
+        ClassInfo info;
+        if (const auto t = loadAnimalType(db, id)) {
+            info.group = t->groupName;
+            info.name = t->name;
+            info.coefDJP = t->coefDJP();
+            info.months = t->timeP();
+        }
+        return info;
+    };
+}
+
+std::string farmNumber(Database& db, const app::FarmYear& fy)
+{
+    return trim(db.scalar<std::string>("SELECT code_firm FROM t_info WHERE id = ?1", fy.clientId).value_or(""));
+}
+
+// The keeper number of the last animal of the work table (the animal of its last row).
+std::optional<std::string> loadedKeeper(Database& db, const app::FarmYear& fy)
+{
+    const auto ident = db.scalar<std::string>(
+        "SELECT nom_ident FROM t_obrot_stada_2 WHERE id_info = ?1 AND id_year = ?2 ORDER BY rowid DESC LIMIT 1",
+        fy.clientId, fy.yearId);
+    if (!ident)
+        return std::nullopt;
+    return db.scalar<std::string>("SELECT nm_pr FROM List_os_3 WHERE id_info = ?1 AND id_year = ?2 AND "
+                                  "num_ident = ?3 ORDER BY rowid DESC LIMIT 1",
+                                  fy.clientId, fy.yearId, *ident);
+}
+
+} // namespace
+
+LoadResult loadHerdFile(Database& db, const app::FarmYear& fy, const std::filesystem::path& file, int pOs,
+                        const std::function<void(int, int)>& progress)
+{
+    const app::Period period = importPeriod(db, fy, pOs);
+    HerdFile read = readHerdFile(file);
+    Classification c = classifyAnimals(read.animals, period);
+    std::vector<LineProblem> problems = std::move(read.problems);
+    problems.insert(problems.end(), c.problems.begin(), c.problems.end());
+    if (!problems.empty()) {
+        std::sort(problems.begin(), problems.end(),
+                  [](const LineProblem& a, const LineProblem& b) { return a.line < b.line; });
+        throw HerdImportError(std::move(problems));
+    }
+
+    const int total = static_cast<int>(read.animals.size() + c.rows.size());
+    int done = 0;
+    auto tick = [&] {
+        ++done;
+        if (progress && (done % 500 == 0 || done == total))
+            progress(done, total);
+    };
+    store::Savepoint unit(db, "herd_file");
+    db.exec("DELETE FROM List_os_3 WHERE id_info = ?1 AND id_year = ?2", fy.clientId, fy.yearId);
+    {
+        auto ins = db.prepare("INSERT INTO List_os_3 (num_dz, nm_pr, num_ident, Gatunek, data_p, data_w, Pl, Rasa, "
+                              "Data_r, id_info, id_year) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+        for (const auto& a : read.animals) {
+            ins.reset();
+            ins.bindAll(a.numDz, a.keeper, a.ident, a.species, a.cameIn, a.left, a.sex, a.breed, a.born, fy.clientId,
+                        fy.yearId);
+            ins.run();
+            tick();
+        }
+    }
+    db.exec("DELETE FROM t_obrot_stada_2");
+    {
+        auto ins = db.prepare("INSERT INTO t_obrot_stada_2 (nom_ident, id_year, id_info, id_type_animal, stan_na_pocz, "
+                              "pr_z_przek, pr_z_zakup, pr_razem, roz_przek, roz_sprzed, roz_razem, stan_na_kon) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+        for (const auto& w : c.rows) {
+            ins.reset();
+            ins.bindAll(w.ident, fy.yearId, fy.clientId, w.classId, w.stanNaPocz, w.prZPrzek, w.prZZakup, w.prRazem,
+                        w.rozPrzek, w.rozSprzed, w.rozRazem, w.stanNaKon);
+            ins.run();
+            tick();
+        }
+    }
+    unit.commit();
+
+    LoadResult result;
+    result.linesRead = static_cast<int>(read.animals.size());
+    result.animals = c.animals;
+    result.keeper = c.keeper.value_or("");
+    result.leftOut = std::move(c.leftOut);
+    result.otherFarm = !c.keeper || trim(*c.keeper) != farmNumber(db, fy);
+    if (!result.otherFarm)
+        result.summary = summarize(c.rows, birthDatesOf(read.animals), period, classInfoFrom(db));
+    return result;
+}
+
+std::vector<ClassSummaryRow> classSummary(Database& db, const app::FarmYear& fy, int pOs)
+{
+    const app::Period period = importPeriod(db, fy, pOs);
+    return summarize(storedWorkRows(db, fy), birthDatesOf(storedLines(db, fy)), period, classInfoFrom(db));
+}
+
+int moveClass(Database& db, const app::FarmYear& fy, int classId)
+{
+    const auto twin = twinClass(classId);
+    if (!twin)
+        throw HerdImportError("Klasy " + std::to_string(classId) + " nie można przenieść między bydłem mlecznym a "
+                              "mięsnym.");
+    return db.exec("UPDATE t_obrot_stada_2 SET id_type_animal = ?1 WHERE id_type_animal = ?2 AND id_info = ?3 AND "
+                   "id_year = ?4",
+                   *twin, classId, fy.clientId, fy.yearId);
+}
+
+bool farmHasHerdRows(Database& db, const app::FarmYear& fy)
+{
+    return db.scalar<std::int64_t>("SELECT EXISTS (SELECT 1 FROM t_obrot_stada WHERE id_info = ?1 AND id_year = ?2)",
+                                   fy.clientId, fy.yearId)
+               .value_or(0) != 0;
+}
+
+ImportResult importHerd(Database& db, const app::FarmYear& fy, int pOs, bool replaceConfirmed)
+{
+    const auto keeper = loadedKeeper(db, fy);
+    if (!keeper || trim(*keeper) != farmNumber(db, fy))
+        throw HerdImportError(std::string(kOtherFarmText));
+    const auto summary = classSummary(db, fy, pOs);
+    ImportResult result;
+    if (farmHasHerdRows(db, fy) && !replaceConfirmed) {
+        result.outcome = ImportOutcome::NeedsConfirmation;
+        return result;
+    }
+
+    store::Savepoint unit(db, "herd_import");
+    db.exec("UPDATE t_info SET p_os = ?1 WHERE id = ?2 AND (p_os IS NULL OR p_os <> ?1)", pOs, fy.clientId);
+    db.exec("DELETE FROM t_obrot_stada WHERE id_info = ?1 AND id_year = ?2", fy.clientId, fy.yearId);
+    // The columns come from the herd's field table; the rules of a herd row do not run here: the
+    // housing systems and the production stay empty until the adviser splits the average stock.
+    const HerdField fields[] = {HerdField::IdTypeAnimal, HerdField::StanNaPocz, HerdField::PrZUr, HerdField::PrZZakup,
+                                HerdField::PrZPrzek, HerdField::PrRazem, HerdField::RozSprzed, HerdField::RozPrzek,
+                                HerdField::RozRazem, HerdField::StanNaKon, HerdField::StanSr, HerdField::IlMiesGrup,
+                                HerdField::ColDJP, HerdField::Przelotow};
+    std::string sql = "INSERT INTO t_obrot_stada (id_info, id_year";
+    std::string values = "?1, ?2";
+    int n = 2;
+    for (const auto f : fields) {
+        sql += ", " + std::string(columnName(f));
+        values += ", ?" + std::to_string(++n);
+    }
+    sql += ") VALUES (" + values + ")";
+    auto ins = db.prepare(sql);
+    for (const auto& s : summary) {
+        ins.reset();
+        ins.bindAll(fy.clientId, fy.yearId, s.classId, s.stanNaPocz, s.prZUr, s.prZZakup, s.prZPrzek, s.prRazem,
+                    s.rozSprzed, s.rozPrzek, s.rozRazem, s.stanNaKon, s.stanSr, s.months, s.djp, s.przelotow);
+        ins.run();
+        ++result.rows;
+    }
+    unit.commit();
+    result.storageSizingOutOfDate = true;
+    return result;
+}
+
+} // namespace zentrix::herd

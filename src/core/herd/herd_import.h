@@ -1,0 +1,234 @@
+#pragma once
+
+// The herd turnover from the animal register's file: one line per animal (keeper, identification
+// number, species, dates of coming in and leaving, sex, breed, birth date), read, split into the
+// age and production classes of cattle for the reporting period, summed per class and stored as
+// the farm-year's herd rows.
+//
+// Parse, then apply: reading and classifying touch nothing; a file with a bad line (too few
+// fields, a date that is not a date) is refused as a whole, every bad line named by its number,
+// and nothing is stored. Loading a good file fills the work tables (List_os_3, t_obrot_stada_2);
+// the herd rows change only by importHerd(), in one transaction.
+
+#include "app/context.h"
+#include "app/period.h"
+#include "store/database.h"
+#include "util/csv_reader.h"
+#include "util/dates.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zentrix::herd {
+
+// ---- Texts of the import, shown alike by the window and the command line --------------------
+
+inline constexpr std::string_view kHerdImportCaption = "Ładowanie z CSV (obrót stada)";
+inline constexpr std::string_view kReadErrorText = "Błąd odczytu z pliku!";
+inline constexpr std::string_view kFarmNumberLabel = "Numer identyfikacyjny gospodarstwa:";
+inline constexpr std::string_view kOtherFarmText =
+    "Importowane dane dotyczą innego gospodarstwa. Sprawdź poprawność numeru identyfikacyjnego gospodarstwa.";
+inline constexpr std::string_view kReplaceHerdQuestion =
+    "Baza danych zawiera już dane o obiektach. Podczas ładowania nowych danych z pliku, dane z bazy danych "
+    "zostaną usunięte. Czy na pewno chcesz załadować informacje z pliku?";
+inline constexpr std::string_view kToBeefCommand = "Przenieś do grupy \"Bydło mięsne\"";
+inline constexpr std::string_view kToBeefQuestion =
+    "Czy na pewno chcesz przenieść zwierzęta z grupy \"Bydło mleczne\" do grupy \"Bydło mięsne\"?";
+inline constexpr std::string_view kToDairyCommand = "Przenieś do grupy \"Bydło mleczne\"";
+inline constexpr std::string_view kToDairyQuestion =
+    "Czy na pewno chcesz przenieść zwierzęta z grupy \"Bydło mięsne\" do grupy \"Bydło mleczne\"?";
+
+// ---- The file ----------------------------------------------------------------------------------
+
+inline constexpr int kHerdFileFields = 9;
+
+// One animal line of the file, its fields as read.
+struct AnimalLine {
+    int line = 0;         // the line of the file (the header is line 1)
+    std::string numDz;    // 0, kept, not used
+    std::string keeper;   // 1 nm_pr, the keeper's identification number
+    std::string ident;    // 2 num_ident
+    std::string species;  // 3 Gatunek, only "bydło" is imported
+    std::string cameIn;   // 4 data_p
+    std::string left;     // 5 data_w, empty while the animal is in the herd
+    std::string sex;      // 6 Pl, "XX" or "XY"
+    std::string breed;    // 7 Rasa
+    std::string born;     // 8 Data_r
+};
+
+// A line the import names: refused (the file must be corrected) or left out (a note).
+struct LineProblem {
+    int line = 0;
+    std::string text; // "wiersz 7: …"
+};
+
+// The file cannot be imported; problems() names every bad line, what() is "Błąd odczytu z pliku!"
+// followed by them, one per line.
+class HerdImportError : public std::runtime_error {
+public:
+    explicit HerdImportError(std::vector<LineProblem> problems);
+    explicit HerdImportError(const std::string& message);
+    const std::vector<LineProblem>& problems() const { return problems_; }
+
+private:
+    std::vector<LineProblem> problems_;
+};
+
+struct HerdFile {
+    std::vector<AnimalLine> animals;
+    std::vector<LineProblem> problems; // lines with fewer than nine fields, a short header
+};
+
+// The animal lines of a reader already opened (delimiter ";").
+HerdFile readHerdRecords(const util::CsvReader& reader);
+// Throws HerdImportError when the file cannot be read at all.
+HerdFile readHerdFile(const std::filesystem::path& file);
+
+// ---- Classes ------------------------------------------------------------------------------------
+
+// The calf classes (up to 182 days).
+inline constexpr int kDairyCalf = 10;
+inline constexpr int kBeefCalf = 112;
+// Dairy breeds; every other code is a beef breed.
+bool isDairyBreed(std::string_view breed);
+// The twin class of the other kind (1 and 103, 3 and 104, 5 and 107 … 10 and 112).
+std::optional<int> twinClass(int classId);
+bool isDairyClass(int classId);
+// The context-menu command and its question for a summary row of this class; nothing for a class
+// that has no twin.
+struct ClassMove {
+    std::string_view command;
+    std::string_view question;
+    int target = 0;
+};
+std::optional<ClassMove> classMove(int classId);
+
+// A row of the work table: one animal in one class it stayed in (each count 0 or 1).
+struct WorkRow {
+    std::string ident;
+    int classId = 0;
+    int stanNaPocz = 0, prZPrzek = 0, prZZakup = 0, prRazem = 0;
+    int rozPrzek = 0, rozSprzed = 0, rozRazem = 0, stanNaKon = 0;
+    friend bool operator==(const WorkRow&, const WorkRow&) = default;
+};
+
+struct Classification {
+    std::vector<WorkRow> rows;          // in the order of the file
+    std::vector<LineProblem> problems;  // cattle lines whose dates are not dates: the file is refused
+    std::vector<LineProblem> leftOut;   // cattle over 182 days whose sex is neither XX nor XY
+    int animals = 0;                    // animals taken
+    std::optional<std::string> keeper;  // the keeper number of the last animal taken
+};
+
+// The animals of the period and their classes. Dates are "yyyy-mm-dd" (the register's form);
+// "dd.mm.yyyy" is read too.
+Classification classifyAnimals(const std::vector<AnimalLine>& animals, const app::Period& period);
+
+// Birth and coming-in dates per identification number (of its line with the latest birth date),
+// which tell births from purchases.
+struct BirthDates {
+    util::Date born;
+    util::Date cameIn;
+};
+std::map<std::string, BirthDates> birthDatesOf(const std::vector<AnimalLine>& animals);
+
+// What the summary needs of a class (t_type_animal with its group).
+struct ClassInfo {
+    std::string group;
+    std::string name;
+    std::optional<double> coefDJP;
+    std::optional<double> months; // time_p
+};
+
+// One row of the class summary: the herd row the import stores for the class. The three derived
+// figures are empty when the class lacks the coefficient they need ("brak danych").
+struct ClassSummaryRow {
+    int classId = 0;
+    std::string group;
+    std::string name;
+    int stanNaPocz = 0, prZUr = 0, prZZakup = 0, prZPrzek = 0, prRazem = 0;
+    int rozSprzed = 0, rozPrzek = 0, rozRazem = 0, stanNaKon = 0;
+    std::optional<double> months;
+    std::optional<double> przelotow;
+    std::optional<double> stanSr;
+    std::optional<double> djp;
+};
+
+// Sums per class in ascending order of the class, births told from purchases, and the throughput,
+// average stock and livestock units (each one rounding to two decimals of the whole expression).
+std::vector<ClassSummaryRow> summarize(const std::vector<WorkRow>& rows,
+                                       const std::map<std::string, BirthDates>& births, const app::Period& period,
+                                       const std::function<ClassInfo(int)>& classInfo);
+
+// The columns of the summary as the preview grid and the command line show them; the four counts
+// and the livestock units have totals.
+enum class SummaryColumn { Group, Name, StanNaPocz, PrRazem, RozRazem, StanNaKon, StanSr, Djp };
+struct SummaryColumnInfo {
+    SummaryColumn column;
+    std::string_view key;     // the work table's column (the group and name: of the class)
+    std::string_view caption; // the grid's title ("|" starts the next lower title level)
+    bool total;
+    bool real;                // two decimals, empty as "brak danych"
+};
+const std::vector<SummaryColumnInfo>& summaryColumns();
+// A numeric cell (nothing for the group and name columns, and for a figure that waits for a
+// coefficient).
+std::optional<double> summaryValue(const ClassSummaryRow& row, SummaryColumn column);
+// The column's total; nothing when a row's figure is missing.
+std::optional<double> summaryTotal(const std::vector<ClassSummaryRow>& rows, SummaryColumn column);
+
+// "Okres raportowania dla оbrotu stada od: S do E" (the "о" is Cyrillic), dates as yyyy-mm-dd.
+std::string importPeriodText(const app::Period& period);
+
+// ---- The import on the database ----------------------------------------------------------------
+
+// The reporting period of the farm-year for the period start `pOs` (0 July, 1 March).
+app::Period importPeriod(store::Database& db, const app::FarmYear& farmYear, int pOs);
+
+struct LoadResult {
+    int linesRead = 0;
+    int animals = 0;                      // animals taken
+    std::string keeper;                   // empty when no animal was taken
+    bool otherFarm = false;               // the keeper is not the farm's number (or no animal): stop
+    std::vector<LineProblem> leftOut;
+    std::vector<ClassSummaryRow> summary; // empty for another farm
+};
+
+// Loading the file: throws HerdImportError (nothing changed) when a line is bad; otherwise, in one
+// transaction, replaces the farm-year's lines of List_os_3, refills t_obrot_stada_2 and returns
+// the summary. The herd rows are not touched.
+LoadResult loadHerdFile(store::Database& db, const app::FarmYear& farmYear, const std::filesystem::path& file,
+                        int pOs, const std::function<void(int done, int total)>& progress = {});
+
+// The summary of what t_obrot_stada_2 holds for the farm-year.
+std::vector<ClassSummaryRow> classSummary(store::Database& db, const app::FarmYear& farmYear, int pOs);
+
+// Moves every work row of the class to its twin class (after the question of classMove()).
+// Throws HerdImportError for a class without a twin. Returns the rows moved.
+int moveClass(store::Database& db, const app::FarmYear& farmYear, int classId);
+
+bool farmHasHerdRows(store::Database& db, const app::FarmYear& farmYear);
+
+enum class ImportOutcome {
+    Imported,
+    NeedsConfirmation, // the farm-year has herd rows: ask kReplaceHerdQuestion, then again with Yes
+};
+struct ImportResult {
+    ImportOutcome outcome = ImportOutcome::Imported;
+    int rows = 0;
+    bool storageSizingOutOfDate = false;
+};
+
+// Stores the summary as the farm-year's herd rows, replacing them, and the period start when it
+// changed; all in one transaction. Throws HerdImportError with kOtherFarmText when the loaded
+// animals are not the farm's (or none were loaded).
+ImportResult importHerd(store::Database& db, const app::FarmYear& farmYear, int pOs, bool replaceConfirmed);
+
+} // namespace zentrix::herd
