@@ -49,6 +49,22 @@ std::string formatted(const Value& v)
     return {};
 }
 
+// A flag for sections: neither NULL, nor 0, nor empty text.
+bool truthy(const Value& v)
+{
+    switch (v.kind) {
+    case Value::Kind::Null:
+        return false;
+    case Value::Kind::Integer:
+        return v.integer != 0;
+    case Value::Kind::Real:
+        return v.real != 0;
+    case Value::Kind::Text:
+        return !v.text.empty();
+    }
+    return false;
+}
+
 QString documentTitle(const QString& html)
 {
     static const QRegularExpression re(QStringLiteral("<title>(.*?)</title>"),
@@ -81,18 +97,25 @@ RenderedReport prepare(const std::string& templateText, const reports::ReportDat
     mu::data list{mu::data::type::list};
     const auto grp = data.columnIndex("grp");
     const std::size_t n = data.rows.size();
+    std::size_t group = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const auto& row = data.rows[i];
         mu::data item{mu::data::type::object};
         for (std::size_t c = 0; c < data.columns.size(); ++c) {
             item.set(data.columns[c], formatted(row[c]));
             item.set(data.columns[c] + "_raw", row[c].plain());
+            item.set(data.columns[c] + "_yes", mu::data(truthy(row[c])));
         }
         item.set("_n", std::to_string(i + 1));
         item.set("_odd", mu::data(i % 2 == 0));
         if (grp) {
             const std::string key = row[*grp].plain();
-            item.set("_first", mu::data(i == 0 || data.rows[i - 1][*grp].plain() != key));
+            const bool first = i == 0 || data.rows[i - 1][*grp].plain() != key;
+            if (first)
+                ++group;
+            item.set("_first", mu::data(first));
+            item.set("_group", std::to_string(group));
+            item.set("_later_group", mu::data(group > 1));
             item.set("_last", mu::data(i + 1 == n || data.rows[i + 1][*grp].plain() != key));
         }
         list.push_back(item);
@@ -100,6 +123,7 @@ RenderedReport prepare(const std::string& templateText, const reports::ReportDat
             for (std::size_t c = 0; c < data.columns.size(); ++c) {
                 context.set(data.columns[c], formatted(row[c]));
                 context.set(data.columns[c] + "_raw", row[c].plain());
+                context.set(data.columns[c] + "_yes", mu::data(truthy(row[c])));
             }
     }
     context.set(std::string(reports::kRowsSection), list);

@@ -38,9 +38,11 @@ struct RenderedReport {
 
 // Fills the template. Every column is available by its name: reals in Polish form with two
 // decimals, whole numbers as digits, texts as they are, NULL empty; "<column>_raw" holds the
-// value unformatted. Each row also has _n (its number from 1), _odd, and, when the query has a
+// value unformatted and "<column>_yes" is a flag for sections (neither NULL, nor 0, nor empty
+// text). Each row also has _n (its number from 1), _odd, and, when the query has a
 // column named grp, _first and _last for the first and last row of each run of equal grp values
-// (group headers and group totals). {{> style}} includes the shared style.
+// (group headers and group totals), _group (the group's number from 1) and _later_group (every
+// group but the first, e.g. to start it on a new page). {{> style}} includes the shared style.
 RenderedReport prepare(const std::string& templateText, const reports::ReportData& data,
                        const std::string& sharedStyle = {});
 
