@@ -11,6 +11,9 @@
 #include "common/Text.h"
 #include "herd/CoefficientCatalogueDialog.h"
 #include "herd/HerdTab.h"
+#include "reports/AboutDialog.h"
+#include "reports/PrintReportDialog.h"
+#include "reports/ReportPreview.h"
 #include "store/upgrade.h"
 #include "widgets/DataGrid.h"
 
@@ -146,18 +149,43 @@ void MainWindow::buildMenus()
     catalogues->addAction(coefficients);
     catalogueCommand_ = coefficients;
 
-    printsAction_ = makeCommand(QStringLiteral("Wydruki"), false);
+    printsAction_ = makeCommand(QStringLiteral("Wydruki"));
+    connect(printsAction_, &QAction::triggered, this, [this] {
+        PrintReportDialog dialog(db_, current_ ? current_->id : 0, this);
+        dialog.exec();
+    });
     menuBar()->addAction(printsAction_);
 
+    // Held but not shown; its entries run the same documents as the tabs' print commands.
     QMenu* reports = menuBar()->addMenu(QStringLiteral("Raporty"));
     reports->menuAction()->setVisible(false);
+    QAction* title = makeCommand(QStringLiteral("Wydrukuj stronę tytułową planu nawozów"));
+    connect(title, &QAction::triggered, this, [this] { farmInfo_->printTitlePage(); });
+    reports->addAction(title);
+    QAction* plan = makeCommand(QStringLiteral("Plan nawożenia"));
+    connect(plan, &QAction::triggered, this,
+            [this] { previewReport(this, db_, scope_->current(), QStringLiteral("plan")); });
+    reports->addAction(plan);
+    QAction* registerReport = makeCommand(QStringLiteral("Rejestr nawożenia"));
+    connect(registerReport, &QAction::triggered, this,
+            [this] { previewRegister(this, db_, scope_->current(), scope_->current()); });
+    reports->addAction(registerReport);
+    QAction* planInt = makeCommand(nitrogenCalculatorCaption());
+    connect(planInt, &QAction::triggered, this,
+            [this] { previewReport(this, db_, scope_->current(), QStringLiteral("plan_int")); });
+    reports->addAction(planInt);
     QMenu* contracts = menuBar()->addMenu(QStringLiteral("Umowy"));
     contracts->menuAction()->setVisible(false);
     commands_.insert(QStringLiteral("Umowy"), contracts->menuAction());
     contracts->addAction(makeCommand(QStringLiteral("Utwórz umowę sprzedaży"), false));
 
     QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("Opcje"));
-    optionsMenu->addAction(makeCommand(QStringLiteral("O programie"), false));
+    QAction* about = makeCommand(QStringLiteral("O programie"));
+    connect(about, &QAction::triggered, this, [this] {
+        AboutDialog dialog(db_, this);
+        dialog.exec();
+    });
+    optionsMenu->addAction(about);
     optionsMenu->addAction(makeCommand(QStringLiteral("Aktualizacja danych TERYT"), false));
 
     // A pop-up menu that no control offers.
@@ -370,8 +398,7 @@ void MainWindow::updateWorkspaceEnabled()
 {
     const bool any = app::anyClient(db_);
     tabs_->setEnabled(any);
-    // "Wydruki" follows the clients once the print window exists; until then it stays disabled.
-    printsAction_->setProperty("clientsPresent", any);
+    printsAction_->setEnabled(any);
 }
 
 void MainWindow::addClientDone(qint64 newId)

@@ -43,7 +43,7 @@ public:
     QAction* addAction() const { return add_; }
     QAction* deleteAction() const { return delete_; }
     QAction* copyAction() const { return copy_; }
-    // "Ładowanie z pliku CSV" and "PRODUKCJA ZWIERZĘCA": later work, disabled.
+    // "Ładowanie z pliku CSV": later work, disabled.
     QAction* importAction() const { return import_; }
     QAction* reportAction() const { return report_; }
     // The coefficient catalogue and the farm's concentration settings (known by their hints).
