@@ -17,6 +17,7 @@
 #include <QTextDocument>
 
 #include <cmath>
+#include <cstdio>
 
 namespace zentrix::render {
 
@@ -224,6 +225,12 @@ std::unique_ptr<QGuiApplication> ensureGuiApplication()
         return nullptr;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The toolkit's own notes (a missing runtime folder and the like) would mix with the
+    // program's messages on stderr; only its critical messages are kept.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    });
     static int argc = 1;
     static char name[] = "zentrix-cli";
     static char* argv[] = {name, nullptr};
