@@ -822,14 +822,16 @@ private slots:
         QCOMPARE(tab->deleteAction()->toolTip(), u"usunąć"_s);
         QCOMPARE(tab->copyAction()->toolTip(), u"pobierz z archiwum"_s);
         // Later work: present, disabled, with the hint that says so.
-        const std::pair<QAction*, QString> later[] = {{tab->importAction(), u"Ładowanie z pliku CSV"_s},
-                                                      {tab->reportAction(), u"PRODUKCJA ZWIERZĘCA"_s}};
+        const std::pair<QAction*, QString> later[] = {{tab->importAction(), u"Ładowanie z pliku CSV"_s}};
         for (const auto& [a, caption] : later) {
             QCOMPARE(a->text(), caption);
             QVERIFY(!a->isEnabled());
             QCOMPARE(a->toolTip(), u"Funkcja w przygotowaniu"_s);
             QVERIFY(tab->toolBar()->actions().contains(a));
         }
+        QCOMPARE(tab->reportAction()->text(), u"PRODUKCJA ZWIERZĘCA"_s);
+        QCOMPARE(tab->reportAction()->toolTip(), u"Drukowanie raportu PRODUKCJA ZWIERZĘCA"_s);
+        QVERIFY(tab->reportAction()->isEnabled());
     }
 };
 

@@ -505,7 +505,7 @@ private slots:
     void commandsOfLaterWorkArePresentAndDisabled()
     {
         auto& w = open();
-        for (const char* caption : {"Katalog nawozów naturalnych", "Wydruki", "O programie", "Aktualizacja danych TERYT",
+        for (const char* caption : {"Katalog nawozów naturalnych", "Aktualizacja danych TERYT",
                                     "Dodać ziemię rolną", "Przelicz wszystkie działki", "Rejestr fosforu"}) {
             QAction* a = w.command(QString::fromUtf8(caption));
             QVERIFY2(a, caption);

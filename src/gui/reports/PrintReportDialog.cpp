@@ -25,6 +25,7 @@ PrintReportDialog::PrintReportDialog(store::Database& db, qint64 clientId, QWidg
     : QDialog(parent), db_(db)
 {
     setWindowTitle(QStringLiteral("Wydruki"));
+    setMinimumWidth(440);
     setModal(true);
     try {
         client_ = reports::loadPrintClient(db_, clientId);

@@ -16,7 +16,13 @@ namespace fs = std::filesystem;
 
 Previews& Previews::instance()
 {
-    static Previews p{
+    static Previews p = standard();
+    return p;
+}
+
+Previews Previews::standard()
+{
+    return Previews{
         [](QWidget* parent, const std::vector<render::RenderedReport>& reports, const QString& fileName) {
             QPrinter printer(QPrinter::HighResolution);
             printer.setDocName(fileName);
@@ -40,7 +46,6 @@ Previews& Previews::instance()
             QDesktopServices::openUrl(url);
         },
     };
-    return p;
 }
 
 fs::path reportsFolder()

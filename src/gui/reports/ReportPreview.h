@@ -28,6 +28,8 @@ struct Previews {
     std::function<void(const QString& urlOrPath)> open;
 
     static Previews& instance();
+    // The window's own: the print preview and the desktop.
+    static Previews standard();
 };
 
 // The reports folder below the working folder, and the export folder for PDF files.
