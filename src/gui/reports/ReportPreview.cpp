@@ -25,6 +25,7 @@ Previews Previews::standard()
     return Previews{
         [](QWidget* parent, const std::vector<render::RenderedReport>& reports, const QString& fileName) {
             QPrinter printer(QPrinter::HighResolution);
+            printer.setResolution(600); // as the PDF files: the templates' pixel sizes look the same
             printer.setDocName(fileName);
             printer.setPageSize(QPageSize(QPageSize::A4));
             QPrintPreviewDialog dialog(&printer, parent);
