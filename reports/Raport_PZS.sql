@@ -1,7 +1,7 @@
 -- Fertilizer turnover on the farm: the farm-year's natural fertilizers (produced or bought,
 -- applied on the parcels, passed on under contracts, remaining, in t or m3) and mineral
 -- fertilizers (bought, applied, remaining, in kg), each with its nitrogen; grp 1 natural, 2 mineral.
--- The two field operations of the natural list (no quantity) are left out.
+-- The two field operations of the natural list (no quantity) are left out; names in Polish order.
 WITH f AS (
   SELECT i.code_firm AS code_firm, i.name_firm AS name_firm,
          trim(coalesce(i.adress_firm, '') || ', ' || trim(coalesce(i.code_post, '') || ' ' || coalesce(i.name_post, '')), ', ') AS farm_address,
@@ -36,4 +36,4 @@ SELECT f.code_firm AS code_firm, f.name_firm AS name_firm, f.farm_address AS far
        coalesce(t.n_sum + 0.0, 'brak danych') AS n_sum
 FROM r CROSS JOIN f
 JOIN t ON t.grp = r.grp
-ORDER BY r.grp, r.id
+ORDER BY r.grp, r.name COLLATE POLISH, r.id

@@ -1,5 +1,7 @@
 #include "reports/report_runner.h"
 
+#include "util/polish_order.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -111,6 +113,15 @@ struct AuthorizerScope {
     ~AuthorizerScope() { sqlite3_set_authorizer(db, nullptr, nullptr); }
 };
 
+// The collation POLISH for report queries ("ORDER BY name COLLATE POLISH"): the Polish order of
+// every list the program shows.
+int polishCollation(void*, int na, const void* a, int nb, const void* b)
+{
+    const std::string_view x(static_cast<const char*>(a), static_cast<std::size_t>(na));
+    const std::string_view y(static_cast<const char*>(b), static_cast<std::size_t>(nb));
+    return util::polishLess(x, y) ? -1 : util::polishLess(y, x) ? 1 : 0;
+}
+
 struct StatementHandle {
     sqlite3_stmt* stmt = nullptr;
     ~StatementHandle() { sqlite3_finalize(stmt); }
@@ -177,6 +188,7 @@ bool failsStatementKindTest(std::string_view sql)
 ReportData runQuery(store::Database& db, const std::string& sql, app::FarmYear ids)
 {
     sqlite3* h = db.handle();
+    sqlite3_create_collation(h, "POLISH", SQLITE_UTF8, nullptr, polishCollation);
     const AuthorizerScope guard(h);
     StatementHandle st;
     const char* tail = nullptr;

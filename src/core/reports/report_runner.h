@@ -75,7 +75,7 @@ std::string readSharedStyle(const std::filesystem::path& folder);
 bool failsStatementKindTest(std::string_view sql);
 
 // Runs the report query for a farm-year, binding :D (year) and :I (client) where the text uses
-// them. The guard comes first on every path: the text must hold exactly one statement, which
+// them; the collation POLISH orders texts in Polish order. The guard comes first on every path: the text must hold exactly one statement, which
 // only reads (the engine's sqlite3_stmt_readonly, and no PRAGMA, ATTACH, transaction or schema
 // change); otherwise ReportRefused and nothing runs. An SQL error throws store::DatabaseError.
 ReportData runQuery(store::Database& db, const std::string& sql, app::FarmYear ids);

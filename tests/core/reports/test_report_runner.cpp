@@ -88,6 +88,19 @@ TEST_F(ReportRunner, ParametersAreTheYearAndTheClient)
     EXPECT_EQ(reports::runQuery(db, "SELECT 2.5 AS x", {1, 1}).cell(0, "x")->real, 2.5);
 }
 
+TEST_F(ReportRunner, TextsSortInPolishOrder)
+{
+    const auto data = reports::runQuery(
+        db,
+        "SELECT n AS n FROM (SELECT 'Żyto' AS n UNION ALL SELECT 'Łubin' UNION ALL SELECT 'Zboże'"
+        " UNION ALL SELECT 'Lucerna' UNION ALL SELECT 'Ćwikła' UNION ALL SELECT 'Cebula') ORDER BY n COLLATE POLISH",
+        {1, 1});
+    std::vector<std::string> names;
+    for (const auto& row : data.rows)
+        names.push_back(row[0].text);
+    EXPECT_EQ(names, (std::vector<std::string>{"Cebula", "Ćwikła", "Lucerna", "Łubin", "Zboże", "Żyto"}));
+}
+
 TEST_F(ReportRunner, AnSqlErrorIsTheEnginesOwn)
 {
     EXPECT_THROW(reports::runQuery(db, "SELECT nothing FROM nowhere", {1, 1}), store::DatabaseError);
