@@ -825,14 +825,9 @@ private slots:
         QCOMPARE(tab->importAction()->text(), u"Ładowanie z pliku CSV"_s);
         QVERIFY(tab->importAction()->isEnabled());
         QVERIFY(tab->toolBar()->actions().contains(tab->importAction()));
-        // Later work: present, disabled, with the hint that says so.
-        const std::pair<QAction*, QString> later[] = {{tab->reportAction(), u"PRODUKCJA ZWIERZĘCA"_s}};
-        for (const auto& [a, caption] : later) {
-            QCOMPARE(a->text(), caption);
-            QVERIFY(!a->isEnabled());
-            QCOMPARE(a->toolTip(), u"Funkcja w przygotowaniu"_s);
-            QVERIFY(tab->toolBar()->actions().contains(a));
-        }
+        QCOMPARE(tab->reportAction()->text(), u"PRODUKCJA ZWIERZĘCA"_s);
+        QCOMPARE(tab->reportAction()->toolTip(), u"Drukowanie raportu PRODUKCJA ZWIERZĘCA"_s);
+        QVERIFY(tab->reportAction()->isEnabled());
     }
 };
 

@@ -505,8 +505,7 @@ private slots:
     void commandsOfLaterWorkArePresentAndDisabled()
     {
         auto& w = open();
-        for (const char* caption : {"Wydruki", "O programie",
-                                    "Dodać ziemię rolną", "Przelicz wszystkie działki", "Rejestr fosforu"}) {
+        for (const char* caption : {"Dodać ziemię rolną", "Przelicz wszystkie działki", "Rejestr fosforu"}) {
             QAction* a = w.command(QString::fromUtf8(caption));
             QVERIFY2(a, caption);
             QVERIFY2(!a->isEnabled(), caption);

@@ -5,6 +5,7 @@
 #include "common/PolishOrder.h"
 #include "common/Questions.h"
 #include "common/Text.h"
+#include "reports/ReportPreview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,8 +63,7 @@ void FarmInfoTab::build()
     save_ = new QPushButton(QStringLiteral("Zapisz informacje"), this);
     save_->setEnabled(false);
     titlePage_ = new QPushButton(QStringLiteral("Wydrukuj stronę tytułową planu nawozów"), this);
-    titlePage_->setEnabled(false);
-    titlePage_->setToolTip(notReadyHint());
+    connect(titlePage_, &QPushButton::clicked, this, [this] { printTitlePage(); });
 
     auto* form = new QFormLayout;
     auto row = [form](const char* column, QWidget* box) {
@@ -281,6 +281,16 @@ void FarmInfoTab::discard()
         onYearChanged();
     else
         updatePeriod();
+}
+
+} // namespace zentrix::gui
+
+namespace zentrix::gui {
+
+void FarmInfoTab::printTitlePage()
+{
+    const app::ClientRecord r = record_.value_or(app::ClientRecord{});
+    previewReport(this, db_, {r.id, r.yearId}, QStringLiteral("title"));
 }
 
 } // namespace zentrix::gui

@@ -43,6 +43,8 @@ public:
     QComboBox* gminaBox() const { return gmina_; }
     QLineEdit* nameEdit() const { return name_; }
     QPushButton* titlePageButton() const { return titlePage_; }
+    // "Wydrukuj stronę tytułową planu nawozów": the title page for the client record (id, id_year).
+    void printTitlePage();
 
 signals:
     // The year of the record changed (by the user or because another client became current),

@@ -16,6 +16,9 @@
 #include "herd/NaturalFertilizerPage.h"
 #include "herd/natural_list.h"
 #include "maintenance/UpdatePlaceDialog.h"
+#include "reports/AboutDialog.h"
+#include "reports/PrintReportDialog.h"
+#include "reports/ReportPreview.h"
 #include "store/upgrade.h"
 #include "widgets/DataGrid.h"
 
@@ -173,11 +176,31 @@ void MainWindow::buildMenus()
     connect(soils, &QAction::triggered, this, [this] { ReferenceCatalogueDialog::soils(db_, scope_, {}, this)->exec(); });
     catalogues->addAction(soils);
 
-    printsAction_ = makeCommand(QStringLiteral("Wydruki"), false);
+    printsAction_ = makeCommand(QStringLiteral("Wydruki"));
+    connect(printsAction_, &QAction::triggered, this, [this] {
+        PrintReportDialog dialog(db_, current_ ? current_->id : 0, this);
+        dialog.exec();
+    });
     menuBar()->addAction(printsAction_);
 
+    // Held but not shown; its entries run the same documents as the tabs' print commands.
     QMenu* reports = menuBar()->addMenu(QStringLiteral("Raporty"));
     reports->menuAction()->setVisible(false);
+    QAction* title = makeCommand(QStringLiteral("Wydrukuj stronę tytułową planu nawozów"));
+    connect(title, &QAction::triggered, this, [this] { farmInfo_->printTitlePage(); });
+    reports->addAction(title);
+    QAction* plan = makeCommand(QStringLiteral("Plan nawożenia"));
+    connect(plan, &QAction::triggered, this,
+            [this] { previewReport(this, db_, scope_->current(), QStringLiteral("plan")); });
+    reports->addAction(plan);
+    QAction* registerReport = makeCommand(QStringLiteral("Rejestr nawożenia"));
+    connect(registerReport, &QAction::triggered, this,
+            [this] { previewRegister(this, db_, scope_->current(), scope_->current()); });
+    reports->addAction(registerReport);
+    QAction* planInt = makeCommand(nitrogenCalculatorCaption());
+    connect(planInt, &QAction::triggered, this,
+            [this] { previewReport(this, db_, scope_->current(), QStringLiteral("plan_int")); });
+    reports->addAction(planInt);
     // "Umowy" and "Utwórz umowę sprzedaży" (of the natural-fertilizer grid's pop-up menu) are held
     // but not shown.
     QAction* contracts = makeCommand(QStringLiteral("Umowy"));
@@ -208,7 +231,12 @@ void MainWindow::buildMenus()
     });
 
     QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("Opcje"));
-    optionsMenu->addAction(makeCommand(QStringLiteral("O programie"), false));
+    QAction* about = makeCommand(QStringLiteral("O programie"));
+    connect(about, &QAction::triggered, this, [this] {
+        AboutDialog dialog(db_, this);
+        dialog.exec();
+    });
+    optionsMenu->addAction(about);
     QAction* teryt = makeCommand(QStringLiteral("Aktualizacja danych TERYT"));
     connect(teryt, &QAction::triggered, this, [this] {
         UpdatePlaceDialog dialog(db_, this);
@@ -433,8 +461,7 @@ void MainWindow::updateWorkspaceEnabled()
 {
     const bool any = app::anyClient(db_);
     tabs_->setEnabled(any);
-    // "Wydruki" follows the clients once the print window exists; until then it stays disabled.
-    printsAction_->setProperty("clientsPresent", any);
+    printsAction_->setEnabled(any);
 }
 
 void MainWindow::addClientDone(qint64 newId)

@@ -11,6 +11,7 @@
 #include "herd/HerdImportDialog.h"
 #include "herd/herd_messages.h"
 #include "herd/herd_store.h"
+#include "reports/ReportPreview.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
@@ -111,7 +112,7 @@ void HerdTab::buildToolBar()
     copy_ = command("Pobierz z archiwum", "pobierz z archiwum");
     import_ = command("Ładowanie z pliku CSV", nullptr);
     catalogue_ = hintOnly(QStyle::SP_FileDialogDetailedView, "Katalog współczynników do obliczania nawozów naturalnych");
-    report_ = later(command("PRODUKCJA ZWIERZĘCA", nullptr));
+    report_ = command("PRODUKCJA ZWIERZĘCA", "Drukowanie raportu PRODUKCJA ZWIERZĘCA");
     concentration_ = hintOnly(QStyle::SP_FileDialogInfoView, "Przewodnik po stosowaniu stężenia azotu według klienta");
 
     connect(save_, &QAction::triggered, this, [this] { postEdit(); });
@@ -121,6 +122,11 @@ void HerdTab::buildToolBar()
     connect(import_, &QAction::triggered, this, [this] { openImport(); });
     connect(catalogue_, &QAction::triggered, this, [this] { openCatalogue(std::nullopt); });
     connect(concentration_, &QAction::triggered, this, [this] { openConcentration(); });
+    connect(report_, &QAction::triggered, this, [this] {
+        // The ids of the current herd row; 0 when the grid has none.
+        const bool any = grid_->currentRowId().has_value();
+        previewReport(this, db_, any ? scope_.current() : app::FarmYear{}, QStringLiteral("ObrotStada"));
+    });
 }
 
 void HerdTab::buildGrid()

@@ -5,6 +5,7 @@
 #include "common/Questions.h"
 #include "common/Text.h"
 #include "herd/natural_command.h"
+#include "reports/ReportPreview.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
@@ -46,8 +47,9 @@ NaturalFertilizerPage::NaturalFertilizerPage(store::Database& db, FarmScope& sco
     delete_ = new QAction(QStringLiteral("Usunąć"), this);
     delete_->setToolTip(QStringLiteral("Usunąć"));
     print_ = new QAction(QStringLiteral("Drukowanie raportu"), this);
-    print_->setEnabled(false);
-    print_->setToolTip(notReadyHint());
+    print_->setToolTip(QStringLiteral("Drukowanie raportu"));
+    connect(print_, &QAction::triggered, this,
+            [this] { previewReport(this, db_, scope_.current(), QStringLiteral("Raport_PZS")); });
     for (QAction* a : {generate_, add_, delete_, print_})
         bar->addAction(a);
 

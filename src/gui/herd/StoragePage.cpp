@@ -3,6 +3,7 @@
 #include "app/FarmScope.h"
 #include "common/Questions.h"
 #include "common/Text.h"
+#include "reports/ReportPreview.h"
 #include "widgets/DataGrid.h"
 #include "widgets/PolishNumbers.h"
 
@@ -87,8 +88,8 @@ StoragePage::StoragePage(store::Database& db, FarmScope& scope, QWidget* parent)
     save_ = new QPushButton(QStringLiteral("Zapisz i przelicz"), inner);
     save_->setEnabled(false);
     report_ = new QPushButton(QStringLiteral("Raport"), inner);
-    report_->setEnabled(false);
-    report_->setToolTip(notReadyHint());
+    report_->setToolTip(QStringLiteral("Wymiary zbiorników/płyt na nawozy naturalnych"));
+    connect(report_, &QPushButton::clicked, this, [this] { printReport(); });
     buttons->addWidget(save_);
     buttons->addWidget(report_);
     buttons->addStretch();
@@ -332,6 +333,17 @@ void StoragePage::storeAnswers()
     } catch (const std::exception& e) {
         Questions::warning(this, qs(e.what()));
     }
+}
+
+} // namespace zentrix::gui
+
+namespace zentrix::gui {
+
+void StoragePage::printReport()
+{
+    // "Zapisz i przelicz" first, so that the paper shows the current answers and results.
+    saveAndRecalculate();
+    previewReport(this, db_, scope_.current(), QStringLiteral("Plita"));
 }
 
 } // namespace zentrix::gui

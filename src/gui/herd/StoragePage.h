@@ -29,6 +29,8 @@ public:
 
     QPushButton* saveButton() const { return save_; }
     QPushButton* reportButton() const { return report_; }
+    // "Raport": "Zapisz i przelicz", then the storage sizing document of the farm-year.
+    void printReport();
     DataGrid* results() const { return results_; }
     QLineEdit* edit(herd::StorageField f) const { return edits_.value(static_cast<int>(f)); }
     QCheckBox* check(herd::StorageField f) const { return checks_.value(static_cast<int>(f)); }
