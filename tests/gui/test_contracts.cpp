@@ -9,10 +9,12 @@
 #include "contracts/ContractDialog.h"
 #include "contracts/ContractsPage.h"
 #include "plan/balances.h"
+#include "reports/ReportPreview.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridModel.h"
 
 #include <QAction>
+#include <QDir>
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -25,6 +27,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
+
 using namespace zentrix;
 using namespace zentrix::gui;
 using namespace zentrix::gui::testing;
@@ -35,6 +39,8 @@ class ContractsTest : public QObject {
     QTemporaryDir dir;
     std::unique_ptr<store::Database> db;
     app::FarmYear fy;
+    QString previousDir;
+    QStringList previews; // "<title> | <file>" of every preview shown
 
     static bool edit(DataGrid* grid, qint64 id, const QString& field, const QString& text)
     {
@@ -67,9 +73,24 @@ private slots:
         addNatural(11001, "Obornik bydlęcy", 30);
         addNatural(14001, "Gnojowica świńska", 12);
         addNatural(13001, "Gnojówka", 0);
+        // The printed contract: the shipped report pairs in the working folder, previews recorded.
+        const std::filesystem::path work = dir.path().toStdString();
+        std::filesystem::remove_all(work / "reports");
+        std::filesystem::copy(ZENTRIX_REPORTS_SOURCE, work / "reports", std::filesystem::copy_options::recursive);
+        previousDir = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        previews.clear();
+        Previews::instance().show = [this](QWidget*, const std::vector<render::RenderedReport>& r, const QString& f) {
+            for (const auto& one : r)
+                previews << one.title + QStringLiteral(" | ") + f;
+        };
     }
 
-    void cleanup() { db.reset(); }
+    void cleanup()
+    {
+        QDir::setCurrent(previousDir);
+        db.reset();
+    }
 
     void aContractWithTwoLinesIsSavedAndTheBalancesFall()
     {
@@ -78,8 +99,8 @@ private slots:
         ContractsPage page(*db, scope);
         page.resize(1100, 400);
         QSignalSpy changed(&page, &ContractsPage::contractsChanged);
-        QVERIFY(!page.printCommand()->isEnabled());
-        QCOMPARE(page.printCommand()->toolTip(), QStringLiteral("Funkcja w przygotowaniu"));
+        QVERIFY(page.printCommand()->isEnabled());
+        QCOMPARE(page.printCommand()->toolTip(), QStringLiteral("Drukuj umowę"));
         Answers answers;
         bool ran = false;
         page.showDialog = [&](ContractDialog& d) {
@@ -148,6 +169,14 @@ private slots:
         QTest::qWait(20);
         QVERIFY(saveScreenshot(&page, QStringLiteral("contracts-tab.png")));
 
+        // "Drukuj umowę" previews the current contract, named by its number.
+        page.grid()->setCurrentRowId(ids[0]);
+        const auto shownBefore = answers.shown.size();
+        page.printCommand()->trigger();
+        QCOMPARE(previews.size(), 1);
+        QVERIFY2(previews.first().endsWith(QStringLiteral("(2025) Umowa NrU_7_2025.pdf")), qPrintable(previews.first()));
+        QCOMPARE(answers.shown.size(), shownBefore);
+
         // Deleting asks; No keeps it, Yes returns the quantities.
         answers.answer = false;
         page.deleteCommand()->trigger();
@@ -181,7 +210,7 @@ private slots:
         QVERIFY(page.grid()->shownRowIds().isEmpty());
     }
 
-    void saleContractFromTheListStartsWithItsFertilizerAndPrintingWaits()
+    void saleContractFromTheListStartsWithItsFertilizerAndSaveAndPrintPreviewsIt()
     {
         FarmScope scope;
         scope.set(fy);
@@ -193,13 +222,15 @@ private slots:
             QVERIFY(lines[0].contractId < 0);
             QCOMPARE(d.lines()->cellText(lines[0].id, QStringLiteral("naw_name")), QStringLiteral("Gnojowica świńska"));
             QCOMPARE(d.lines()->cellText(lines[0].id, QStringLiteral("col_naw")), QStringLiteral("12"));
-            // "Zapisz i otwórz umowę do druku" saves, says printing is not available yet, stays open.
+            // "Zapisz i otwórz umowę do druku" saves, then previews the printed contract of this
+            // contract; the window stays open.
             d.show();
             d.saveAndPrintButton()->click();
             QVERIFY(d.isVisible());
-            QCOMPARE(answers.shown, QStringList{QStringLiteral("Umowa została zapisana. Drukowanie umów nie jest jeszcze "
-                                                               "dostępne.")});
+            QVERIFY2(answers.shown.isEmpty(), qPrintable(answers.shown.join(u'\n')));
             QVERIFY(d.session().header().id > 0);
+            QCOMPARE(previews.size(), 1);
+            QVERIFY2(previews.first().contains(QStringLiteral("Umowa Nr")), qPrintable(previews.first()));
             d.reject();
         };
         page.createForFertilizer(14001);

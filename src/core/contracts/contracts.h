@@ -24,8 +24,6 @@ namespace zentrix::contracts {
 
 // Texts of the program.
 inline constexpr std::string_view kDeleteQuestion = "Czy na pewno chcesz usunąć rekord z tabeli?";
-inline constexpr std::string_view kPrintNotReady =
-    "Umowa została zapisana. Drukowanie umów nie jest jeszcze dostępne.";
 
 // A value the contract rules refuse; the text is the Polish message naming the field by its label.
 // `column` is the column behind the field (for the command line; empty when none).

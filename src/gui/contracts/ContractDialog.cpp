@@ -4,6 +4,7 @@
 #include "common/Questions.h"
 #include "common/Text.h"
 #include "herd/storage_coefficients.h"
+#include "reports/ReportPreview.h"
 #include "util/dates.h"
 #include "widgets/DataGrid.h"
 
@@ -306,8 +307,7 @@ bool ContractDialog::save(int tag)
     if (tag == 1)
         accept();
     else
-        // The printed contract comes with the reports.
-        Questions::info(this, qs(std::string(contracts::kPrintNotReady)));
+        previewContract(this, db_, session_.header().farmYear, session_.header().id, false);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "common/Questions.h"
 #include "common/Text.h"
 #include "contracts/ContractDialog.h"
+#include "reports/ReportPreview.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
@@ -24,10 +25,8 @@ ContractsPage::ContractsPage(store::Database& db, FarmScope& scope, QWidget* par
     add_->setToolTip(QStringLiteral("Dodaj umowę"));
     delete_ = new QAction(QStringLiteral("Usunąć"), this);
     delete_->setToolTip(QStringLiteral("Usunąć"));
-    // Printing comes with the reports.
     print_ = new QAction(QStringLiteral("Drukuj umowę"), this);
-    print_->setEnabled(false);
-    print_->setToolTip(notReadyHint());
+    print_->setToolTip(QStringLiteral("Drukuj umowę"));
     for (QAction* a : {add_, delete_, print_})
         bar->addAction(a);
     bar->addSeparator();
@@ -67,6 +66,11 @@ ContractsPage::ContractsPage(store::Database& db, FarmScope& scope, QWidget* par
     connect(grid_, &DataGrid::rowDoubleClicked, this, [this](qint64 id) { openContract(id); });
     connect(add_, &QAction::triggered, this, [this] { addContract(); });
     connect(delete_, &QAction::triggered, this, [this] { deleteCurrent(); });
+    // The printed contract of the current row (0 without one: "Raport jest pusty").
+    connect(print_, &QAction::triggered, this, [this] {
+        if (scope_.valid())
+            previewContract(this, db_, scope_.current(), grid_->currentRowId().value_or(0), true);
+    });
     connect(&scope_, &FarmScope::changed, this, [this] { reload(); });
 
     auto* layout = new QVBoxLayout(this);
@@ -99,6 +103,7 @@ void ContractsPage::reload()
     grid_->setRows(rows);
     add_->setEnabled(scope_.valid());
     delete_->setEnabled(scope_.valid() && !list.empty());
+    print_->setEnabled(scope_.valid());
 }
 
 void ContractsPage::move(int step)
