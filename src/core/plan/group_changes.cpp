@@ -185,6 +185,13 @@ std::string_view deleteRowsQuestion(ApplicationKind kind)
     return kind == ApplicationKind::Natural ? kDeleteNaturalRowsQuestion : kDeleteMineralRowsQuestion;
 }
 
+std::string groupSkippedText(int skipped)
+{
+    if (skipped <= 0)
+        return {};
+    return "Pominięto działki bez uprawy, plonu lub rodzaju rośliny: " + std::to_string(skipped);
+}
+
 std::string groupErrorText(std::string_view detail)
 {
     std::string text(kGroupErrorText);

@@ -45,6 +45,10 @@ inline constexpr std::string_view kDeleteMineralRowsQuestion =
     "Czy na pewno chcesz usunąć wybrane wpisy z rejestru nawozów mineralnych?";
 std::string_view deleteRowsQuestion(ApplicationKind kind);
 
+// How many selected parcels were skipped as incomplete (no row added, not recalculated); empty
+// when none was.
+std::string groupSkippedText(int skipped);
+
 // The message of a refused or failed group action: kGroupErrorText, a new line, then `detail`.
 std::string groupErrorText(std::string_view detail);
 
