@@ -324,6 +324,15 @@ std::string_view groupAmountLabel(ApplicationKind kind)
     return kind == ApplicationKind::Natural ? "Ilość w t/ha lub m3/ha" : "Ilość w kg/ha";
 }
 
+std::vector<Choice> termChoices(store::Database& db)
+{
+    auto st = db.prepare("SELECT id, name_term FROM t_term ORDER BY id");
+    std::vector<Choice> out;
+    while (st.step())
+        out.push_back({st.getInt64(0), st.getOptText(1).value_or("")});
+    return out;
+}
+
 bool canAddApplications(const GroupApplicationValues& v)
 {
     return v.term && v.fertilizer && !v.amountText.empty();
@@ -556,6 +565,8 @@ std::vector<GroupApplicationRow> groupApplicationList(store::Database& db, app::
             char buf[64];
             std::snprintf(buf, sizeof buf, "%5.2f", r.powH.value_or(0) * *r.colNaw);
             r.tnAll = buf;
+            // The pattern with the Polish decimal comma, as every number the user sees.
+            std::replace(r.tnAll.begin(), r.tnAll.end(), '.', ',');
         }
         r.nAll = st.getOptDouble(13);
         r.field6 = st.getOptDouble(14);

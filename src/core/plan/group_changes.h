@@ -135,6 +135,8 @@ struct GroupApplicationValues {
 };
 // The label of the amount box of a kind.
 std::string_view groupAmountLabel(ApplicationKind kind);
+// The terms of "Termin nawożenia" (t_term by id).
+std::vector<Choice> termChoices(store::Database& db);
 // "Dodać": term, fertilizer and amount all filled.
 bool canAddApplications(const GroupApplicationValues& values);
 
@@ -187,7 +189,7 @@ struct GroupApplicationRow {
     std::optional<int> term;
     std::string nameTerm;
     std::optional<double> colNaw;
-    std::string tnAll;    // pow_h × col_naw with "%5.2f"
+    std::string tnAll;    // pow_h × col_naw with "%5.2f" and a decimal comma
     std::optional<double> nAll, field6, field8;
     bool factDate = false, fullDate = false;
     bool firstOfParcel = true; // the parcel columns are shown on the parcel's first row only

@@ -371,8 +371,8 @@ TEST_F(GroupChanges, ApplicationListOrderAndCells)
     EXPECT_TRUE(rows[0].firstOfParcel);
     EXPECT_TRUE(rows[1].firstOfParcel);
     EXPECT_FALSE(rows[2].firstOfParcel);
-    EXPECT_EQ(rows[2].tnAll, "200.00");
-    EXPECT_EQ(rows[1].tnAll, "100.00");
+    EXPECT_EQ(rows[2].tnAll, "200,00");
+    EXPECT_EQ(rows[1].tnAll, "100,00");
     EXPECT_EQ(rows[1].nameTerm, "Jesień");
 
     const auto& autumnRow = rows[1];
