@@ -166,6 +166,13 @@ private slots:
         QVERIFY(!d.addButton()->isEnabled());
         QTest::keyClicks(m.amount, QStringLiteral("2,5"));
         QVERIFY(d.addButton()->isEnabled());
+        // Enter moves to the next field.
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        m.amount->setFocus();
+        QTest::keyClick(m.amount, Qt::Key_Return);
+        QVERIFY(!m.amount->hasFocus());
+        QCOMPARE(m.amount->text(), QStringLiteral("2,5"));
         m.date->setDate(QDate(2025, 4, 2));
         m.factDate->setChecked(true);
 

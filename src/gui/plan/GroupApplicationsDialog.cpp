@@ -196,6 +196,9 @@ GroupApplicationsDialog::GroupApplicationsDialog(store::Database& db, app::FarmY
     connect(recalculate_, &QPushButton::clicked, this, [this] { recalculateSelected(); });
     connect(delete_, &QPushButton::clicked, this, [this] { deleteSelected(); });
 
+    // Enter moves to the next field and never presses a button.
+    for (auto* button : {add_, recalculate_, delete_})
+        button->setAutoDefault(false);
     installEnterMovesFocus(this);
     reloadAll();
     updateAddEnabled();

@@ -162,6 +162,9 @@ GroupParcelDialog::GroupParcelDialog(store::Database& db, app::FarmYear farmYear
     auto* buttons = new QVBoxLayout;
     recalculate_ = new QPushButton(qs("Przelicz"), this);
     auto* close = new QPushButton(qs("Zamknij"), this);
+    // Enter in a box does not press a button.
+    recalculate_->setAutoDefault(false);
+    close->setAutoDefault(false);
     buttons->addWidget(recalculate_);
     buttons->addWidget(close);
     buttons->addStretch();
