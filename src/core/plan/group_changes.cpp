@@ -49,7 +49,7 @@ double groupNumber(std::string_view text, std::string_view column, std::string_v
 }
 
 // A choice must be a row of its list; `table` comes from the fixed lists below.
-void checkKey(store::Database& db, const char* table, const char* column, std::string_view label,
+void checkKey(store::Database& db, const char* table, std::string_view column, std::string_view label,
               std::optional<std::int64_t> id)
 {
     if (!id)
@@ -67,8 +67,7 @@ void checkFertilizer(store::Database& db, app::FarmYear fy, ApplicationKind kind
                 : "SELECT count(*) FROM t_list_mineral_nitr_fert WHERE id = ?1 AND id_info = ?2 AND id_year = ?3",
         id, fy.clientId, fy.yearId);
     if (n.value_or(0) == 0)
-        throw unknownKeyError(natural ? "id_naw_natural" : "id_naw_mineral",
-                              natural ? "Planowany rodzaj nawozu naturalnego" : "Planowany rodzaj nawozu mineralnego",
+        throw unknownKeyError(natural ? "id_naw_natural" : "id_naw_mineral", groupFertilizerLabel(kind),
                               std::to_string(id));
 }
 
@@ -246,6 +245,28 @@ std::optional<TermDates> groupTermDates(const GroupFarmYear& info, ApplicationKi
 
 // ---- Parcel group update --------------------------------------------------------------------
 
+const std::vector<GroupBox>& cropGroupBoxes()
+{
+    static const std::vector<GroupBox> boxes = {
+        {F::PlonT, "plon_t", "Plon w t/ha", ParcelLookup::None},
+        {F::IdUprawa, "id_uprawa", "Uprawa", ParcelLookup::Culture},
+        {F::IdTypePlant, "id_type_plant", "Rodzaj rośliny", ParcelLookup::TypePlant},
+    };
+    return boxes;
+}
+
+const std::vector<GroupBox>& soilGroupBoxes()
+{
+    static const std::vector<GroupBox> boxes = {
+        {F::IdKatGleby, "id_kat_gleby", "Kategoria gleby", ParcelLookup::SoilCategory},
+        {F::IdZPH, "id_z_pH", "Kwasowość (pH)", ParcelLookup::Acidity},
+        {F::IdZP2O5, "id_z_P2O5", "Zawartość P2O5", ParcelLookup::ContentClass},
+        {F::IdZK2O, "id_z_K2O", "Zawartość K2O", ParcelLookup::ContentClass},
+        {F::IdZMg, "id_z_Mg", "Zawartość Mg", ParcelLookup::ContentClass},
+    };
+    return boxes;
+}
+
 bool canUpdateParcels(const ParcelGroupValues& v)
 {
     if (v.mode == ParcelGroupMode::CropAndYield)
@@ -262,16 +283,21 @@ GroupOutcome updateParcels(store::Database& db, app::FarmYear fy, const std::vec
                         crop ? "Nie wypełniono pól \"Plon w t/ha\", \"Uprawa\" i \"Rodzaj rośliny\"."
                              : "Nie wybrano żadnej informacji o glebie.");
     std::optional<double> yield;
+    auto check = [&](const GroupBox& box, const char* table, std::optional<std::int64_t> id) {
+        checkKey(db, table, box.column, box.label, id);
+    };
     if (crop) {
-        yield = groupNumber(v.yieldText, parcelColumn(F::PlonT), "Plon w t/ha");
-        checkKey(db, "t_culture", "id_uprawa", "Uprawa", v.crop);
-        checkKey(db, "t_type_plant", "id_type_plant", "Rodzaj rośliny", v.plantKind);
+        const auto& boxes = cropGroupBoxes();
+        yield = groupNumber(v.yieldText, boxes[0].column, boxes[0].label);
+        check(boxes[1], "t_culture", v.crop);
+        check(boxes[2], "t_type_plant", v.plantKind);
     } else {
-        checkKey(db, "t_soil_category", "id_kat_gleby", "Kategoria gleby", v.soilCategory);
-        checkKey(db, "t_type_acidity", "id_z_pH", "Kwasowość (pH)", v.ph);
-        checkKey(db, "t_content_comp", "id_z_P2O5", "Zawartość P2O5", v.p2o5);
-        checkKey(db, "t_content_comp", "id_z_K2O", "Zawartość K2O", v.k2o);
-        checkKey(db, "t_content_comp", "id_z_Mg", "Zawartość Mg", v.mg);
+        const auto& boxes = soilGroupBoxes();
+        check(boxes[0], "t_soil_category", v.soilCategory);
+        check(boxes[1], "t_type_acidity", v.ph);
+        check(boxes[2], "t_content_comp", v.p2o5);
+        check(boxes[3], "t_content_comp", v.k2o);
+        check(boxes[4], "t_content_comp", v.mg);
     }
     const auto ids = distinct(parcelIds);
     checkParcels(parcelStates(db, fy), ids);
@@ -324,6 +350,11 @@ std::string_view groupAmountLabel(ApplicationKind kind)
     return kind == ApplicationKind::Natural ? "Ilość w t/ha lub m3/ha" : "Ilość w kg/ha";
 }
 
+std::string_view groupFertilizerLabel(ApplicationKind kind)
+{
+    return kind == ApplicationKind::Natural ? "Planowany rodzaj nawozu naturalnego" : "Planowany rodzaj nawozu mineralnego";
+}
+
 std::vector<Choice> termChoices(store::Database& db)
 {
     auto st = db.prepare("SELECT id, name_term FROM t_term ORDER BY id");
@@ -344,12 +375,12 @@ GroupOutcome addApplications(store::Database& db, app::FarmYear fy, const std::v
     const bool natural = v.kind == ApplicationKind::Natural;
     if (!canAddApplications(v))
         throw PlanError(PlanError::Kind::RequiredMissing,
-                        std::string("Nie wypełniono pól \"Termin nawożenia\", \"") + std::string(groupAmountLabel(v.kind)) +
-                            (natural ? "\" i \"Planowany rodzaj nawozu naturalnego\"."
-                                     : "\" i \"Planowany rodzaj nawozu mineralnego\"."));
+                        "Nie wypełniono pól \"" + std::string(kGroupTermLabel) + "\", \"" +
+                            std::string(groupAmountLabel(v.kind)) + "\" i \"" +
+                            std::string(groupFertilizerLabel(v.kind)) + "\".");
     double amount = groupNumber(v.amountText, natural ? "col_naw_natur_tn" : "col_naw_mineral_tn_ga",
                                 groupAmountLabel(v.kind));
-    checkKey(db, "t_term", "id_term", "Termin nawożenia", *v.term);
+    checkKey(db, "t_term", "id_term", kGroupTermLabel, *v.term);
     checkFertilizer(db, fy, v.kind, *v.fertilizer);
     // The soil operations carry no amount.
     if (natural && isSoilOperation(*v.fertilizer))
@@ -411,7 +442,7 @@ GroupOutcome changeApplications(store::Database& db, app::FarmYear fy, const std
                              groupAmountLabel(v.kind));
     std::optional<std::string> date;
     if (v.term) {
-        checkKey(db, "t_term", "id_term", "Termin nawożenia", *v.term);
+        checkKey(db, "t_term", "id_term", kGroupTermLabel, *v.term);
         date = util::formatDate(checkedDate(loadGroupFarmYear(db, fy), v));
     }
     if (v.fertilizer)

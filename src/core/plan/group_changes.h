@@ -101,6 +101,18 @@ struct ParcelGroupValues {
     std::optional<std::int64_t> k2o;          // "Zawartość K2O"
     std::optional<std::int64_t> mg;           // "Zawartość Mg"
 };
+// The boxes of the two choices, in the dialog's order: column, Polish label and list.
+struct GroupBox {
+    ParcelField field;
+    std::string_view column;
+    std::string_view label;
+    ParcelLookup list;
+};
+// "Plon w t/ha", "Uprawa", "Rodzaj rośliny".
+const std::vector<GroupBox>& cropGroupBoxes();
+// "Kategoria gleby", "Kwasowość (pH)", "Zawartość P2O5", "Zawartość K2O", "Zawartość Mg".
+const std::vector<GroupBox>& soilGroupBoxes();
+
 // "Przelicz": with the first choice all three of yield, crop and plant kind filled; with the
 // second at least one soil box filled.
 bool canUpdateParcels(const ParcelGroupValues& values);
@@ -133,8 +145,13 @@ struct GroupApplicationValues {
     bool factDate = false;                  // "Rzeczywisty termin stosowania nawozu"
     bool fullDate = false;                  // "Wydrukować pełną datę"
 };
-// The label of the amount box of a kind.
-std::string_view groupAmountLabel(ApplicationKind kind);
+// The labels of the fields of a kind.
+std::string_view groupAmountLabel(ApplicationKind kind);     // "Ilość w t/ha lub m3/ha" / "Ilość w kg/ha"
+std::string_view groupFertilizerLabel(ApplicationKind kind); // "Planowany rodzaj nawozu naturalnego/mineralnego"
+inline constexpr std::string_view kGroupTermLabel = "Termin nawożenia";
+inline constexpr std::string_view kGroupDateLabel = "Data zastosowania nawozu";
+inline constexpr std::string_view kGroupFactDateLabel = "Rzeczywisty termin stosowania nawozu";
+inline constexpr std::string_view kGroupFullDateLabel = "Wydrukować pełną datę";
 // The terms of "Termin nawożenia" (t_term by id).
 std::vector<Choice> termChoices(store::Database& db);
 // "Dodać": term, fertilizer and amount all filled.

@@ -229,23 +229,23 @@ GroupApplicationsDialog::FieldSet GroupApplicationsDialog::makeFieldSet(Applicat
     set.fertilizer = new QComboBox(set.box);
     set.fertilizer->setObjectName(prefix + QStringLiteral("fertilizer"));
     fillFertilizers(set);
-    set.factDate = new QCheckBox(qs("Rzeczywisty termin stosowania nawozu"), set.box);
+    set.factDate = new QCheckBox(qs(std::string(plan::kGroupFactDateLabel)), set.box);
     set.factDate->setObjectName(prefix + QStringLiteral("fact"));
-    set.fullDate = new QCheckBox(qs("Wydrukować pełną datę"), set.box);
+    set.fullDate = new QCheckBox(qs(std::string(plan::kGroupFullDateLabel)), set.box);
     set.fullDate->setObjectName(prefix + QStringLiteral("full"));
 
     const auto amountLabel = plan::groupAmountLabel(kind);
-    const char* fertilizerLabel = natural ? "Planowany rodzaj nawozu naturalnego" : "Planowany rodzaj nawozu mineralnego";
+    const auto fertilizerLabel = plan::groupFertilizerLabel(kind);
     if (natural) {
-        form->addRow(label("Termin nawożenia", set.box), set.term);
-        form->addRow(label("Data zastosowania nawozu", set.box), set.date);
+        form->addRow(label(plan::kGroupTermLabel, set.box), set.term);
+        form->addRow(label(plan::kGroupDateLabel, set.box), set.date);
         form->addRow(label(amountLabel, set.box), set.amount);
         form->addRow(label(fertilizerLabel, set.box), set.fertilizer);
     } else {
         form->addRow(label(fertilizerLabel, set.box), set.fertilizer);
         form->addRow(label(amountLabel, set.box), set.amount);
-        form->addRow(label("Termin nawożenia", set.box), set.term);
-        form->addRow(label("Data zastosowania nawozu", set.box), set.date);
+        form->addRow(label(plan::kGroupTermLabel, set.box), set.term);
+        form->addRow(label(plan::kGroupDateLabel, set.box), set.date);
     }
     form->addRow(set.factDate);
     form->addRow(set.fullDate);

@@ -82,9 +82,9 @@ std::optional<std::int64_t> chosen(const QComboBox* box)
 
 namespace {
 
-QLabel* label(const char* text, QWidget* parent)
+QLabel* label(std::string_view text, QWidget* parent)
 {
-    return new QLabel(qs(text), parent);
+    return new QLabel(qs(std::string(text)), parent);
 }
 
 } // namespace
@@ -123,40 +123,30 @@ GroupParcelDialog::GroupParcelDialog(store::Database& db, app::FarmYear farmYear
     pages_ = new QStackedWidget(this);
     auto* cropPage = new QWidget(pages_);
     auto* cropForm = new QFormLayout(cropPage);
+    const auto& cropBoxes = plan::cropGroupBoxes();
     yield_ = new QLineEdit(cropPage);
-    yield_->setObjectName(QStringLiteral("plon_t"));
     crop_ = new QComboBox(cropPage);
-    crop_->setObjectName(QStringLiteral("id_uprawa"));
     plantKind_ = new QComboBox(cropPage);
-    plantKind_->setObjectName(QStringLiteral("id_type_plant"));
-    cropForm->addRow(label("Plon w t/ha", cropPage), yield_);
-    cropForm->addRow(label("Uprawa", cropPage), crop_);
-    cropForm->addRow(label("Rodzaj rośliny", cropPage), plantKind_);
+    QWidget* cropInputs[] = {yield_, crop_, plantKind_};
+    for (std::size_t i = 0; i < cropBoxes.size(); ++i) {
+        cropInputs[i]->setObjectName(qs(std::string(cropBoxes[i].column)));
+        cropForm->addRow(label(cropBoxes[i].label, cropPage), cropInputs[i]);
+    }
+    group::fillChoices(crop_, plan::parcelChoices(db_, farmYear_, cropBoxes[1].list));
+    group::fillChoices(plantKind_, plan::parcelChoices(db_, farmYear_, cropBoxes[2].list));
     pages_->addWidget(cropPage);
 
     auto* soilPage = new QWidget(pages_);
     auto* soilForm = new QFormLayout(soilPage);
-    const struct {
-        const char* label;
-        const char* column;
-        plan::ParcelLookup list;
-    } soilBoxes[] = {
-        {"Kategoria gleby", "id_kat_gleby", plan::ParcelLookup::SoilCategory},
-        {"Kwasowość (pH)", "id_z_pH", plan::ParcelLookup::Acidity},
-        {"Zawartość P2O5", "id_z_P2O5", plan::ParcelLookup::ContentClass},
-        {"Zawartość K2O", "id_z_K2O", plan::ParcelLookup::ContentClass},
-        {"Zawartość Mg", "id_z_Mg", plan::ParcelLookup::ContentClass},
-    };
-    for (int i = 0; i < 5; ++i) {
+    const auto& soilBoxes = plan::soilGroupBoxes();
+    for (std::size_t i = 0; i < soilBoxes.size() && i < 5; ++i) {
         soil_[i] = new QComboBox(soilPage);
-        soil_[i]->setObjectName(qs(soilBoxes[i].column));
+        soil_[i]->setObjectName(qs(std::string(soilBoxes[i].column)));
         group::fillChoices(soil_[i], plan::parcelChoices(db_, farmYear_, soilBoxes[i].list));
         soilForm->addRow(label(soilBoxes[i].label, soilPage), soil_[i]);
         connect(soil_[i], &QComboBox::currentIndexChanged, this, &GroupParcelDialog::updateEnabled);
     }
     pages_->addWidget(soilPage);
-    group::fillChoices(crop_, plan::parcelChoices(db_, farmYear_, plan::ParcelLookup::Culture));
-    group::fillChoices(plantKind_, plan::parcelChoices(db_, farmYear_, plan::ParcelLookup::TypePlant));
     bottom->addWidget(pages_, 1);
 
     auto* buttons = new QVBoxLayout;
