@@ -121,14 +121,30 @@ private slots:
 
         d.yieldBox()->setText(QStringLiteral("5,5"));
         QSignalSpy changed(&d, &GroupParcelDialog::parcelsChanged);
+        db->exec("UPDATE t_plan_nawozovy SET id_uprawa = 0 WHERE id = ?1", b); // B loses its crop
         QVERIFY(d.recalculate());
         QCOMPARE(changed.count(), 1);
+        // B got the crop back, so both were recalculated and nothing was skipped.
+        QVERIFY2(!answers.shown.join(QStringLiteral("\n")).contains(QStringLiteral("Nie przeliczono")),
+                 qPrintable(answers.shown.join(QStringLiteral("\n"))));
         QCOMPARE(count("SELECT count(*) FROM t_plan_nawozovy WHERE plon_t = 5.5 AND id_type_plant = 1"), 2);
         // The boxes were emptied and the grid shows the new yield.
         QVERIFY(d.yieldBox()->text().isEmpty());
         QCOMPARE(d.cropBox()->currentIndex(), -1);
         QVERIFY(!d.recalculateButton()->isEnabled());
         QCOMPARE(d.parcels()->cellText(a, QStringLiteral("plon_t")), QStringLiteral("5,50"));
+
+        // Soil of both: B without a crop is changed but not recalculated, and the dialog says so.
+        db->exec("UPDATE t_plan_nawozovy SET id_uprawa = 0 WHERE id = ?1", b);
+        d.soilChoice()->setChecked(true);
+        choose(d.soilBox(0), 55);
+        selectRows(d.parcels(), {a, b});
+        QVERIFY(d.recalculate());
+        // (The shipped reference data lacks coefficients: the values not computed follow.)
+        QVERIFY2(answers.shown.last().startsWith(
+                     QStringLiteral("Nie przeliczono działek bez uprawy, plonu lub rodzaju rośliny: 1\n")),
+                 qPrintable(answers.shown.last()));
+        QCOMPARE(count("SELECT count(*) FROM t_plan_nawozovy WHERE id_kat_gleby = 55 AND id_z_pH = 1"), 2);
     }
 
     void addingToSelectedParcels()

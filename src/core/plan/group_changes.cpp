@@ -184,11 +184,13 @@ std::string_view deleteRowsQuestion(ApplicationKind kind)
     return kind == ApplicationKind::Natural ? kDeleteNaturalRowsQuestion : kDeleteMineralRowsQuestion;
 }
 
-std::string groupSkippedText(int skipped)
+std::string groupSkippedText(int skipped, bool rowsAdded)
 {
     if (skipped <= 0)
         return {};
-    return "Pominięto działki bez uprawy, plonu lub rodzaju rośliny: " + std::to_string(skipped);
+    return std::string(rowsAdded ? "Pominięto działki bez uprawy, plonu lub rodzaju rośliny: "
+                                 : "Nie przeliczono działek bez uprawy, plonu lub rodzaju rośliny: ") +
+           std::to_string(skipped);
 }
 
 std::string groupErrorText(std::string_view detail)

@@ -45,9 +45,9 @@ inline constexpr std::string_view kDeleteMineralRowsQuestion =
     "Czy na pewno chcesz usunąć wybrane wpisy z rejestru nawozów mineralnych?";
 std::string_view deleteRowsQuestion(ApplicationKind kind);
 
-// How many selected parcels were skipped as incomplete (no row added, not recalculated); empty
-// when none was.
-std::string groupSkippedText(int skipped);
+// How many selected parcels were skipped as incomplete: `rowsAdded` for adding (they got no row),
+// otherwise they were changed but not recalculated. Empty when none was.
+std::string groupSkippedText(int skipped, bool rowsAdded);
 
 // The message of a refused or failed group action: kGroupErrorText, a new line, then `detail`.
 std::string groupErrorText(std::string_view detail);

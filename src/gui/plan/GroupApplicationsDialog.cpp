@@ -405,9 +405,9 @@ void GroupApplicationsDialog::updateAddEnabled()
     add_->setEnabled(plan::canAddApplications(values(addSets_[index(addingKind())])));
 }
 
-void GroupApplicationsDialog::showOutcome(const plan::GroupOutcome& outcome)
+void GroupApplicationsDialog::showOutcome(const plan::GroupOutcome& outcome, bool rowsAdded)
 {
-    std::string note = plan::groupSkippedText(outcome.skipped);
+    std::string note = plan::groupSkippedText(outcome.skipped, rowsAdded);
     if (!outcome.report.complete())
         note += (note.empty() ? "" : "\n") + plan::recalcReportText(outcome.report);
     if (!note.empty())
@@ -431,7 +431,7 @@ bool GroupApplicationsDialog::addToSelected()
     updateAddEnabled();
     reloadAll();
     emit registerChanged();
-    showOutcome(outcome);
+    showOutcome(outcome, true);
     return true;
 }
 
@@ -447,7 +447,7 @@ bool GroupApplicationsDialog::recalculateSelected()
         clearSet(set);
     reloadAll();
     emit registerChanged();
-    showOutcome(outcome);
+    showOutcome(outcome, false);
     return true;
 }
 
@@ -465,7 +465,7 @@ bool GroupApplicationsDialog::deleteSelected()
     reloadAll();
     emit registerChanged();
     if (done)
-        showOutcome(outcome);
+        showOutcome(outcome, false);
     return done && confirmed;
 }
 

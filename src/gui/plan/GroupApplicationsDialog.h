@@ -94,7 +94,7 @@ private:
     void reloadRows();
     void reloadRemaining();
     void reloadAll();
-    void showOutcome(const plan::GroupOutcome& outcome);
+    void showOutcome(const plan::GroupOutcome& outcome, bool rowsAdded);
 
     store::Database& db_;
     app::FarmYear farmYear_;

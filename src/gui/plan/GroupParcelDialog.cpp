@@ -205,7 +205,7 @@ bool GroupParcelDialog::recalculate()
     clearBoxes();
     reload();
     emit parcelsChanged();
-    std::string note = plan::groupSkippedText(outcome.skipped);
+    std::string note = plan::groupSkippedText(outcome.skipped, false);
     if (!outcome.report.complete())
         note += (note.empty() ? "" : "\n") + plan::recalcReportText(outcome.report);
     if (!note.empty())
