@@ -424,6 +424,14 @@ std::vector<ImportLineProblem> PracticeImport::load(const std::filesystem::path&
         throw PlanImportError(PlanImportError::Kind::FarmNumberMismatch, std::string(kFarmNumberMismatchText));
     PracticeFile read = readPracticeFile(file);
     refuseBadLines(std::move(read.problems));
+    std::map<int, std::string> terms;
+    {
+        auto st = db_->prepare("SELECT id, name_term FROM t_term");
+        while (st.step())
+            terms[st.getInt(0)] = st.getOptText(1).value_or("");
+    }
+    for (auto& r : read.rows)
+        r.termName = terms.count(r.term) ? terms[r.term] : std::to_string(r.term);
     rows_ = std::move(read.rows);
     return std::move(read.leftOut);
 }
@@ -488,18 +496,30 @@ int PracticeImport::remove(const std::vector<int>& ids)
     return static_cast<int>(before - rows_.size());
 }
 
+std::map<std::string, std::int64_t> PracticeImport::parcelsByDesignation() const
+{
+    std::map<std::string, std::int64_t> parcels;
+    auto st = db_->prepare("SELECT id, rol_dz FROM t_plan_nawozovy WHERE id_info = ?1 AND id_year = ?2 ORDER BY id");
+    st.bindAll(farmYear_.clientId, farmYear_.yearId);
+    while (st.step())
+        parcels.emplace(st.getOptText(1).value_or(""), st.getInt64(0));
+    return parcels;
+}
+
+std::vector<int> PracticeImport::unmatchedRowIds() const
+{
+    const auto parcels = parcelsByDesignation();
+    std::vector<int> out;
+    for (const auto& r : rows_)
+        if (!parcels.count(r.nDz))
+            out.push_back(r.id);
+    return out;
+}
+
 PracticeStoreResult PracticeImport::store()
 {
     PracticeStoreResult result;
-    // The farm-year's parcels by designation (the first of equal ones).
-    std::map<std::string, std::int64_t> parcels;
-    {
-        auto st = db_->prepare("SELECT id, rol_dz FROM t_plan_nawozovy WHERE id_info = ?1 AND id_year = ?2 "
-                               "ORDER BY id");
-        st.bindAll(farmYear_.clientId, farmYear_.yearId);
-        while (st.step())
-            parcels.emplace(st.getOptText(1).value_or(""), st.getInt64(0));
-    }
+    const auto parcels = parcelsByDesignation();
     std::vector<std::int64_t> touchedParcels, fertilizers;
     auto note = [](std::vector<std::int64_t>& list, std::int64_t id) {
         if (std::find(list.begin(), list.end(), id) == list.end())

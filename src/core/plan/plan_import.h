@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -187,6 +188,7 @@ struct PracticeRow {
     std::string cult;  // "Zasiew" (field 14)
     std::string date;  // "Data zastosowania nawozu": field 13 for kind 2, field 10 otherwise; dd.mm.yyyy
     int term = 0;      // "Termin naw.": 1 for July to December, 2 for January to June
+    std::string termName; // t_term.name_term of the term
     std::int64_t fertilizerId = 0; // "Planowany rodzaj nawozu": 0 until chosen
     std::string fertilizerName;
     double dose = 0;   // "Ilość w t/ha lub m3/ha": 0 until entered
@@ -245,6 +247,9 @@ public:
     // The rows of the current kind, in file order.
     std::vector<PracticeRow> shownRows() const;
     const PracticeRow* row(int id) const;
+    // The rows (of either kind) whose designation is no parcel of the farm-year: they are listed
+    // by the window and skipped when storing.
+    std::vector<int> unmatchedRowIds() const;
 
     // "Dodaj wybrane": gives the rows (of the current kind) the fertilizer and the dose; an empty
     // fertilizer or dose text leaves that value as it is. Throws PlanError, changing no row, for a
@@ -262,6 +267,9 @@ public:
     PracticeStoreResult store();
 
 private:
+    // The farm-year's parcels by designation (the first of equal ones).
+    std::map<std::string, std::int64_t> parcelsByDesignation() const;
+
     store::Database* db_;
     app::FarmYear farmYear_;
     PracticeKind kind_ = PracticeKind::Liquid;

@@ -385,6 +385,7 @@ TEST_F(PlanImportTest, StoringSkipsAndCountsUnmatchedAndIncompleteRows)
     practice.assign({2, 5}, 1400, "20,456"); // A, and X which is no parcel
     practice.assign({3}, 1400, "");          // B: no dose
     // Row 6 (C) stays without anything; row 4 is solid and not shown.
+    EXPECT_EQ(practice.unmatchedRowIds(), (std::vector<int>{5}));
 
     const auto result = practice.store();
     EXPECT_EQ(result.stored, 1);
