@@ -67,8 +67,10 @@ TEST_F(PlanImportCli, ImportParcelsCreatesThemAndReplacesOnlyWithYes)
                                                       "Utworzono działek rolnych: 3"}));
     EXPECT_EQ(count("SELECT count(*) FROM t_plan_nawozovy"), 3);
     const auto firstId = count("SELECT min(id) FROM t_plan_nawozovy");
-    // The file is read where it is: no working copy beside it or in the working folder.
+    // The file is read where it is: no working copy beside it, in the working folder or in the
+    // program's folder.
     EXPECT_FALSE(std::filesystem::exists(box_.dir / "temp.csv"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(ZENTRIX_CLI).parent_path() / "temp.csv"));
 
     const auto refused = box_.cli({"import-parcels", client_, file.string()});
     EXPECT_EQ(refused.status, 1);

@@ -120,7 +120,8 @@ bool isClientFarmNumber(store::Database& db, const app::FarmYear& farmYear, std:
 {
     const auto code = db.scalar<std::string>("SELECT coalesce(code_firm, '') FROM t_info WHERE id = ?1",
                                              farmYear.clientId);
-    return code && trim(*code) == number;
+    // A name too short to carry a number matches no farm, not even one without a number.
+    return code && !number.empty() && trim(*code) == number;
 }
 
 // ---- Parcel file ---------------------------------------------------------------------------------
@@ -144,8 +145,10 @@ ParcelFile readParcelRecords(const util::CsvReader& reader)
             bad = "brak oznaczenia działki rolnej";
         bool ok = true;
         const auto area = areaOf(l.area, ok);
-        if (!ok || !area || *area < 0)
+        if (!ok || !area)
             bad += (bad.empty() ? "" : ", ") + std::string("powierzchnia \"") + l.area + "\" nie jest liczbą";
+        else if (*area < 0)
+            bad += (bad.empty() ? "" : ", ") + std::string("powierzchnia \"") + l.area + "\" jest ujemna";
         if (!bad.empty()) {
             file.problems.push_back({r.line, lineText(r.line, bad)});
             continue;

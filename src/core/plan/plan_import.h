@@ -77,7 +77,7 @@ private:
 // name is shorter).
 std::string parcelFileFarmNumber(const std::filesystem::path& file);
 std::string practiceFileFarmNumber(const std::filesystem::path& file);
-// Whether `number` is the client's code_firm (a missing client matches nothing).
+// Whether `number` is the client's code_firm (a missing client or an empty number matches nothing).
 bool isClientFarmNumber(store::Database& db, const app::FarmYear& farmYear, std::string_view number);
 
 // ---- Parcel file ---------------------------------------------------------------------------------

@@ -160,6 +160,15 @@ TEST(PlanImportText, TheFarmNumberStandsInTheFileName)
     EXPECT_EQ(practiceFileFarmNumber(""), "");
 }
 
+// A client without a farm number matches no file, not even one whose name is too short to carry one.
+TEST_F(PlanImportTest, AnEmptyFarmNumberMatchesNothing)
+{
+    db.exec("UPDATE t_info SET code_firm = '' WHERE id = ?1", fy.clientId);
+    EXPECT_FALSE(isClientFarmNumber(db, fy, ""));
+    PracticeImport practice(db, fy);
+    EXPECT_THROW(practice.load(write("prak.csv", fixture(kPracticeFile))), PlanImportError);
+}
+
 TEST_F(PlanImportTest, AnotherFarmsFileOrABadLineStagesNothing)
 {
     stageParcelFile(db, fy, write(kParcelFile, fixture(kParcelFile)));
@@ -173,21 +182,23 @@ TEST_F(PlanImportTest, AnotherFarmsFileOrABadLineStagesNothing)
         EXPECT_STREQ(e.what(), "Uwaga! Numer identyfikacyjny nie pasuje.");
     }
 
-    // Line 3 is short, line 5 has an area that is not a number, line 6 has no designation: every
-    // one is named and the staging keeps the previous file.
+    // Line 3 is short, line 4 has a negative area, line 5 one that is not a number, line 6 no
+    // designation: every one is named and the staging keeps the previous file.
     std::string bad = fixture(kParcelFile);
     bad = replaceAll(bad, "A,2,\"1,25\",Pszenica ozima,,,,,,,141201_2.0005.124,Ząbki,0005", "A,2,\"1,25\",Pszenica");
     bad = replaceAll(bad, "C,1,3,", "C,1,trzy,");
+    bad = replaceAll(bad, "B,1,0.5,", "B,1,-0.5,");
     bad += ",1,2,Owies,,,,,,,141201_2.0006.8,Ząbki,0006\r\n";
     try {
         stageParcelFile(db, fy, write(kParcelFile, bad));
         FAIL() << "a file with bad lines was staged";
     } catch (const PlanImportError& e) {
         EXPECT_EQ(e.kind(), PlanImportError::Kind::BadLines);
-        ASSERT_EQ(e.problems().size(), 3u) << e.what();
+        ASSERT_EQ(e.problems().size(), 4u) << e.what();
         EXPECT_EQ(e.problems()[0].text, "wiersz 3: za mało pól (4, potrzeba 13)");
-        EXPECT_EQ(e.problems()[1].text, "wiersz 5: powierzchnia \"trzy\" nie jest liczbą");
-        EXPECT_EQ(e.problems()[2].text, "wiersz 6: brak oznaczenia działki rolnej");
+        EXPECT_EQ(e.problems()[1].text, "wiersz 4: powierzchnia \"-0.5\" jest ujemna");
+        EXPECT_EQ(e.problems()[2].text, "wiersz 5: powierzchnia \"trzy\" nie jest liczbą");
+        EXPECT_EQ(e.problems()[3].text, "wiersz 6: brak oznaczenia działki rolnej");
         EXPECT_EQ(std::string(e.what()).rfind("Błąd odczytu z pliku!\nwiersz 3:", 0), 0u) << e.what();
     }
     EXPECT_EQ(stagedCount(), 4);
