@@ -4,6 +4,7 @@
 #include "common/Text.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridTableView.h"
+#include "widgets/PolishNumbers.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -112,13 +113,10 @@ void PracticeImportDialog::build()
         if (!r->complete())
             s.background = QColor(plan::kIncompleteRowColour.r, plan::kIncompleteRowColour.g,
                                   plan::kIncompleteRowColour.b);
-        if (field == kDesignation) {
-            const auto unmatched = practice_.unmatchedRowIds();
-            if (std::find(unmatched.begin(), unmatched.end(), r->id) != unmatched.end()) {
-                s.bold = true;
-                s.textColor = CellStyle::warningColor();
-                s.toolTip = QStringLiteral("Nie ma takiej działki rolnej w planie: wiersz nie zostanie zapisany.");
-            }
+        if (field == kDesignation && unmatched_.contains(r->id)) {
+            s.bold = true;
+            s.textColor = CellStyle::warningColor();
+            s.toolTip = QStringLiteral("Nie ma takiej działki rolnej w planie: wiersz nie zostanie zapisany.");
         }
         return s;
     });
@@ -243,8 +241,7 @@ void PracticeImportDialog::onKindChanged()
     for (const auto& f : plan::practiceFertilizers(db_, farmYear_, kind)) {
         auto* name = new QStandardItem(qs(f.name));
         name->setData(static_cast<qlonglong>(f.id), Qt::UserRole);
-        auto* saldo = new QStandardItem(f.saldo ? QLocale(QLocale::Polish).toString(*f.saldo, 'f', 2)
-                                                : text(plan::kNoDataText));
+        auto* saldo = new QStandardItem(f.saldo ? polish::formatReal(*f.saldo) : text(plan::kNoDataText));
         saldo->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         model->appendRow({name, saldo});
     }
@@ -257,6 +254,10 @@ void PracticeImportDialog::onKindChanged()
 
 void PracticeImportDialog::showRows()
 {
+    unmatched_.clear();
+    if (!practice_.rows().empty())
+        for (const auto id : practice_.unmatchedRowIds())
+            unmatched_.insert(id);
     QList<GridRow> rows;
     for (const auto& r : practice_.shownRows()) {
         GridRow g;
@@ -280,11 +281,11 @@ void PracticeImportDialog::showNotes(const std::vector<plan::ImportLineProblem>&
     if (practice_.rows().empty())
         return;
     QStringList lines;
-    for (const auto id : practice_.unmatchedRowIds())
-        if (const auto* r = practice_.row(id))
+    for (const auto& r : practice_.rows())
+        if (unmatched_.contains(r.id))
             lines << QStringLiteral("wiersz %1: nie ma działki rolnej \"%2\" w planie; wiersz nie zostanie zapisany")
-                         .arg(id)
-                         .arg(qs(r->nDz));
+                         .arg(r.id)
+                         .arg(qs(r.nDz));
     for (const auto& l : leftOut)
         lines << qs(l.text);
     notes_->setPlainText(lines.join(QLatin1Char('\n')));

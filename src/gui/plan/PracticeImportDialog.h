@@ -11,6 +11,7 @@
 #include "store/database.h"
 
 #include <QDialog>
+#include <QSet>
 
 #include <functional>
 
@@ -78,6 +79,7 @@ private:
     std::function<void()> openGroupChange_;
     plan::PracticeImport practice_;
     std::vector<plan::ImportLineProblem> leftOut_;
+    QSet<int> unmatched_; // rows whose designation is no parcel of the plan
     QLineEdit* file_ = nullptr;
     QPushButton* choose_ = nullptr;
     QLabel* number_ = nullptr;
