@@ -266,7 +266,7 @@ TEST_F(PlanImportTest, TheReplacementIsAllOrNothing)
     EXPECT_EQ(naturalColumn(1100, "col_inv"), 20.0);
 }
 
-// Quotes and apostrophes in a designation are values, never statement text.
+// Quotes and apostrophes in a designation are values, never statement text, in both imports.
 TEST_F(PlanImportTest, DesignationsWithQuotesAreStoredAsWritten)
 {
     stageParcelFile(db, fy,
@@ -280,6 +280,17 @@ TEST_F(PlanImportTest, DesignationsWithQuotesAreStoredAsWritten)
                                      fy.clientId),
               "x\", 0); DROP TABLE t_info; --");
     EXPECT_TRUE(db.tableExists("t_info"));
+
+    // A practice row finds that parcel by the same designation.
+    addNaturalFertilizer(db, fy, 1400, 800, 3, 4);
+    PracticeImport practice(db, fy);
+    practice.load(write(kPracticeFile, "a;b;c;d;e;f;g;h;i;j;k;l;m;n;o\n"
+                                       "1;;;\"O'Brien \"\"1\"\"\";;;;;;;15.09.2023;;1;;Owies\n"));
+    practice.assign({2}, 1400, "10");
+    EXPECT_EQ(practice.store().stored, 1);
+    EXPECT_EQ(db.scalar<std::string>("SELECT p.rol_dz FROM t_plan_nawozovy_natural_detail d JOIN t_plan_nawozovy p "
+                                     "ON p.id = d.id_plan_nawozovy"),
+              "O'Brien \"1\"");
 }
 
 // ---- Practice --------------------------------------------------------------------------------------
