@@ -38,15 +38,7 @@ bool number(std::string_view t, int& out)
 // "yyyy-mm-dd", the register's form, or the program's "dd.mm.yyyy".
 std::optional<util::Date> parseFileDate(std::string_view text)
 {
-    const std::string t = trim(text);
-    if (t.size() == 10 && t[4] == '-' && t[7] == '-') {
-        util::Date d;
-        if (number(std::string_view(t).substr(0, 4), d.year) && number(std::string_view(t).substr(5, 2), d.month) &&
-            number(std::string_view(t).substr(8, 2), d.day) && util::isValid(d))
-            return d;
-        return std::nullopt;
-    }
-    return util::parseDate(t);
+    return util::parseFileDate(text);
 }
 
 // Days since 1970-01-01 of a valid date (the civil calendar).

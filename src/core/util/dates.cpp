@@ -57,6 +57,22 @@ std::optional<Date> parseDate(std::string_view text)
     return d;
 }
 
+std::optional<Date> parseFileDate(std::string_view text)
+{
+    const auto b = text.find_first_not_of(" \t");
+    if (b == std::string_view::npos)
+        return std::nullopt;
+    text = text.substr(b, text.find_last_not_of(" \t") - b + 1);
+    if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
+        Date d;
+        if (parseNumber(text.substr(0, 4), d.year) && parseNumber(text.substr(5, 2), d.month) &&
+            parseNumber(text.substr(8, 2), d.day) && isValid(d))
+            return d;
+        return std::nullopt;
+    }
+    return parseDate(text);
+}
+
 std::string formatDate(const Date& d)
 {
     char buf[16];

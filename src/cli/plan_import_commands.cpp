@@ -1,0 +1,166 @@
+// The plan's imports from the command line: the same reading, staging and storing as the windows
+// "Ładowanie z CSV" and "Ładowanie z CSV_Praktyka".
+//
+// import-parcels KLIENT PLIK [--yes]
+// - another farm's file or the file's bad lines (each by its number): on stderr, exit 1, nothing
+//   changed;
+// - a farm-year that already has parcels needs --yes (the window's replace question); then its
+//   parcels and their applications are replaced and the balances recalculated;
+// - prints the number of parcels created.
+//
+// import-practice KLIENT PLIK --kind plynne|stale --fert ID --dose X [--rows N,N,...] [--yes]
+// - lists the rows of the kind (N is the row's line in the file), gives the chosen rows (all of
+//   the kind by default) the fertilizer and the dose, then stores them as the window does and
+//   prints the stored and skipped counts;
+// - without --yes the same counts are printed and nothing is stored.
+
+#include "Cli.h"
+#include "cli_util.h"
+
+#include "plan/plan_import.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zentrix::cli {
+
+namespace {
+
+CliError planError(const plan::PlanError& e)
+{
+    std::string message = e.what();
+    if (!e.column().empty())
+        message += " [" + e.column() + "]";
+    return CliError{message, 1};
+}
+
+int importParcelsCommand(Context& ctx)
+{
+    const std::string clientArg = ctx.arg(0, "KLIENT");
+    const std::string file = ctx.arg(1, "PLIK");
+    auto db = ctx.openDatabase();
+    const auto farmYear = farmYearOfClient(db, clientArg);
+    try {
+        // One unit: a refusal leaves the staging table as it was too.
+        store::Savepoint all(db, "import_parcels_command");
+        const auto staged = plan::stageParcelFile(db, farmYear, file);
+        ctx.out << plan::kImportFarmNumberLabel << ' ' << staged.farmNumber << '\n';
+        const auto result = plan::createParcelsFromStaging(db, farmYear, answeredYes(ctx));
+        switch (result.outcome) {
+        case plan::ParcelImportOutcome::NeedsConfirmation:
+            throw CliError{std::string(plan::kReplaceParcelsQuestion) +
+                               "\nBez potwierdzenia (--yes) niczego nie zmieniono.",
+                           1};
+        case plan::ParcelImportOutcome::NothingStaged:
+            throw CliError{"Plik nie zawiera żadnej działki; niczego nie zmieniono.", 1};
+        case plan::ParcelImportOutcome::Created: break;
+        }
+        all.commit();
+        if (result.replaced > 0)
+            ctx.out << "Usunięto działek rolnych: " << result.replaced << '\n';
+        ctx.out << "Utworzono działek rolnych: " << result.created << '\n';
+        return 0;
+    } catch (const plan::PlanImportError& e) {
+        throw CliError{e.what(), 1};
+    }
+}
+
+plan::PracticeKind kindOption(const Context& ctx)
+{
+    const auto kind = ctx.option("--kind");
+    if (!kind)
+        throw CliError{"Brak opcji --kind (plynne albo stale)", 64};
+    if (*kind == "plynne")
+        return plan::PracticeKind::Liquid;
+    if (*kind == "stale")
+        return plan::PracticeKind::Solid;
+    throw CliError{"--kind przyjmuje plynne albo stale, otrzymano: " + *kind, 64};
+}
+
+std::string requiredOption(const Context& ctx, const char* name)
+{
+    const auto value = ctx.option(name);
+    if (!value)
+        throw CliError{std::string("Brak opcji ") + name, 64};
+    return *value;
+}
+
+std::vector<int> rowsOption(const Context& ctx, const plan::PracticeImport& practice)
+{
+    std::vector<int> out;
+    if (const auto list = ctx.option("--rows")) {
+        std::stringstream items(*list);
+        std::string item;
+        while (std::getline(items, item, ','))
+            out.push_back(static_cast<int>(toInt(item, "WIERSZ")));
+        return out;
+    }
+    for (const auto& r : practice.shownRows())
+        out.push_back(r.id);
+    return out;
+}
+
+void printRows(std::ostream& out, const std::vector<plan::PracticeRow>& rows)
+{
+    out << "Wiersz\tOzn. działki rolnej\tZasiew\tData zastosowania nawozu\tTermin naw.\tRodzaj nawozu\n";
+    for (const auto& r : rows)
+        out << r.id << '\t' << r.nDz << '\t' << r.cult << '\t' << r.date << '\t' << r.term << '\t' << r.typeNaw
+            << '\n';
+}
+
+int importPracticeCommand(Context& ctx)
+{
+    const std::string clientArg = ctx.arg(0, "KLIENT");
+    const std::string file = ctx.arg(1, "PLIK");
+    const auto kind = kindOption(ctx);
+    const auto fertilizer = toInt(requiredOption(ctx, "--fert"), "ID");
+    const std::string dose = requiredOption(ctx, "--dose");
+    auto db = ctx.openDatabase();
+    const auto farmYear = farmYearOfClient(db, clientArg);
+    try {
+        plan::PracticeImport practice(db, farmYear);
+        for (const auto& note : practice.load(file))
+            ctx.err << note.text << '\n';
+        practice.setKind(kind);
+        ctx.out << plan::kImportFarmNumberLabel << ' ' << plan::practiceFileFarmNumber(file) << '\n';
+        ctx.out << plan::practicePeriodText(db, farmYear) << '\n';
+        printRows(ctx.out, practice.shownRows());
+        practice.assign(rowsOption(ctx, practice), fertilizer, dose);
+
+        // Without --yes the store runs in a unit that is then undone: the counts are the real ones.
+        store::Savepoint all(db, "import_practice_command");
+        const auto result = practice.store();
+        ctx.out << plan::practiceStoreSummary(result) << '\n';
+        if (!answeredYes(ctx)) {
+            ctx.out << "Bez potwierdzenia (--yes) niczego nie zapisano.\n";
+            return 0;
+        }
+        all.commit();
+        if (const auto text = plan::recalcReportText(result.report); !text.empty())
+            ctx.err << text;
+        return 0;
+    } catch (const plan::PlanImportError& e) {
+        throw CliError{e.what(), 1};
+    } catch (const plan::PlanError& e) {
+        throw planError(e);
+    } catch (const store::DatabaseError& e) {
+        throw CliError{std::string(plan::kPracticeStoreFailedText) + "\nNiczego nie zapisano: " + e.what(), 1};
+    }
+}
+
+const Registration reg_import_parcels(
+    "import-parcels",
+    "import-parcels KLIENT PLIK [--yes]  tworzy działki rolne planu z pliku CSV działek ewidencyjnych "
+    "(--yes: zastępuje działki roku)",
+    importParcelsCommand, {kYesFlag});
+
+const Registration reg_import_practice(
+    "import-practice",
+    "import-practice KLIENT PLIK --kind plynne|stale --fert ID --dose X [--rows N,N,...] [--yes]  zapisuje "
+    "wiersze pliku praktyk (N: wiersz pliku) jako dawki nawozu naturalnego (bez --yes tylko pokazuje wynik)",
+    importPracticeCommand, {kYesFlag});
+
+} // namespace
+
+} // namespace zentrix::cli

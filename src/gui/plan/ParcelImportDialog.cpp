@@ -1,0 +1,150 @@
+#include "plan/ParcelImportDialog.h"
+
+#include "common/Questions.h"
+#include "common/Text.h"
+#include "plan/plan_import.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zentrix::gui {
+
+namespace {
+
+QString text(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::filesystem::path pathOf(const QString& path)
+{
+    const QByteArray utf8 = path.toUtf8();
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()),
+                                               static_cast<std::size_t>(utf8.size())));
+}
+
+} // namespace
+
+ParcelImportDialog::ParcelImportDialog(store::Database& db, app::FarmYear farmYear, QWidget* parent)
+    : QDialog(parent), db_(db), farmYear_(farmYear)
+{
+    build();
+}
+
+void ParcelImportDialog::build()
+{
+    setWindowTitle(text(plan::kParcelImportCaption));
+    resize(900, 560);
+
+    file_ = new QLineEdit(this);
+    file_->setPlaceholderText(text(plan::kImportFileHint));
+    choose_ = new QPushButton(QStringLiteral("Wybierz plik"), this);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(file_, 1);
+    fileRow->addWidget(choose_);
+
+    numberCaption_ = new QLabel(text(plan::kImportFarmNumberLabel), this);
+    number_ = new QLabel(this);
+    number_->setObjectName(QStringLiteral("farmNumber"));
+    numberCaption_->hide();
+    number_->hide();
+    auto* numberRow = new QHBoxLayout;
+    numberRow->addWidget(numberCaption_);
+    numberRow->addWidget(number_);
+    numberRow->addStretch();
+
+    load_ = new QPushButton(QStringLiteral("Załaduj dane z pliku "), this);
+    load_->setEnabled(false);
+    memo_ = new QPlainTextEdit(this);
+    memo_->setReadOnly(true);
+    memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    import_ = new QPushButton(QStringLiteral("Załaduj dane do bazy danych i zamknij"), this);
+    import_->setEnabled(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fileRow);
+    layout->addLayout(numberRow);
+    layout->addWidget(load_, 0, Qt::AlignLeft);
+    layout->addWidget(memo_, 1);
+    layout->addWidget(import_, 0, Qt::AlignRight);
+
+    connect(choose_, &QPushButton::clicked, this, [this] { chooseFile(); });
+    // A path typed or pasted serves as well as one chosen.
+    connect(file_, &QLineEdit::textEdited, this, [this](const QString& t) { load_->setEnabled(!t.trimmed().isEmpty()); });
+    connect(load_, &QPushButton::clicked, this, [this] { load(); });
+    connect(import_, &QPushButton::clicked, this, [this] { importToDatabase(); });
+}
+
+void ParcelImportDialog::chooseFile()
+{
+    memo_->clear();
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Wybierz plik"), QString(),
+                                                      QStringLiteral("csv (*.csv);;txt (*.txt)"));
+    if (!path.isEmpty())
+        setFile(path);
+}
+
+void ParcelImportDialog::setFile(const QString& path)
+{
+    file_->setText(path);
+    number_->setText(qs(plan::parcelFileFarmNumber(pathOf(path))));
+    numberCaption_->show();
+    number_->show();
+    load_->setEnabled(true);
+}
+
+bool ParcelImportDialog::load()
+{
+    import_->setEnabled(false);
+    memo_->clear();
+    try {
+        const auto staged = plan::stageParcelFile(db_, farmYear_, pathOf(file_->text()));
+        QStringList lines{qs(staged.text)};
+        for (const auto& l : staged.lines)
+            lines << qs(plan::stagedLineText(l));
+        memo_->setPlainText(lines.join(QLatin1Char('\n')));
+    } catch (const plan::PlanImportError& e) {
+        if (e.kind() == plan::PlanImportError::Kind::BadLines) {
+            QStringList lines{QStringLiteral("Błędne wiersze pliku (nic nie załadowano):")};
+            for (const auto& p : e.problems())
+                lines << qs(p.text);
+            memo_->setPlainText(lines.join(QLatin1Char('\n')));
+        }
+        Questions::warning(this, qs(e.what()));
+        return false;
+    } catch (const std::exception& e) {
+        Questions::warning(this, qs(e.what()));
+        return false;
+    }
+    import_->setEnabled(true);
+    return true;
+}
+
+bool ParcelImportDialog::importToDatabase()
+{
+    try {
+        auto result = plan::createParcelsFromStaging(db_, farmYear_, false);
+        if (result.outcome == plan::ParcelImportOutcome::NeedsConfirmation) {
+            if (!Questions::yes(this, text(plan::kReplaceParcelsQuestion)))
+                return false;
+            result = plan::createParcelsFromStaging(db_, farmYear_, true);
+        }
+        if (result.outcome == plan::ParcelImportOutcome::NothingStaged) {
+            Questions::warning(this, QStringLiteral("Plik nie zawiera żadnej działki; niczego nie zmieniono."));
+            return false;
+        }
+    } catch (const std::exception& e) {
+        Questions::warning(this, qs(e.what()));
+        return false;
+    }
+    emit parcelsChanged();
+    accept();
+    return true;
+}
+
+} // namespace zentrix::gui

@@ -1,0 +1,385 @@
+#include "plan/PracticeImportDialog.h"
+
+#include "common/Questions.h"
+#include "common/Text.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridTableView.h"
+#include "widgets/PolishNumbers.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace zentrix::gui {
+
+namespace {
+
+QString text(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::filesystem::path pathOf(const QString& path)
+{
+    const QByteArray utf8 = path.toUtf8();
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()),
+                                               static_cast<std::size_t>(utf8.size())));
+}
+
+const QString kDesignation = QStringLiteral("n_dz");
+const QString kCrop = QStringLiteral("cult");
+const QString kDate = QStringLiteral("data_1");
+const QString kTerm = QStringLiteral("term");
+const QString kFertilizer = QStringLiteral("naw");
+const QString kDose = QStringLiteral("col");
+const QString kType = QStringLiteral("type_naw");
+
+} // namespace
+
+PracticeImportDialog::PracticeImportDialog(store::Database& db, app::FarmYear farmYear,
+                                           std::function<void()> openGroupChange, QWidget* parent)
+    : QDialog(parent), db_(db), farmYear_(farmYear), openGroupChange_(std::move(openGroupChange)),
+      practice_(db, farmYear)
+{
+    build();
+    onKindChanged();
+}
+
+void PracticeImportDialog::build()
+{
+    setWindowTitle(text(plan::kPracticeImportCaption));
+    resize(1100, 640);
+
+    file_ = new QLineEdit(this);
+    file_->setPlaceholderText(text(plan::kImportFileHint));
+    choose_ = new QPushButton(QStringLiteral("Wybierz plik"), this);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(file_, 1);
+    fileRow->addWidget(choose_);
+
+    auto* numberCaption = new QLabel(text(plan::kImportFarmNumberLabel), this);
+    number_ = new QLabel(this);
+    number_->setObjectName(QStringLiteral("farmNumber"));
+    auto* numberRow = new QHBoxLayout;
+    numberRow->addWidget(numberCaption);
+    numberRow->addWidget(number_);
+    numberRow->addStretch();
+    period_ = new QLabel(qs(plan::practicePeriodText(db_, farmYear_)), this);
+    period_->setObjectName(QStringLiteral("period"));
+
+    auto* kindBox = new QGroupBox(QStringLiteral(" Rodzaj obornika "), this);
+    solid_ = new QRadioButton(QStringLiteral(" Nawóz stały"), kindBox);
+    liquid_ = new QRadioButton(QStringLiteral(" Nawozy płynne"), kindBox);
+    liquid_->setChecked(true);
+    auto* kindLayout = new QHBoxLayout(kindBox);
+    kindLayout->addWidget(solid_);
+    kindLayout->addWidget(liquid_);
+    auto* kinds = new QButtonGroup(this);
+    kinds->addButton(solid_);
+    kinds->addButton(liquid_);
+
+    auto* hint = new QLabel(text(plan::kPracticeSelectHint), this);
+    grid_ = new DataGrid(this);
+    grid_->setObjectName(QStringLiteral("practiceGrid"));
+    grid_->setColumns({
+        makeColumn("n_dz", "Ozn. działki rolnej", ColumnKind::Text, 120, true),
+        makeColumn("cult", "Zasiew", ColumnKind::Text, 200, true),
+        makeColumn("data_1", "Data zastosowania nawozu", ColumnKind::Text, 110, true),
+        makeColumn("term", "Termin naw.", ColumnKind::Text, 90, true),
+        makeColumn("naw", "Planowany rodzaj nawozu", ColumnKind::Text, 260, true),
+        makeColumn("col", "Ilość w t/ha lub m3/ha", ColumnKind::Real, 110, true),
+        makeColumn("type_naw", "Rodzaj nawozu", ColumnKind::Text, 90, true),
+    });
+    grid_->setReadOnly(true);
+    grid_->setRowSelection(true);
+    grid_->setMultiSelection(true);
+    grid_->setCellStyleFunction([this](const GridRow& row, const QString& field) {
+        CellStyle s;
+        const auto* r = practice_.row(static_cast<int>(row.id));
+        if (!r)
+            return s;
+        if (!r->complete())
+            s.background = QColor(plan::kIncompleteRowColour.r, plan::kIncompleteRowColour.g,
+                                  plan::kIncompleteRowColour.b);
+        if (field == kDesignation && unmatched_.contains(r->id)) {
+            s.bold = true;
+            s.textColor = CellStyle::warningColor();
+            s.toolTip = QStringLiteral("Nie ma takiej działki rolnej w planie: wiersz nie zostanie zapisany.");
+        }
+        return s;
+    });
+
+    auto* fertilizerCaption = new QLabel(QStringLiteral("Planowany rodzaj nawozu naturalnego"), this);
+    fertilizer_ = new QComboBox(this);
+    fertilizer_->setMinimumWidth(320);
+    auto* fertilizerView = new QTableView(fertilizer_);
+    fertilizerView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fertilizerView->verticalHeader()->hide();
+    fertilizerView->horizontalHeader()->setStretchLastSection(true);
+    fertilizerView->setMinimumWidth(420);
+    fertilizer_->setModel(new QStandardItemModel(0, 2, fertilizer_));
+    fertilizer_->setView(fertilizerView);
+    auto* doseCaption = new QLabel(QStringLiteral("Ilość w t/ha lub m3/ha"), this);
+    dose_ = new QLineEdit(this);
+    assign_ = new QPushButton(QStringLiteral("Dodaj wybrane"), this);
+    remove_ = new QPushButton(QStringLiteral("Usuń"), this);
+    store_ = new QPushButton(QStringLiteral("Załaduj dane do bazy danych i zamknij"), this);
+    for (auto* b : {assign_, remove_})
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 32);
+    assign_->setEnabled(false);
+    remove_->setEnabled(false);
+    store_->setEnabled(false);
+
+    auto* editRow = new QHBoxLayout;
+    auto* fertilizerColumn = new QVBoxLayout;
+    fertilizerColumn->addWidget(fertilizerCaption);
+    fertilizerColumn->addWidget(fertilizer_);
+    auto* doseColumn = new QVBoxLayout;
+    doseColumn->addWidget(doseCaption);
+    doseColumn->addWidget(dose_);
+    editRow->addLayout(fertilizerColumn, 2);
+    editRow->addLayout(doseColumn, 1);
+    editRow->addWidget(assign_, 0, Qt::AlignBottom);
+    editRow->addWidget(remove_, 0, Qt::AlignBottom);
+    editRow->addStretch();
+
+    notes_ = new QPlainTextEdit(this);
+    notes_->setReadOnly(true);
+    notes_->setMaximumHeight(110);
+    notes_->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fileRow);
+    layout->addLayout(numberRow);
+    layout->addWidget(period_);
+    layout->addWidget(kindBox, 0, Qt::AlignLeft);
+    layout->addWidget(hint);
+    layout->addWidget(grid_, 1);
+    layout->addWidget(notes_);
+    layout->addLayout(editRow);
+    layout->addWidget(store_, 0, Qt::AlignRight);
+
+    connect(choose_, &QPushButton::clicked, this, [this] { chooseFile(); });
+    connect(file_, &QLineEdit::returnPressed, this, [this] { setFile(file_->text()); });
+    connect(kinds, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool checked) {
+        if (checked)
+            onKindChanged();
+    });
+    connect(fertilizer_, &QComboBox::currentIndexChanged, this, [this] { updateButtons(); });
+    connect(dose_, &QLineEdit::textChanged, this, [this] { updateButtons(); });
+    connect(grid_->view()->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateButtons(); });
+    connect(assign_, &QPushButton::clicked, this, [this] { assignSelected(); });
+    connect(remove_, &QPushButton::clicked, this, [this] { removeSelected(); });
+    connect(store_, &QPushButton::clicked, this, [this] { storeRows(); });
+}
+
+void PracticeImportDialog::chooseFile()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Wybierz plik"), QString(),
+                                                      QStringLiteral("csv (prak*.csv)"));
+    // A cancelled dialog changes nothing.
+    if (!path.isEmpty())
+        setFile(path);
+}
+
+bool PracticeImportDialog::setFile(const QString& path)
+{
+    file_->setText(path);
+    number_->setText(qs(plan::practiceFileFarmNumber(pathOf(path))));
+    store_->setEnabled(false);
+    leftOut_.clear();
+    notes_->clear();
+    notes_->hide();
+    bool read = false;
+    try {
+        leftOut_ = practice_.load(pathOf(path));
+        read = true;
+    } catch (const plan::PlanImportError& e) {
+        if (e.kind() == plan::PlanImportError::Kind::FarmNumberMismatch)
+            number_->clear();
+        if (e.kind() == plan::PlanImportError::Kind::BadLines) {
+            QStringList lines{QStringLiteral("Błędne wiersze pliku (nic nie wczytano):")};
+            for (const auto& p : e.problems())
+                lines << qs(p.text);
+            notes_->setPlainText(lines.join(QLatin1Char('\n')));
+            notes_->show();
+        }
+        Questions::warning(this, qs(e.what()));
+    } catch (const std::exception& e) {
+        Questions::warning(this, qs(e.what()));
+    }
+    liquid_->setChecked(true);
+    onKindChanged();
+    store_->setEnabled(read);
+    return read;
+}
+
+void PracticeImportDialog::setKind(plan::PracticeKind kind)
+{
+    (kind == plan::PracticeKind::Solid ? solid_ : liquid_)->setChecked(true);
+}
+
+void PracticeImportDialog::onKindChanged()
+{
+    const auto kind = solid_->isChecked() ? plan::PracticeKind::Solid : plan::PracticeKind::Liquid;
+    practice_.setKind(kind);
+    auto* model = static_cast<QStandardItemModel*>(fertilizer_->model());
+    model->clear();
+    model->setHorizontalHeaderLabels({QStringLiteral("Nawóz"), QStringLiteral("Saldo")});
+    for (const auto& f : plan::practiceFertilizers(db_, farmYear_, kind)) {
+        auto* name = new QStandardItem(qs(f.name));
+        name->setData(static_cast<qlonglong>(f.id), Qt::UserRole);
+        auto* saldo = new QStandardItem(f.saldo ? polish::formatReal(*f.saldo) : text(plan::kNoDataText));
+        saldo->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        model->appendRow({name, saldo});
+    }
+    fertilizer_->setCurrentIndex(-1);
+    dose_->clear();
+    showRows();
+    grid_->view()->clearSelection();
+    updateButtons();
+}
+
+void PracticeImportDialog::showRows()
+{
+    unmatched_.clear();
+    if (!practice_.rows().empty())
+        for (const auto id : practice_.unmatchedRowIds())
+            unmatched_.insert(id);
+    QList<GridRow> rows;
+    for (const auto& r : practice_.shownRows()) {
+        GridRow g;
+        g.id = r.id;
+        g.values.insert(kDesignation, qs(r.nDz));
+        g.values.insert(kCrop, qs(r.cult));
+        g.values.insert(kDate, qs(r.date));
+        g.values.insert(kTerm, qs(r.termName));
+        g.values.insert(kFertilizer, qs(r.fertilizerName));
+        g.values.insert(kDose, r.dose);
+        g.values.insert(kType, qs(r.typeNaw));
+        rows.append(g);
+    }
+    grid_->setRows(rows);
+    grid_->restyle();
+    showNotes(leftOut_);
+}
+
+void PracticeImportDialog::showNotes(const std::vector<plan::ImportLineProblem>& leftOut)
+{
+    if (practice_.rows().empty())
+        return;
+    QStringList lines;
+    for (const auto& r : practice_.rows())
+        if (unmatched_.contains(r.id))
+            lines << QStringLiteral("wiersz %1: nie ma działki rolnej \"%2\" w planie; wiersz nie zostanie zapisany")
+                         .arg(r.id)
+                         .arg(qs(r.nDz));
+    for (const auto& l : leftOut)
+        lines << qs(l.text);
+    notes_->setPlainText(lines.join(QLatin1Char('\n')));
+    notes_->setVisible(!lines.isEmpty());
+}
+
+void PracticeImportDialog::updateButtons()
+{
+    assign_->setEnabled(fertilizer_->currentIndex() >= 0 && !dose_->text().isEmpty());
+    remove_->setEnabled(!grid_->selectedRowIds().isEmpty());
+}
+
+void PracticeImportDialog::selectRows(const QList<qint64>& ids)
+{
+    auto* selection = grid_->view()->selectionModel();
+    selection->clearSelection();
+    const auto shown = grid_->shownRowIds();
+    for (const auto id : ids) {
+        const auto row = shown.indexOf(id);
+        if (row >= 0)
+            selection->select(grid_->view()->model()->index(static_cast<int>(row), 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+void PracticeImportDialog::chooseFertilizer(qint64 id)
+{
+    auto* model = static_cast<QStandardItemModel*>(fertilizer_->model());
+    for (int i = 0; i < model->rowCount(); ++i)
+        if (model->item(i, 0)->data(Qt::UserRole).toLongLong() == id) {
+            fertilizer_->setCurrentIndex(i);
+            return;
+        }
+    fertilizer_->setCurrentIndex(-1);
+}
+
+bool PracticeImportDialog::assignSelected()
+{
+    std::vector<int> ids;
+    for (const auto id : grid_->selectedRowIds())
+        ids.push_back(static_cast<int>(id));
+    std::optional<std::int64_t> fertilizer;
+    if (fertilizer_->currentIndex() >= 0)
+        fertilizer = fertilizer_->currentData(Qt::UserRole).toLongLong();
+    bool done = true;
+    try {
+        practice_.assign(ids, fertilizer, ss(dose_->text()));
+    } catch (const std::exception& e) {
+        Questions::warning(this, qs(e.what()));
+        done = false;
+    }
+    const auto selected = grid_->selectedRowIds();
+    showRows();
+    selectRows(selected);
+    fertilizer_->setCurrentIndex(-1);
+    dose_->clear();
+    return done;
+}
+
+bool PracticeImportDialog::removeSelected()
+{
+    const auto selected = grid_->selectedRowIds();
+    if (selected.isEmpty() || !Questions::yes(this, text(plan::kRemovePracticeRowsQuestion)))
+        return false;
+    std::vector<int> ids;
+    for (const auto id : selected)
+        ids.push_back(static_cast<int>(id));
+    practice_.remove(ids);
+    showRows();
+    grid_->view()->clearSelection();
+    updateButtons();
+    return true;
+}
+
+bool PracticeImportDialog::storeRows()
+{
+    plan::PracticeStoreResult result;
+    try {
+        result = practice_.store();
+    } catch (const std::exception& e) {
+        Questions::warning(this, text(plan::kPracticeStoreFailedText) + QStringLiteral("\nNiczego nie zapisano: ") +
+                                     qs(e.what()));
+        return false;
+    }
+    emit registerChanged();
+    accept();
+    QWidget* owner = parentWidget();
+    QString message = qs(plan::practiceStoreSummary(result));
+    if (const auto report = plan::recalcReportText(result.report); !report.empty())
+        message += QStringLiteral("\n\n") + qs(report).trimmed();
+    Questions::info(owner, message);
+    if (Questions::yes(owner, text(plan::kPracticeLoadedQuestion)) && openGroupChange_)
+        openGroupChange_();
+    return true;
+}
+
+} // namespace zentrix::gui

@@ -1,0 +1,459 @@
+// The parcel and practice imports on a copy of the shipped database, from the two fixture files
+// of tests/core/data/plan_import and variants of them (line ends, encodings, bad lines).
+
+#include "plan/plan_import.h"
+#include "util/text_encoding.h"
+
+#include "test_plan_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace zentrix;
+using namespace zentrix::plan;
+using namespace zentrix::testing;
+
+namespace {
+
+const std::filesystem::path kData = std::filesystem::path(ZENTRIX_TEST_DATA) / "plan_import";
+const char* kParcelFile = "123456789_dzialki.csv";
+const char* kPracticeFile = "prak_2024_123456789.csv";
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (auto pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
+        text.replace(pos, from.size(), to);
+    return text;
+}
+
+struct PlanImportTest : PlanTest {
+    void SetUp() override
+    {
+        PlanTest::SetUp();
+        db.exec("UPDATE t_info SET code_firm = '123456789' WHERE id = ?1", fy.clientId);
+    }
+
+    std::filesystem::path write(const std::string& name, const std::string& bytes)
+    {
+        const auto p = dir / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    std::string fixture(const char* name) { return readFile(kData / name); }
+
+    std::int64_t count(const std::string& sql)
+    {
+        return db.scalar<std::int64_t>(sql, fy.clientId, fy.yearId).value_or(-1);
+    }
+    std::int64_t parcelCount() { return count("SELECT count(*) FROM t_plan_nawozovy WHERE id_info = ?1 AND id_year = ?2"); }
+    std::int64_t stagedCount() { return db.scalar<std::int64_t>("SELECT count(*) FROM load_csv").value_or(-1); }
+    std::int64_t naturalApplications()
+    {
+        return db.scalar<std::int64_t>("SELECT count(*) FROM t_plan_nawozovy_natural_detail").value_or(-1);
+    }
+    std::optional<double> naturalColumn(std::int64_t id, const std::string& column)
+    {
+        return db.scalar<double>("SELECT " + column + " FROM t_list_natural WHERE id = ?1 AND id_info = ?2 AND id_year = ?3",
+                                 id, fy.clientId, fy.yearId);
+    }
+};
+
+} // namespace
+
+// ---- Parcels ---------------------------------------------------------------------------------------
+
+// The same file with every line end, with and without the final break, in Windows-1250 and with a
+// byte-order mark: all four cadastral lines are staged and the national letters come out right.
+TEST_F(PlanImportTest, EveryLineEndAndEncodingStagesTheWholeFile)
+{
+    const std::string crlf = fixture(kParcelFile);
+    const std::string lf = replaceAll(crlf, "\r\n", "\n");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"CRLF", crlf},
+        {"LF only", lf},
+        {"CR only", replaceAll(crlf, "\r\n", "\r")},
+        {"LF without the final break", lf.substr(0, lf.size() - 1)},
+        {"Windows-1250 without a mark", util::toWindows1250(crlf)},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + lf},
+    };
+    for (const auto& c : cases) {
+        const auto file = write(kParcelFile, c.bytes);
+        const auto staged = stageParcelFile(db, fy, file);
+        ASSERT_EQ(staged.lines.size(), 4u) << c.name;
+        EXPECT_EQ(staged.farmNumber, "123456789") << c.name;
+        EXPECT_EQ(stagedCount(), 4) << c.name;
+        const auto lines = stagedParcelLines(db);
+        ASSERT_EQ(lines.size(), 4u) << c.name;
+        EXPECT_EQ(lines[0].field11, "Ząbki") << c.name;
+        EXPECT_EQ(lines[2].crop, "Żyto") << c.name;
+        EXPECT_EQ(lines[3].field12, "0006") << c.name;
+        EXPECT_EQ(stagedLineText(lines[0]), "A | 1,25 | Pszenica ozima | 141201_2.0005.123/4 | Ząbki | 0005") << c.name;
+    }
+}
+
+TEST_F(PlanImportTest, OneParcelPerDesignationWithItsCadastralParcelsAndTheDefaults)
+{
+    stageParcelFile(db, fy, write(kParcelFile, fixture(kParcelFile)));
+    const auto result = createParcelsFromStaging(db, fy, false);
+    EXPECT_EQ(result.outcome, ParcelImportOutcome::Created);
+    EXPECT_EQ(result.created, 3);
+    EXPECT_EQ(result.replaced, 0);
+
+    auto st = db.prepare("SELECT rol_dz, nom_dz, nom_dz_2, pow_h_real, pow_h, uprawa_file, id_kat_gleby, id_z_pH, "
+                         "id_z_P2O5, id_z_K2O, id_z_Mg, id_uprawa, plon_t, id_type_plant FROM t_plan_nawozovy "
+                         "WHERE id_info = ?1 AND id_year = ?2 ORDER BY id");
+    st.bindAll(fy.clientId, fy.yearId);
+    const struct {
+        const char* rolDz;
+        const char* nomDz;
+        const char* nomDz2;
+        double area;
+        const char* crop;
+    } expected[] = {
+        {"A", "141201_2.0005.123/4; 141201_2.0005.124", "123/4, 124", 1.25, "Pszenica ozima"},
+        {"B", "141201_2.0005.200/1", "200/1", 0.5, "Żyto"},
+        {"C", "141201_2.0006.7", "7", 3.0, "Kukurydza"},
+    };
+    for (const auto& e : expected) {
+        ASSERT_TRUE(st.step()) << e.rolDz;
+        EXPECT_EQ(st.getText(0), e.rolDz);
+        EXPECT_EQ(st.getText(1), e.nomDz);
+        EXPECT_EQ(st.getText(2), e.nomDz2);
+        EXPECT_EQ(st.getOptDouble(3), e.area) << e.rolDz; // "1,25" is stored as 1.25
+        EXPECT_EQ(st.getOptDouble(4), e.area) << e.rolDz;
+        EXPECT_EQ(st.getText(5), e.crop);
+        EXPECT_EQ(st.getInt(6), 3);
+        EXPECT_EQ(st.getInt(7), 4);
+        EXPECT_EQ(st.getInt(8), 3);
+        EXPECT_EQ(st.getInt(9), 3);
+        EXPECT_EQ(st.getInt(10), 3);
+        EXPECT_EQ(st.getInt(11), 0);
+        EXPECT_EQ(st.getOptDouble(12), 0.0);
+        EXPECT_EQ(st.getInt(13), 0);
+    }
+    EXPECT_FALSE(st.step());
+}
+
+TEST(PlanImportText, CadastralNumberIsThePartAfterTheSecondPoint)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"141201_2.0005.123/4", "123/4"},
+        {"141201_2.0005.7", "7"},
+        {"141201_2.0005.12.3", "12.3"},
+        {"0005.123", "0005.123"}, // fewer than two points: the identifier as it is
+        {"", ""},
+    };
+    for (const auto& [id, number] : cases)
+        EXPECT_EQ(cadastralNumber(id), number) << id;
+}
+
+TEST(PlanImportText, TheFarmNumberStandsInTheFileName)
+{
+    EXPECT_EQ(parcelFileFarmNumber("/tmp/x/123456789_dzialki.csv"), "123456789");
+    EXPECT_EQ(parcelFileFarmNumber("12345.csv"), "12345.csv");
+    EXPECT_EQ(practiceFileFarmNumber("/tmp/x/prak_2024_123456789.csv"), "123456789");
+    EXPECT_EQ(practiceFileFarmNumber("prak_żółw_987654321.csv"), "987654321"); // characters, not bytes
+    EXPECT_EQ(practiceFileFarmNumber(""), "");
+}
+
+// A client without a farm number matches no file, not even one whose name is too short to carry one.
+TEST_F(PlanImportTest, AnEmptyFarmNumberMatchesNothing)
+{
+    db.exec("UPDATE t_info SET code_firm = '' WHERE id = ?1", fy.clientId);
+    EXPECT_FALSE(isClientFarmNumber(db, fy, ""));
+    PracticeImport practice(db, fy);
+    EXPECT_THROW(practice.load(write("prak.csv", fixture(kPracticeFile))), PlanImportError);
+}
+
+TEST_F(PlanImportTest, AnotherFarmsFileOrABadLineStagesNothing)
+{
+    stageParcelFile(db, fy, write(kParcelFile, fixture(kParcelFile)));
+    ASSERT_EQ(stagedCount(), 4);
+
+    try {
+        stageParcelFile(db, fy, write("987654321_dzialki.csv", fixture(kParcelFile)));
+        FAIL() << "another farm's file was read";
+    } catch (const PlanImportError& e) {
+        EXPECT_EQ(e.kind(), PlanImportError::Kind::FarmNumberMismatch);
+        EXPECT_STREQ(e.what(), "Uwaga! Numer identyfikacyjny nie pasuje.");
+    }
+
+    // Line 3 is short, line 4 has a negative area, line 5 one that is not a number, line 6 no
+    // designation: every one is named and the staging keeps the previous file.
+    std::string bad = fixture(kParcelFile);
+    bad = replaceAll(bad, "A,2,\"1,25\",Pszenica ozima,,,,,,,141201_2.0005.124,Ząbki,0005", "A,2,\"1,25\",Pszenica");
+    bad = replaceAll(bad, "C,1,3,", "C,1,trzy,");
+    bad = replaceAll(bad, "B,1,0.5,", "B,1,-0.5,");
+    bad += ",1,2,Owies,,,,,,,141201_2.0006.8,Ząbki,0006\r\n";
+    try {
+        stageParcelFile(db, fy, write(kParcelFile, bad));
+        FAIL() << "a file with bad lines was staged";
+    } catch (const PlanImportError& e) {
+        EXPECT_EQ(e.kind(), PlanImportError::Kind::BadLines);
+        ASSERT_EQ(e.problems().size(), 4u) << e.what();
+        EXPECT_EQ(e.problems()[0].text, "wiersz 3: za mało pól (4, potrzeba 13)");
+        EXPECT_EQ(e.problems()[1].text, "wiersz 4: powierzchnia \"-0.5\" jest ujemna");
+        EXPECT_EQ(e.problems()[2].text, "wiersz 5: powierzchnia \"trzy\" nie jest liczbą");
+        EXPECT_EQ(e.problems()[3].text, "wiersz 6: brak oznaczenia działki rolnej");
+        EXPECT_EQ(std::string(e.what()).rfind("Błąd odczytu z pliku!\nwiersz 3:", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(stagedCount(), 4);
+
+    try {
+        stageParcelFile(db, fy, write(kParcelFile, "Oznaczenie,Lp,Powierzchnia\nA,1,2\n"));
+        FAIL() << "a file with a short header was staged";
+    } catch (const PlanImportError& e) {
+        ASSERT_EQ(e.problems().size(), 1u);
+        EXPECT_EQ(e.problems()[0].text, "wiersz 1: za mało pól w nagłówku (3, potrzeba 13)");
+    }
+    EXPECT_EQ(parcelCount(), 0);
+}
+
+TEST_F(PlanImportTest, ReplacingAsksThenDeletesTheParcelsWithTheirApplicationsAndRecalculatesTheBalances)
+{
+    const auto old = addFullParcel(db, fy, "STARA");
+    addNaturalFertilizer(db, fy, 1100, 500, 5, 3);
+    addNaturalDose(db, old, 1100, 10, 2);
+    const auto mineral = addMineralFertilizer(db, fy, 34);
+    addMineralDose(db, old, mineral, 100);
+    recalcAllBalances(db, fy);
+    ASSERT_EQ(naturalColumn(1100, "col_inv"), 20.0); // 10 t/ha on 2 ha
+    // Another farm-year's parcel stays whatever happens.
+    const app::FarmYear other = addClient(db, fy.yearId);
+    addFullParcel(db, other, "INNA");
+
+    stageParcelFile(db, fy, write(kParcelFile, fixture(kParcelFile)));
+    const auto asked = createParcelsFromStaging(db, fy, false);
+    EXPECT_EQ(asked.outcome, ParcelImportOutcome::NeedsConfirmation);
+    EXPECT_EQ(parcelCount(), 1);
+    EXPECT_EQ(naturalApplications(), 1);
+
+    const auto result = createParcelsFromStaging(db, fy, true);
+    EXPECT_EQ(result.outcome, ParcelImportOutcome::Created);
+    EXPECT_EQ(result.replaced, 1);
+    EXPECT_EQ(result.created, 3);
+    EXPECT_EQ(result.balances.natural, 1);
+    EXPECT_EQ(result.balances.mineral, 1);
+    EXPECT_EQ(parcelCount(), 3);
+    EXPECT_EQ(naturalApplications(), 0);
+    EXPECT_EQ(db.scalar<std::int64_t>("SELECT count(*) FROM t_plan_nawozovy_mineral_detail"), 0);
+    EXPECT_EQ(naturalColumn(1100, "col_inv"), 0.0);
+    EXPECT_EQ(naturalColumn(1100, "saldo"), 500.0);
+    EXPECT_EQ(db.scalar<double>("SELECT col_inv FROM t_list_mineral_nitr_fert WHERE id = ?1", mineral), 0.0);
+    EXPECT_EQ(db.scalar<std::int64_t>("SELECT count(*) FROM t_plan_nawozovy WHERE id_info = ?1", other.clientId), 1);
+}
+
+// A failure part-way through the replacement leaves the parcels, their applications and the
+// balances as they were.
+TEST_F(PlanImportTest, TheReplacementIsAllOrNothing)
+{
+    const auto old = addFullParcel(db, fy, "STARA");
+    addNaturalFertilizer(db, fy, 1100, 500, 5, 3);
+    addNaturalDose(db, old, 1100, 10, 2);
+    recalcAllBalances(db, fy);
+    stageParcelFile(db, fy, write(kParcelFile, fixture(kParcelFile)));
+    db.exec("CREATE TRIGGER refuse_c BEFORE INSERT ON t_plan_nawozovy WHEN NEW.rol_dz = 'C' "
+            "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+
+    EXPECT_THROW(createParcelsFromStaging(db, fy, true), store::DatabaseError);
+    EXPECT_EQ(parcelCount(), 1);
+    EXPECT_EQ(db.scalar<std::string>("SELECT rol_dz FROM t_plan_nawozovy WHERE id = ?1", old), "STARA");
+    EXPECT_EQ(naturalApplications(), 1);
+    EXPECT_EQ(naturalColumn(1100, "col_inv"), 20.0);
+}
+
+// Quotes and apostrophes in a designation are values, never statement text, in both imports.
+TEST_F(PlanImportTest, DesignationsWithQuotesAreStoredAsWritten)
+{
+    stageParcelFile(db, fy,
+                    write(kParcelFile, "a,b,c,d,e,f,g,h,i,j,k,l,m\n"
+                                       "\"O'Brien \"\"1\"\"\",1,2,Owies,,,,,,,141201_2.0005.1,Ząbki,0005\n"
+                                       "\"x\"\", 0); DROP TABLE t_info; --\",1,1,Owies,,,,,,,141201_2.0005.2,,\n"));
+    EXPECT_EQ(createParcelsFromStaging(db, fy, false).created, 2);
+    EXPECT_EQ(db.scalar<std::string>("SELECT rol_dz FROM t_plan_nawozovy WHERE id_info = ?1 ORDER BY id", fy.clientId),
+              "O'Brien \"1\"");
+    EXPECT_EQ(db.scalar<std::string>("SELECT rol_dz FROM t_plan_nawozovy WHERE id_info = ?1 ORDER BY id DESC",
+                                     fy.clientId),
+              "x\", 0); DROP TABLE t_info; --");
+    EXPECT_TRUE(db.tableExists("t_info"));
+
+    // A practice row finds that parcel by the same designation.
+    addNaturalFertilizer(db, fy, 1400, 800, 3, 4);
+    PracticeImport practice(db, fy);
+    practice.load(write(kPracticeFile, "a;b;c;d;e;f;g;h;i;j;k;l;m;n;o\n"
+                                       "1;;;\"O'Brien \"\"1\"\"\";;;;;;;15.09.2023;;1;;Owies\n"));
+    practice.assign({2}, 1400, "10");
+    EXPECT_EQ(practice.store().stored, 1);
+    EXPECT_EQ(db.scalar<std::string>("SELECT p.rol_dz FROM t_plan_nawozovy_natural_detail d JOIN t_plan_nawozovy p "
+                                     "ON p.id = d.id_plan_nawozovy"),
+              "O'Brien \"1\"");
+}
+
+// ---- Practice --------------------------------------------------------------------------------------
+
+TEST_F(PlanImportTest, PracticeRowsTakeTheirDateByKindAndTheSeasonByMonth)
+{
+    PracticeImport practice(db, fy);
+    const auto leftOut = practice.load(write(kPracticeFile, fixture(kPracticeFile)));
+    const struct {
+        int line;
+        const char* nDz;
+        int pref;
+        const char* date;
+        int term;
+        const char* type;
+        const char* cult;
+    } expected[] = {
+        {2, "A", 1, "15.09.2023", 1, "E_OBR", "Pszenica ozima"},
+        {3, "B", 1, "10.03.2024", 2, "E_OBR", "Żyto"},
+        {4, "A", 2, "05.10.2023", 1, "E_OPN", "Pszenica ozima"}, // kind 2: field 13, written yyyy-mm-dd
+        {5, "X", 1, "20.04.2024", 2, "E_OBR", "Kukurydza"},
+        {6, "C", 1, "01.07.2023", 1, "E_OBR", "Kukurydza"}, // July is autumn
+        {7, "B", 3, "01.05.2024", 2, "E_OBR", "Żyto"},
+    };
+    ASSERT_EQ(practice.rows().size(), std::size(expected));
+    for (const auto& e : expected) {
+        const auto* r = practice.row(e.line);
+        ASSERT_NE(r, nullptr) << e.line;
+        EXPECT_EQ(r->nDz, e.nDz) << e.line;
+        EXPECT_EQ(r->pref, e.pref) << e.line;
+        EXPECT_EQ(r->date, e.date) << e.line;
+        EXPECT_EQ(r->term, e.term) << e.line;
+        EXPECT_EQ(r->typeNaw, e.type) << e.line;
+        EXPECT_EQ(r->cult, e.cult) << e.line;
+        EXPECT_FALSE(r->complete()) << e.line;
+    }
+    // Kind 3 is never shown under either kind, and is named when the file is read.
+    ASSERT_EQ(leftOut.size(), 1u);
+    EXPECT_EQ(leftOut[0].line, 7);
+    EXPECT_EQ(practice.kind(), PracticeKind::Liquid);
+    std::vector<int> shown;
+    for (const auto& r : practice.shownRows())
+        shown.push_back(r.id);
+    EXPECT_EQ(shown, (std::vector<int>{2, 3, 5, 6}));
+    practice.setKind(PracticeKind::Solid);
+    ASSERT_EQ(practice.shownRows().size(), 1u);
+    EXPECT_EQ(practice.shownRows()[0].id, 4);
+}
+
+TEST_F(PlanImportTest, APracticeFileWithBadLinesOrAnotherFarmsNumberIsRefused)
+{
+    PracticeImport practice(db, fy);
+    try {
+        practice.load(write("prak_2024_987654321.csv", fixture(kPracticeFile)));
+        FAIL();
+    } catch (const PlanImportError& e) {
+        EXPECT_EQ(e.kind(), PlanImportError::Kind::FarmNumberMismatch);
+    }
+    std::string bad = fixture(kPracticeFile);
+    bad = replaceAll(bad, "15.09.2023", "15.9.23");
+    bad = replaceAll(bad, ";3;;Żyto", ";trzy;;Żyto");
+    bad = replaceAll(bad, "4;;;X;;;;;;;20.04.2024;;1;;Kukurydza", "4;;;X");
+    try {
+        practice.load(write(kPracticeFile, bad));
+        FAIL();
+    } catch (const PlanImportError& e) {
+        ASSERT_EQ(e.problems().size(), 3u) << e.what();
+        EXPECT_EQ(e.problems()[0].text, "wiersz 2: data \"15.9.23\" nie jest datą (oczekiwano DD.MM.RRRR)");
+        EXPECT_EQ(e.problems()[1].text, "wiersz 5: za mało pól (4, potrzeba 15)");
+        EXPECT_EQ(e.problems()[2].text, "wiersz 7: rodzaj \"trzy\" nie jest liczbą");
+    }
+    EXPECT_TRUE(practice.rows().empty());
+}
+
+TEST_F(PlanImportTest, AssigningChecksTheFertilizerOfTheKindAndTheDose)
+{
+    addNaturalFertilizer(db, fy, 1100, 500, 5, 3); // manure
+    addNaturalFertilizer(db, fy, 1400, 800, 3, 4); // slurry
+    PracticeImport practice(db, fy);
+    practice.load(write(kPracticeFile, fixture(kPracticeFile)));
+
+    std::vector<std::int64_t> offered;
+    for (const auto& c : practiceFertilizers(db, fy, PracticeKind::Liquid))
+        offered.push_back(c.id);
+    EXPECT_EQ(offered, (std::vector<std::int64_t>{1400}));
+
+    EXPECT_THROW(practice.assign({2}, 1100, "10"), PlanError); // manure is not offered for liquid rows
+    EXPECT_THROW(practice.assign({2}, 1400, "dziesięć"), PlanError);
+    EXPECT_THROW(practice.assign({2}, 1400, "-1"), PlanError);
+    EXPECT_THROW(practice.assign({2, 4}, 1400, "10"), PlanError); // row 4 is a solid row
+    EXPECT_EQ(practice.row(2)->fertilizerId, 0);
+
+    practice.assign({2, 3}, 1400, "12,5");
+    EXPECT_EQ(practice.row(2)->fertilizerId, 1400);
+    EXPECT_EQ(practice.row(3)->dose, 12.5);
+    EXPECT_TRUE(practice.row(2)->complete());
+    practice.assign({3}, std::nullopt, "7.5"); // an empty fertilizer keeps the chosen one
+    EXPECT_EQ(practice.row(3)->fertilizerId, 1400);
+    EXPECT_EQ(practice.row(3)->dose, 7.5);
+
+    EXPECT_EQ(practice.remove({3, 5}), 2);
+    EXPECT_EQ(practice.row(3), nullptr);
+    EXPECT_EQ(practice.shownRows().size(), 2u);
+}
+
+TEST_F(PlanImportTest, StoringSkipsAndCountsUnmatchedAndIncompleteRows)
+{
+    const auto a = addFullParcel(db, fy, "A");
+    const auto b = addFullParcel(db, fy, "B");
+    addFullParcel(db, fy, "C");
+    addNaturalFertilizer(db, fy, 1400, 800, 3, 4);
+    PracticeImport practice(db, fy);
+    practice.load(write(kPracticeFile, fixture(kPracticeFile)));
+    practice.assign({2, 5}, 1400, "20,456"); // A, and X which is no parcel
+    practice.assign({3}, 1400, "");          // B: no dose
+    // Row 6 (C) stays without anything; row 4 is solid and not shown.
+    EXPECT_EQ(practice.unmatchedRowIds(), (std::vector<int>{5}));
+
+    const auto result = practice.store();
+    EXPECT_EQ(result.stored, 1);
+    ASSERT_EQ(result.unmatched.size(), 1u);
+    EXPECT_EQ(result.unmatched[0].nDz, "X");
+    EXPECT_EQ(result.incomplete, 2);
+    EXPECT_EQ(result.parcels, 1);
+    EXPECT_EQ(practiceStoreSummary(result),
+              "Zapisano dawek nawozów: 1.\n"
+              "Pominięto wierszy bez działki rolnej w planie: 1 (\"X\").\n"
+              "Pominięto wierszy niekompletnych (bez nawozu, dawki lub daty): 2.");
+
+    auto st = db.prepare("SELECT id_plan_nawozovy, data_add_natural, id_term, id_naw_natural, col_naw_natur_tn, "
+                         "chk_fact_data FROM t_plan_nawozovy_natural_detail");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.getInt64(0), a);
+    EXPECT_EQ(st.getText(1), "15.09.2023");
+    EXPECT_EQ(st.getInt(2), 1);
+    EXPECT_EQ(st.getInt64(3), 1400);
+    EXPECT_EQ(st.getDouble(4), 20.46);
+    EXPECT_EQ(st.getInt(5), 1);
+    EXPECT_FALSE(st.step());
+    // No application with parcel key 0 and none of fertilizer 0.
+    EXPECT_EQ(naturalApplications(), 1);
+    // The balance of the fertilizer and the parcel's figures follow.
+    EXPECT_DOUBLE_EQ(naturalColumn(1400, "col_inv").value_or(0), 40.92); // 20.46 t/ha on 2 ha
+    EXPECT_DOUBLE_EQ(parcelValue(db, a, ParcelField::DawNnNPl).value_or(0), 61.38); // 20.46 × 3 kg N/t
+    EXPECT_FALSE(parcelValue(db, b, ParcelField::DawNnNPl).has_value());
+}
+
+TEST_F(PlanImportTest, StoringPracticeIsAllOrNothing)
+{
+    addFullParcel(db, fy, "A");
+    const auto c = addFullParcel(db, fy, "C");
+    addNaturalFertilizer(db, fy, 1400, 800, 3, 4);
+    PracticeImport practice(db, fy);
+    practice.load(write(kPracticeFile, fixture(kPracticeFile)));
+    practice.assign({2, 6}, 1400, "10");
+    db.exec("CREATE TRIGGER refuse_c BEFORE INSERT ON t_plan_nawozovy_natural_detail WHEN NEW.id_plan_nawozovy = " +
+            std::to_string(c) + " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    EXPECT_THROW(practice.store(), store::DatabaseError);
+    EXPECT_EQ(naturalApplications(), 0);
+    EXPECT_FALSE(naturalColumn(1400, "col_inv").has_value());
+}
+
+TEST_F(PlanImportTest, ThePeriodLabelIsTheFarmingYear)
+{
+    EXPECT_EQ(practicePeriodText(db, fy), "Okres raportowania: 01.07.2023-30.06.2024");
+}
