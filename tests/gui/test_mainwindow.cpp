@@ -271,7 +271,8 @@ private slots:
     {
         auto& w = open();
         for (const char* caption : {"Katalog nawozów naturalnych", "Wydruki", "O programie", "Aktualizacja danych TERYT",
-                                    "Dodać ziemię rolną", "Przelicz wszystkie działki", "Rejestr fosforu"}) {
+                                    "Ładowanie z pliku CSV_Praktyka", "Masowa zmiana danych", "Raport druku",
+                                    "Rejestr fosforu"}) {
             QAction* a = w.command(QString::fromUtf8(caption));
             QVERIFY2(a, caption);
             QVERIFY2(!a->isEnabled(), caption);
