@@ -221,9 +221,9 @@ RegisterTab::RegisterTab(store::Database& db, FarmScope& scope, QWidget* parent)
 
     results_ = new DataGrid(horizontal);
     results_->setObjectName(QStringLiteral("parcelResults"));
-    auto valueColumn = makeColumn("value", "Wartość", ColumnKind::Text, 110, true);
+    auto valueColumn = makeColumn("value", "Wartość", ColumnKind::Text, 95, true);
     valueColumn.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    results_->setColumns({makeColumn("label", "Wyniki obliczeń działki", ColumnKind::Text, 420, true), valueColumn});
+    results_->setColumns({makeColumn("label", "Wyniki obliczeń działki", ColumnKind::Text, 330, true), valueColumn});
     results_->setReadOnly(true);
     results_->setRowSelection(true);
     results_->setSearchAllowed(false);
@@ -488,6 +488,7 @@ void RegisterTab::runRegisterRecalculation(const app::FarmYear& farmYear)
     progress.setMinimumDuration(0);
     progress.setCancelButton(nullptr);
     progress.setAutoClose(false);
+    progress.setAutoReset(false);
     progress.setValue(0);
     plan::RecalcReport report;
     const bool done = attempt(this, [&] {
