@@ -2,7 +2,7 @@
 BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test bench clean
 
 all: build
 
@@ -20,6 +20,11 @@ run: deps build
 
 test: deps build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600
+
+# The plan benchmarks on a generated farm of 2,000 parcels (not part of the tests).
+bench: deps configure
+	cmake --build $(BUILD) --parallel --target plan_bench
+	cd $(BUILD) && ./plan_bench
 
 clean:
 	rm -rf $(BUILD)

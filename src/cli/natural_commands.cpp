@@ -2,7 +2,7 @@
 // balances, deletion of an entry.
 //
 // Questions: `generate` is the generation command answered Yes (the invocation is the answer);
-// the register recalculation is not offered while the program has none. `natural-delete` asks
+// its offer to recalculate the register (when the plan has parcels) is answered Yes by --yes. `natural-delete` asks
 // "Czy na pewno chcesz usunąć informacje?"; only --yes answers Yes, without it nothing is deleted
 // and the command ends with status 1.
 
@@ -11,6 +11,7 @@
 
 #include "herd/natural_command.h"
 #include "herd/natural_list.h"
+#include "plan/recalculation.h"
 
 #include <iostream>
 #include <optional>
@@ -42,7 +43,18 @@ int generate(Context& ctx)
     auto db = ctx.openDatabase();
     const auto fy = farmYearOfClient(db, ctx.arg(0, "KLIENT"));
     const auto yes = [](std::string_view) { return true; };
-    const auto outcome = herd::generateNaturalFertilizers(db, fy, yes, {});
+    // The offer to recalculate the register is answered by --yes.
+    const bool recalculate = answeredYes(ctx);
+    const auto offer = [&](std::string_view question) {
+        if (!recalculate)
+            ctx.err << question << "Nie (potwierdzenie: --yes)\n";
+        return recalculate;
+    };
+    plan::RecalcReport report;
+    const auto outcome = herd::generateNaturalFertilizers(
+        db, fy, yes, offer, [&](store::Database& d, app::FarmYear f) { report = plan::recalcRegister(d, f); });
+    if (!report.complete())
+        ctx.err << plan::recalcReportText(report);
     for (const auto& s : outcome.skipped)
         ctx.err << "Uwaga: wiersz obrotu stada " << s.herdRowId << " (rodzaj zwierząt "
                 << (s.idTypeAnimal ? std::to_string(*s.idTypeAnimal) : std::string("brak"))
@@ -91,8 +103,9 @@ int naturalDelete(Context& ctx)
 
 const Registration reg_generate(
     "generate",
-    "generate KLIENT               generuje nawozy naturalne gospodarstwa z obrotu stada (odpowiedź Tak)",
-    generate);
+    "generate KLIENT [--yes]       generuje nawozy naturalne gospodarstwa z obrotu stada (odpowiedź Tak; "
+    "--yes przelicza też rejestr nawożenia)",
+    generate, {kYesFlag});
 const Registration reg_natural_list(
     "natural-list", "natural-list KLIENT           nawozy naturalne gospodarstwa z saldem", naturalList);
 const Registration reg_natural_delete(

@@ -166,6 +166,27 @@ std::vector<MineralFertilizerRecord> loadMineralFertilizers(store::Database& db,
     return out;
 }
 
+const std::vector<FertilizerGridColumn>& mineralGridColumns()
+{
+    static const std::vector<FertilizerGridColumn> columns = {
+        {"Name", "Nazwa nawozu"},
+        {"N", "Poziom|azotu (kg N/100kg)"},
+        {"P2O5", "Poziom|fosforu (kg/100kg)"},
+        {"K20", "Poziom|potasu (kg/100kg)"},
+        {"Mg", "Poziom|magnezu (kg/100kg)"},
+        {"CaO", "Poziom|wapna (kg/100kg)"},
+        {"col", "Ilość nawozu mineralnego (kg)"},
+        {"col_inv", "Poprzednio używany (kg)"},
+        {"Proc_saldo", "% wykorzy- stania", true, true},
+        {"saldo", "Resztki nawozu (kg)"},
+        {"Proc_saldo", "% wykorzystania", false, true},
+        {"price", "Cena", false},
+        {"data_buy", "Data zakupu", false},
+        {"saller_name", "Sprzedawca", false},
+    };
+    return columns;
+}
+
 BalanceStyle balanceStyle(std::optional<double> saldo, std::optional<double> procSaldo)
 {
     const double proc = procSaldo.value_or(0.0);

@@ -56,6 +56,15 @@ struct MineralFertilizerRecord {
 // The farm-year's mineral fertilizers in list order (by id).
 std::vector<MineralFertilizerRecord> loadMineralFertilizers(store::Database& db, app::FarmYear farmYear);
 
+// The grid DBGridEh3 of the sub-tab " Nawozy mineralne ": visible columns, then hidden ones.
+struct FertilizerGridColumn {
+    std::string_view column;
+    std::string_view title;
+    bool visible = true;
+    bool percent = false; // "#0.#0%"; every other number "#0.#0"
+};
+const std::vector<FertilizerGridColumn>& mineralGridColumns();
+
 // Balance colours of DBGridEh3 (and of the natural list): saldo below 0 in the warning font;
 // Proc_saldo bold green from 95 to 105 inclusive, otherwise (also empty) the warning font.
 struct BalanceStyle {

@@ -993,22 +993,42 @@ std::string recalcReportText(const RecalcReport& report)
 {
     if (report.complete())
         return {};
-    std::string text = "Nie wszystkie wartości udało się obliczyć; poprzednie wartości pozostały bez zmian.\n";
+    // One line per value and cause; the parcels that share them are listed together (a register
+    // recalculation on incomplete reference data would otherwise repeat a line for every parcel).
+    struct Line {
+        std::string what;
+        std::vector<std::string> parcels;
+    };
+    std::vector<Line> lines;
     for (const auto& u : report.uncomputed) {
-        text += "Działka " + (u.parcelName.empty() ? std::to_string(u.parcelId) : u.parcelName) + ": \"" + u.label +
-                "\" (" + u.column + ")";
+        std::string what = "\"" + u.label + "\" (" + u.column + ")";
         if (!u.missing.empty()) {
-            text += " – brak wartości: ";
+            what += " – brak wartości: ";
             for (std::size_t i = 0; i < u.missing.size(); ++i) {
                 const auto& m = u.missing[i];
                 if (i)
-                    text += "; ";
-                text += m.table + (m.row ? " (id " + std::to_string(*m.row) + ")" : std::string()) + " " + m.column;
+                    what += "; ";
+                what += m.table + (m.row ? " (id " + std::to_string(*m.row) + ")" : std::string()) + " " + m.column;
             }
         } else if (!u.reason.empty()) {
-            text += " – " + u.reason;
+            what += " – " + u.reason;
         }
-        text += "\n";
+        const std::string parcel = u.parcelName.empty() ? std::to_string(u.parcelId) : u.parcelName;
+        auto it = std::find_if(lines.begin(), lines.end(), [&](const Line& l) { return l.what == what; });
+        if (it == lines.end())
+            lines.push_back({what, {parcel}});
+        else
+            it->parcels.push_back(parcel);
+    }
+    constexpr std::size_t kNamesShown = 10;
+    std::string text = "Nie wszystkie wartości udało się obliczyć; poprzednie wartości pozostały bez zmian.\n";
+    for (const auto& l : lines) {
+        text += l.parcels.size() == 1 ? "Działka " : "Działki ";
+        for (std::size_t i = 0; i < l.parcels.size() && i < kNamesShown; ++i)
+            text += (i ? ", " : "") + l.parcels[i];
+        if (l.parcels.size() > kNamesShown)
+            text += " i " + std::to_string(l.parcels.size() - kNamesShown) + " innych";
+        text += ": " + l.what + "\n";
     }
     for (const auto& f : report.failures)
         text += "Działka " + std::to_string(f.parcelId) + ": błąd w " + f.routine + ": " + f.message + "\n";

@@ -4,6 +4,7 @@
 #include "plan/parcel_row.h"
 #include "plan/parcels.h"
 #include "plan/plan_messages.h"
+#include "plan/plan_text.h"
 #include "test_plan_support.h"
 
 #include <gtest/gtest.h>
@@ -320,4 +321,22 @@ TEST_F(Parcels, FarmLevelNitrogenFromNaturalFertilizers)
     figure = plan::farmNaturalNitrogen(db, fy);
     EXPECT_EQ(plan::farmNaturalNitrogenLine(figure),
               "Średnia dawka N z nawozów naturalnych w gospodarstwie: brak danych (limit 170)");
+}
+
+TEST_F(Parcels, ChoicesOfTheParcelWindow)
+{
+    // Crops by name in Polish order; the previous-crop manure list only with manure (group 3) when
+    // filtered, in the order of the farm's list.
+    const auto crops = plan::parcelChoices(db, fy, plan::ParcelLookup::Culture);
+    for (std::size_t i = 1; i < crops.size(); ++i)
+        EXPECT_FALSE(plan::polishLess(crops[i].text, crops[i - 1].text)) << crops[i].text;
+    addNaturalFertilizer(db, fy, 14001, 10, 3, 4);
+    addNaturalFertilizer(db, fy, 11003, 10, 5, 3);
+    addNaturalFertilizer(db, addClient(db, 10), 11004, 10, 5, 3);
+    EXPECT_EQ(plan::parcelChoices(db, fy, plan::ParcelLookup::FarmNatural).size(), 2u);
+    const auto manure = plan::parcelChoices(db, fy, plan::ParcelLookup::FarmNatural, true);
+    ASSERT_EQ(manure.size(), 1u);
+    EXPECT_EQ(manure[0].id, 11003);
+    const auto soils = plan::parcelChoices(db, fy, plan::ParcelLookup::SoilCategory);
+    EXPECT_EQ(soils.front().id, 1);
 }

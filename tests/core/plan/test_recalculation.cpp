@@ -320,3 +320,21 @@ TEST_F(Recalculation, TheRegisterRecalculationSurvivesAFailingParcel)
     EXPECT_EQ(progress.front(), std::make_pair(0, 3));
     EXPECT_EQ(progress.back(), std::make_pair(3, 3));
 }
+
+TEST_F(Recalculation, TheMessageListsEachCauseOnceWithItsParcels)
+{
+    // Three parcels on the shipped data: the plant kind's missing factor is one line naming all three.
+    TempDir other;
+    auto shipped = openShippedCopy(other);
+    const auto farm = addClient(shipped, 10);
+    for (const char* name : {"1", "2", "3"})
+        shipped.exec("INSERT INTO t_plan_nawozovy (id_info, id_year, rol_dz, pow_h_real, pow_h, id_uprawa, plon_t, "
+                     "id_type_plant, id_kat_gleby, id_z_pH, id_z_P2O5, id_z_K2O, id_z_Mg) "
+                     "VALUES (?1, ?2, ?3, 1, 1, 1, 6, 1, 2, 1, 1, 1, 1)",
+                     farm.clientId, farm.yearId, name);
+    const auto text = plan::recalcReportText(plan::recalcRegister(shipped, farm));
+    const std::string line = "Działki 1, 2, 3: \"Zasoby azotu mineralnego wiosną w glebie 0-60 cm (kgN/ha)\" (Field_1) "
+                             "– brak wartości: t_type_plant (id 1) res\n";
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos);
+}
