@@ -9,6 +9,7 @@
 #include "widgets/DataGrid.h"
 
 #include <QAction>
+#include <QSet>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -26,6 +27,48 @@ GridColumn col(const char* field, const char* caption, ColumnKind kind = ColumnK
 QVariant v(const std::optional<double>& d)
 {
     return d ? QVariant(*d) : QVariant();
+}
+
+// The grid's fields: the column names of the core's list; a column shown twice gets "_2".
+QList<GridColumn> columns()
+{
+    QList<GridColumn> out;
+    QSet<QString> seen;
+    for (const auto& c : plan::mineralGridColumns()) {
+        QString field = qs(std::string(c.column));
+        if (seen.contains(field))
+            field += QStringLiteral("_2");
+        seen.insert(field);
+        const bool text = c.column == "Name" || c.column == "data_buy" || c.column == "saller_name";
+        GridColumn g = col("", "", text ? ColumnKind::Text : ColumnKind::Real, c.column == "Name" ? 260 : 100);
+        g.field = field;
+        g.caption = qs(std::string(c.title));
+        g.hidden = !c.visible;
+        if (c.percent)
+            g.suffix = QStringLiteral("%");
+        if (c.column == "col" || c.column == "col_inv" || c.column == "saldo")
+            g.footer = FooterKind::Sum;
+        out.append(g);
+    }
+    return out;
+}
+
+QVariant valueOf(const plan::MineralFertilizerRecord& r, std::string_view column)
+{
+    if (column == "Name") return qs(r.name);
+    if (column == "N") return v(r.n);
+    if (column == "P2O5") return v(r.p2o5);
+    if (column == "K20") return v(r.k20);
+    if (column == "Mg") return v(r.mg);
+    if (column == "CaO") return v(r.cao);
+    if (column == "col") return v(r.col);
+    if (column == "col_inv") return v(r.colInv);
+    if (column == "Proc_saldo") return v(r.procSaldo);
+    if (column == "saldo") return v(r.saldo);
+    if (column == "price") return v(r.price);
+    if (column == "data_buy") return qs(r.dataBuy);
+    if (column == "saller_name") return qs(r.sallerName);
+    return {};
 }
 
 QAction* iconButton(QToolBar* bar, QWidget* owner, QStyle::StandardPixmap icon, const char* hint, bool ready)
@@ -53,27 +96,7 @@ MineralFertilizerPage::MineralFertilizerPage(store::Database& db, FarmScope& sco
 
     grid_ = new DataGrid(this);
     grid_->setObjectName(QStringLiteral("DBGridEh3"));
-    auto quantity = col("col", "Ilość nawozu mineralnego (kg)", ColumnKind::Real, 110);
-    quantity.footer = FooterKind::Sum;
-    auto used = col("col_inv", "Poprzednio używany (kg)", ColumnKind::Real, 110);
-    used.footer = FooterKind::Sum;
-    auto share = col("Proc_saldo", "% wykorzy- stania");
-    share.suffix = QStringLiteral("%");
-    auto left = col("saldo", "Resztki nawozu (kg)", ColumnKind::Real, 110);
-    left.footer = FooterKind::Sum;
-    auto share2 = col("Proc_saldo_2", "% wykorzystania");
-    share2.suffix = QStringLiteral("%");
-    share2.hidden = true;
-    auto price = col("price", "Cena");
-    price.hidden = true;
-    auto bought = col("data_buy", "Data zakupu", ColumnKind::Text);
-    bought.hidden = true;
-    auto seller = col("saller_name", "Sprzedawca", ColumnKind::Text);
-    seller.hidden = true;
-    grid_->setColumns({col("Name", "Nazwa nawozu", ColumnKind::Text, 260), col("N", "Poziom|azotu (kg N/100kg)"),
-                       col("P2O5", "Poziom|fosforu (kg/100kg)"), col("K20", "Poziom|potasu (kg/100kg)"),
-                       col("Mg", "Poziom|magnezu (kg/100kg)"), col("CaO", "Poziom|wapna (kg/100kg)"), quantity, used,
-                       share, left, share2, price, bought, seller});
+    grid_->setColumns(columns());
     grid_->setReadOnly(true);
     grid_->setRowSelection(true);
     grid_->setAlternatingRowColors(true);
@@ -112,13 +135,10 @@ void MineralFertilizerPage::reload()
     for (const auto& r : rows_) {
         GridRow g;
         g.id = r.id;
-        g.values = {{QStringLiteral("Name"), qs(r.name)},      {QStringLiteral("N"), v(r.n)},
-                    {QStringLiteral("P2O5"), v(r.p2o5)},       {QStringLiteral("K20"), v(r.k20)},
-                    {QStringLiteral("Mg"), v(r.mg)},           {QStringLiteral("CaO"), v(r.cao)},
-                    {QStringLiteral("col"), v(r.col)},         {QStringLiteral("col_inv"), v(r.colInv)},
-                    {QStringLiteral("Proc_saldo"), v(r.procSaldo)}, {QStringLiteral("saldo"), v(r.saldo)},
-                    {QStringLiteral("Proc_saldo_2"), v(r.procSaldo)}, {QStringLiteral("price"), v(r.price)},
-                    {QStringLiteral("data_buy"), qs(r.dataBuy)}, {QStringLiteral("saller_name"), qs(r.sallerName)}};
+        const auto cols = grid_->columns();
+        const auto& list = plan::mineralGridColumns();
+        for (qsizetype i = 0; i < cols.size() && std::size_t(i) < list.size(); ++i)
+            g.values.insert(cols[i].field, valueOf(r, list[std::size_t(i)].column));
         out.append(g);
     }
     grid_->setRows(out);
