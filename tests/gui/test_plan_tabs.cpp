@@ -323,6 +323,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&tab));
         QVERIFY(saveScreenshot(&tab, u"register-tab.png"_s));
 
+        // A double click opens the parcel window on that parcel.
+        bool opened = false;
+        whenModal<ParcelDialog>([&](ParcelDialog& d) {
+            QCOMPARE(lineOf(d, F::RolDz)->text(), u"B"_s);
+            opened = true;
+        });
+        emit grid->rowDoubleClicked(parcels.south);
+        QVERIFY(opened);
+
         grid->setCurrentRowId(parcels.south);
         QCOMPARE(tab.naturalGrid()->rows().size(), 0);
         QVERIFY(!tab.deleteButton(plan::ApplicationKind::Natural)->isEnabled());

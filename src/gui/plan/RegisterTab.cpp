@@ -5,12 +5,14 @@
 #include "common/Questions.h"
 #include "common/Text.h"
 #include "plan/ApplicationDialog.h"
+#include "plan/ParcelDialog.h"
 #include "plan/ParcelGrids.h"
 #include "plan/plan_messages.h"
 #include "plan/recalculation.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -199,6 +201,7 @@ RegisterTab::RegisterTab(store::Database& db, FarmScope& scope, QWidget* parent)
         reloadApplications();
         reloadResults();
     });
+    connect(grid_, &DataGrid::rowDoubleClicked, this, [this](qint64 id) { openParcel(id); });
     farmLine_ = new QLabel(panel3);
     farmLine_->setObjectName(QStringLiteral("farmNaturalNitrogen"));
     farmLine_->setContentsMargins(6, 3, 6, 3);
@@ -216,6 +219,8 @@ RegisterTab::RegisterTab(store::Database& db, FarmScope& scope, QWidget* parent)
     panel10->setObjectName(QStringLiteral("Panel10"));
     auto* p10 = new QVBoxLayout(panel10);
     p10->setContentsMargins(0, 0, 0, 0);
+    p10->setSpacing(5);
+    // The two application panels share Panel10 in halves.
     p10->addWidget(applicationPanel(Kind::Natural, "Panel4", "                      Dawka nawozu naturalnego", natural_), 1);
     p10->addWidget(applicationPanel(Kind::Mineral, "Panel5", "                      Dawka nawozu mineralnego", mineral_), 1);
 
@@ -262,6 +267,22 @@ RegisterTab::RegisterTab(store::Database& db, FarmScope& scope, QWidget* parent)
 
     connect(&scope_, &FarmScope::changed, this, [this] { reload(); });
     reload();
+}
+
+void RegisterTab::openParcel(qint64 id)
+{
+    if (!scope_.valid())
+        return;
+    try {
+        ParcelDialog dialog(db_, scope_.current(), id, this);
+        if (dialog.exec() == QDialog::Accepted && dialog.savedId()) {
+            reload();
+            grid_->setCurrentRowId(id);
+            emit registerChanged();
+        }
+    } catch (const std::exception& e) {
+        Questions::warning(this, qs(e.what()));
+    }
 }
 
 QWidget* RegisterTab::applicationPanel(Kind kind, const char* name, const char* heading, DataGrid*& grid)

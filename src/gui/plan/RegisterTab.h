@@ -44,6 +44,8 @@ public:
     void reload();
     std::optional<qint64> currentParcel() const;
 
+    // A double click on a parcel: the parcel window.
+    void openParcel(qint64 id);
     void addApplication(plan::ApplicationKind kind);
     void openApplication(plan::ApplicationKind kind, qint64 id);
     void deleteApplication(plan::ApplicationKind kind);
