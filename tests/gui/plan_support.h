@@ -82,7 +82,7 @@ inline void addMineralDose(store::Database& db, std::int64_t parcel, std::int64_
 }
 
 // The farm of the screenshots: four parcels, two natural and one mineral fertilizer, the
-// applications of the first parcel, and the register recalculated.
+// applications of the first parcel, and every parcel recalculated.
 struct PlanFarm {
     std::int64_t north = 0, south = 0, meadow = 0, unsown = 0, nitrogen = 0;
 };
@@ -103,7 +103,9 @@ inline PlanFarm addPlanFarm(store::Database& db, app::FarmYear fy)
     addMineralDose(db, f.north, f.nitrogen, 150, 2.35, "05.04.2025", 2);
     // C gets more natural nitrogen than the limit.
     addNaturalDose(db, f.meadow, kSlurry, 55, "10.04.2025", 2);
-    plan::recalcRegister(db, fy);
+    // As saving each parcel and application does: the parcel recalculation of every parcel.
+    for (const auto id : {f.north, f.south, f.meadow, f.unsown})
+        plan::recalcParcel(db, id);
     plan::recalcNn(db, fy, kManure);
     plan::recalcNn(db, fy, kSlurry);
     plan::recalcNm(db, fy, f.nitrogen);

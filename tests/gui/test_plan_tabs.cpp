@@ -313,7 +313,7 @@ private slots:
         // Beside them, the parcel's figures: the lime requirement has no data.
         bool limeShown = false;
         for (const auto& r : tab.resultsGrid()->rows())
-            if (r.value(u"label"_s).toString().startsWith(u"CaO"_s)) {
+            if (r.value(u"label"_s).toString() == u"CaO (t/ha)"_s) {
                 QCOMPARE(r.value(u"value"_s).toString(), qs(std::string(plan::kNoDataText)));
                 QVERIFY(tab.resultsGrid()->cellStyle(r.id, u"value"_s).background.isValid());
                 limeShown = true;

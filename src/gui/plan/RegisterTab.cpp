@@ -73,10 +73,10 @@ const std::vector<ResultLine>& resultLines()
         {F::K2OT, nullptr, CellFormat::TwoDecimals},
         {F::MgOT, nullptr, CellFormat::TwoDecimals},
         {F::CaOT, nullptr, CellFormat::TwoDecimals},
-        {F::RnPP2O5, "Procent nawożenia do ilości oblicz. w Planie nawoz. % P2O5", CellFormat::TwoDecimalsPercent},
-        {F::RnPK2O, "Procent nawożenia do ilości oblicz. w Planie nawoz. % K2O", CellFormat::TwoDecimalsPercent},
-        {F::RnPMg, "Procent nawożenia do ilości oblicz. w Planie nawoz. % MgO", CellFormat::TwoDecimalsPercent},
-        {F::RnPCaO, "Procent nawożenia do ilości oblicz. w Planie nawoz. % CaO", CellFormat::TwoDecimalsPercent},
+        {F::RnPP2O5, "P2O5: procent nawożenia do ilości oblicz. w Planie nawoz. %", CellFormat::TwoDecimalsPercent},
+        {F::RnPK2O, "K2O: procent nawożenia do ilości oblicz. w Planie nawoz. %", CellFormat::TwoDecimalsPercent},
+        {F::RnPMg, "MgO: procent nawożenia do ilości oblicz. w Planie nawoz. %", CellFormat::TwoDecimalsPercent},
+        {F::RnPCaO, "CaO: procent nawożenia do ilości oblicz. w Planie nawoz. %", CellFormat::TwoDecimalsPercent},
     };
     return lines;
 }
@@ -226,9 +226,9 @@ RegisterTab::RegisterTab(store::Database& db, FarmScope& scope, QWidget* parent)
 
     results_ = new DataGrid(horizontal);
     results_->setObjectName(QStringLiteral("parcelResults"));
-    auto valueColumn = makeColumn("value", "Wartość", ColumnKind::Text, 95, true);
+    auto valueColumn = makeColumn("value", "Wartość", ColumnKind::Text, 90, true);
     valueColumn.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    results_->setColumns({makeColumn("label", "Wyniki obliczeń działki", ColumnKind::Text, 330, true), valueColumn});
+    results_->setColumns({makeColumn("label", "Wyniki obliczeń działki", ColumnKind::Text, 400, true), valueColumn});
     results_->setReadOnly(true);
     results_->setRowSelection(true);
     results_->setSearchAllowed(false);
