@@ -6,6 +6,7 @@
 #include "plan_support.h"
 
 #include "app/FarmScope.h"
+#include "app/MainWindow.h"
 #include "common/Text.h"
 #include "plan/ParcelDialog.h"
 #include "plan/PlanTab.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -401,6 +403,42 @@ private slots:
         // It ends on the first parcel; the missing lime factor is reported once.
         QCOMPARE(tab.grid()->currentRowId(), std::optional<qint64>(tab.grid()->shownRowIds().first()));
         QCOMPARE(answers.shown.size(), 1);
+    }
+
+    // In the main window: both tabs show the farm of the current client, the current parcel is
+    // the same on both, and a change in one shows in the other.
+    void theMainWindowShowsTheSameParcelsOnBothTabs()
+    {
+        MainWindow w(*db, nullptr, {dir.filePath(u"grids.ini"_s), dir.filePath(u"panels.ini"_s)});
+        QVERIFY(w.initialise());
+        w.resize(1500, 950);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* plan = w.findChild<PlanTab*>();
+        auto* reg = w.findChild<RegisterTab*>();
+        QVERIFY(plan && reg);
+        QCOMPARE(w.tabs()->tabText(w.tabs()->indexOf(plan)), u"Plan nawożenia"_s);
+        QCOMPARE(w.tabs()->tabText(w.tabs()->indexOf(reg)), u"Rejestr nawożenia"_s);
+        QCOMPARE(plan->grid()->rows().size(), 4);
+        QVERIFY(w.command(u"Przelicz wszystkie działki"_s)->isEnabled());
+        QVERIFY(w.command(u"Dodać ziemię rolną"_s)->isEnabled());
+        QVERIFY(w.command(u"Dodać obornik"_s)->isEnabled());
+
+        w.tabs()->setCurrentWidget(plan);
+        plan->grid()->setCurrentRowId(parcels.meadow);
+        w.tabs()->setCurrentWidget(reg);
+        QCOMPARE(reg->grid()->currentRowId(), std::optional<qint64>(parcels.meadow));
+        QCOMPARE(reg->naturalGrid()->rows().size(), 1);
+        QCOMPARE(w.fertilizerTabs()->tabText(1), u" Nawozy mineralne "_s);
+        QVERIFY(saveScreenshot(&w, u"main-window-register.png"_s));
+
+        // Deleting the parcel on the plan tab takes it from the register too.
+        Answers answers;
+        w.tabs()->setCurrentWidget(plan);
+        plan->deleteCurrentAction()->trigger();
+        QCOMPARE(reg->grid()->rows().size(), 3);
+        QVERIFY(!reg->grid()->findRow(parcels.meadow));
+        w.close();
     }
 };
 

@@ -228,7 +228,8 @@ RegisterTab::RegisterTab(store::Database& db, FarmScope& scope, QWidget* parent)
     results_->setObjectName(QStringLiteral("parcelResults"));
     auto valueColumn = makeColumn("value", "Wartość", ColumnKind::Text, 90, true);
     valueColumn.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    results_->setColumns({makeColumn("label", "Wyniki obliczeń działki", ColumnKind::Text, 400, true), valueColumn});
+    // The value first: it stays in sight however narrow the panel is.
+    results_->setColumns({valueColumn, makeColumn("label", "Wyniki obliczeń działki", ColumnKind::Text, 400, true)});
     results_->setReadOnly(true);
     results_->setRowSelection(true);
     results_->setSearchAllowed(false);
