@@ -162,6 +162,16 @@ private slots:
             QVERIFY(d.isVisible());
             QCOMPARE(QApplication::focusWidget(), d.control(F::IdUprawa));
 
+            // A yield that is not a number is named by its label; the control gets the focus.
+            lineOf(d, F::PlonT)->setText(u"pięć"_s);
+            d.saveButton()->click();
+            QVERIFY2(answers.shown.value(0).contains(qs(std::string(plan::parcelLabel(F::PlonT)))),
+                     qPrintable(answers.shown.value(0)));
+            QCOMPARE(QApplication::focusWidget(), d.control(F::PlonT));
+            QVERIFY(d.isVisible());
+            lineOf(d, F::PlonT)->setText(u"5"_s);
+            answers.shown.clear();
+
             // 0.01 above the parcel's area is refused; the window keeps the input.
             d.saveButton()->click();
             QCOMPARE(answers.shown.value(0), qs(std::string(plan::kAreaTooLargeText)));
