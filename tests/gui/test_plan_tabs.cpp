@@ -136,6 +136,12 @@ private slots:
         QVERIFY(tab.addAction_()->isEnabled());
         QCOMPARE(tab.deleteButton()->popupMode(), QToolButton::InstantPopup);
         grid->clearSort();
+        // The search panel keeps the parcels containing the text.
+        QVERIFY(grid->isSearchPanelVisible());
+        grid->setSearchText(u"rzepak"_s);
+        QCOMPARE(grid->shownRowIds(), QList<qint64>{parcels.south});
+        grid->clearSearch();
+        grid->setCurrentRowId(parcels.north);
         tab.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tab));
         QVERIFY(saveScreenshot(&tab, u"plan-tab.png"_s));

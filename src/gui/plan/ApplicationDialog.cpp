@@ -116,8 +116,6 @@ ApplicationDialog::ApplicationDialog(store::Database& db, plan::ApplicationRow r
     connect(save_, &QPushButton::clicked, this, [this] { saveAndClose(); });
     installEnterMovesFocus(this);
     main->setSizeConstraint(QLayout::SetFixedSize);
-    if (parent)
-        move(parent->window()->geometry().center() - rect().center());
 }
 
 void ApplicationDialog::load()

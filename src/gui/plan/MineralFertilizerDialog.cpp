@@ -86,8 +86,6 @@ MineralFertilizerDialog::MineralFertilizerDialog(store::Database& db, const app:
     });
     installEnterMovesFocus(this);
     main->setSizeConstraint(QLayout::SetFixedSize);
-    if (parent)
-        move(parent->window()->geometry().center() - rect().center());
 }
 
 void MineralFertilizerDialog::showValues()

@@ -105,8 +105,6 @@ NaturalFertilizerDialog::NaturalFertilizerDialog(store::Database& db, const app:
             [this](bool on) { apply(QStringLiteral("chk_zakup"), on ? QStringLiteral("1") : QStringLiteral("0")); });
     installEnterMovesFocus(this);
     main->setSizeConstraint(QLayout::SetFixedSize);
-    if (parent)
-        move(parent->window()->geometry().center() - rect().center());
 }
 
 QLineEdit* NaturalFertilizerDialog::addEdit(const char* column)

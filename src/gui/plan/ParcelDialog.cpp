@@ -102,8 +102,6 @@ ParcelDialog::ParcelDialog(store::Database& db, const app::FarmYear& farmYear, s
     load();
     installEnterMovesFocus(this);
     main->setSizeConstraint(QLayout::SetFixedSize); // a fixed-size window
-    if (parent)
-        move(parent->window()->geometry().center() - rect().center());
 }
 
 QLineEdit* ParcelDialog::addEdit(plan::ParcelField field)

@@ -39,6 +39,7 @@ PlanTab::PlanTab(store::Database& db, FarmScope& scope, QWidget* parent) : QWidg
     grid_->setReadOnly(true);
     grid_->setRowSelection(true);
     grid_->setSearchAllowed(true);
+    grid_->showSearchPanel();
     grid_->setCellStyleFunction([this](const GridRow& row, const QString& field) {
         for (const auto& p : parcels_)
             if (p.id == row.id)
