@@ -24,8 +24,8 @@ namespace zentrix::gui {
 class ApplicationDialog : public QDialog {
     Q_OBJECT
 public:
-    // A new application of `parcelId` (create() refuses a parcel without crop or yield: the
-    // caller asks core first), or the stored application `id`.
+    // The dialog over an application edit buffer: a new one (ApplicationRow::create refuses a
+    // parcel without crop or yield before the dialog opens) or a stored one.
     ApplicationDialog(store::Database& db, plan::ApplicationRow row, QWidget* parent = nullptr);
 
     QComboBox* termBox() const { return term_; }

@@ -153,10 +153,7 @@ void ParcelDialog::load()
         if (auto* e = qobject_cast<QLineEdit*>(it.value())) {
             e->setText(qs(row_.displayText(field)));
         } else if (auto* b = qobject_cast<QComboBox*>(it.value())) {
-            const auto key = row_.key(field);
-            chooseId(b, key.value_or(0));
-            if (key && b->currentIndex() < 0 && field != F::IdObPrzed)
-                b->setCurrentIndex(-1);
+            chooseId(b, row_.key(field).value_or(0));
         }
     }
     loading_ = false;
