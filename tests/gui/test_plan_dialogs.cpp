@@ -281,7 +281,11 @@ private slots:
             "SELECT id FROM t_list_natural WHERE id_info = ?1 AND id_year = ?2 AND col_natural = 80", farm.clientId,
             farm.yearId);
         QVERIFY(id);
-        QVERIFY(*id >= 900000 && *id <= 959999);
+        // The digit 9 followed by the decimal form of a number from 0 to 59999.
+        const QString digits = QString::number(*id);
+        QVERIFY2(digits.startsWith(u'9') && digits.size() >= 2 && digits.mid(1).toInt() <= 59999 &&
+                     (digits.size() == 2 || digits[1] != u'0'),
+                 qPrintable(digits));
         QCOMPARE(db->scalar<double>("SELECT col_azot FROM t_list_natural WHERE id = ?1 AND id_info = ?2", *id,
                                     farm.clientId),
                  440.0);
