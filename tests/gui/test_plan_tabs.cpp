@@ -454,6 +454,18 @@ private slots:
         plan->deleteCurrentAction()->trigger();
         QCOMPARE(reg->grid()->rows().size(), 3);
         QVERIFY(!reg->grid()->findRow(parcels.meadow));
+
+        // The generation of the natural fertilizers offers the register recalculation; Yes runs
+        // it and shows the register.
+        db->exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, gl_ob_col_sr, gl_ob_prod_og, "
+                 "gl_ob_og_v_naw) VALUES (?1, ?2, 3, 10, 100, 500)",
+                 farm.clientId, farm.yearId);
+        w.tabs()->setCurrentWidget(w.fertilizerTabs());
+        answers.asked.clear();
+        w.command(u"Wygienierować dane dotyczące nawozów naturalnych w gospodarstwie"_s)->trigger();
+        QCOMPARE(answers.asked.value(1),
+                 u"Nawozy naturalne zostały przeliczone. Czy chcesz przeliczyć Rejestr nawożenia teraz? "_s);
+        QCOMPARE(w.tabs()->currentWidget(), reg);
         w.close();
     }
 };
