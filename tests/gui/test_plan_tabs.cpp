@@ -401,12 +401,17 @@ private slots:
 
         // While it runs, the bar is shown and its value climbs.
         QList<int> seen;
+        bool pictured = false;
         QTimer watch;
         watch.setInterval(0);
         connect(&watch, &QTimer::timeout, &tab, [&] {
-            if (auto* bar = tab.findChild<QProgressDialog*>(u"registerProgress"_s); bar && bar->isVisible())
-                if (seen.isEmpty() || seen.last() != bar->value())
-                    seen << bar->value();
+            auto* bar = tab.findChild<QProgressDialog*>(u"registerProgress"_s);
+            if (!bar || !bar->isVisible())
+                return;
+            if (seen.isEmpty() || seen.last() != bar->value())
+                seen << bar->value();
+            if (!pictured && bar->value() > bar->maximum() / 2)
+                pictured = saveScreenshot(bar, u"register-progress.png"_s);
         });
         watch.start();
         answers.answer = true;
@@ -415,6 +420,7 @@ private slots:
         QVERIFY2(seen.size() > 10, qPrintable(QString::number(seen.size())));
         QVERIFY(std::is_sorted(seen.begin(), seen.end()));
         QVERIFY(seen.last() > 300);
+        QVERIFY(pictured);
         QCOMPARE(db->scalar<double>("SELECT Field_2 FROM t_plan_nawozovy WHERE id = ?1", parcels.north), 162.0);
         // It ends on the first parcel; the missing lime factor is reported once.
         QCOMPARE(tab.grid()->currentRowId(), std::optional<qint64>(tab.grid()->shownRowIds().first()));
