@@ -11,12 +11,8 @@
 #include "widgets/DataGrid.h"
 
 #include <QAction>
-#include <QEvent>
-#include <QLabel>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace zentrix::gui {
