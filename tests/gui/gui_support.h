@@ -7,10 +7,15 @@
 #include "app/context.h"
 #include "store/database.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QString>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,5 +52,34 @@ app::FarmYear addFarm(store::Database& db, std::int64_t woj = 30);
 QString screenshotFile(const QString& name);
 // Saves a picture of `w` there; false when it could not be written.
 bool saveScreenshot(QWidget* w, const QString& name);
+
+// Runs `drive` on the modal dialog of type D that the next command opens, then closes it with
+// the window's close box if it is still open.
+template <class D>
+void whenModal(std::function<void(D&)> drive)
+{
+    QTimer::singleShot(0, [drive] {
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QFAIL("the dialog did not open");
+            return;
+        }
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        drive(*dialog);
+        if (dialog->isVisible())
+            dialog->close();
+    });
+}
+
+// Types into a dialog input and leaves it with Enter, as a user does.
+inline void typeInto(QLineEdit* edit, const QString& text)
+{
+    QVERIFY(edit);
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
 
 } // namespace zentrix::gui::testing

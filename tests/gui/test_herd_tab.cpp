@@ -52,35 +52,6 @@ constexpr int kCows = 3;
 // keeping and with "w" 0).
 constexpr int kHorses = 25;
 
-// Runs `drive` on the modal dialog of type D that the next command opens, then closes it with
-// the window's close box if it is still open.
-template <class D>
-void whenModal(std::function<void(D&)> drive)
-{
-    QTimer::singleShot(0, [drive] {
-        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            QFAIL("the dialog did not open");
-            return;
-        }
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
-        drive(*dialog);
-        if (dialog->isVisible())
-            dialog->close();
-    });
-}
-
-// Types into a dialog input and leaves it with Enter, as a user does.
-void typeInto(QLineEdit* edit, const QString& text)
-{
-    QVERIFY(edit);
-    edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
 void chooseType(AnimalRowDialog& d, int typeId)
 {
     const int index = d.typeBox()->findData(QVariant::fromValue<qlonglong>(typeId));

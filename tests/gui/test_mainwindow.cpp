@@ -505,7 +505,8 @@ private slots:
     void commandsOfLaterWorkArePresentAndDisabled()
     {
         auto& w = open();
-        for (const char* caption : {"Dodać ziemię rolną", "Przelicz wszystkie działki", "Rejestr fosforu"}) {
+        for (const char* caption : {"Ładowanie z pliku CSV_Praktyka", "Masowa zmiana danych", "Raport druku",
+                                    "Rejestr fosforu"}) {
             QAction* a = w.command(QString::fromUtf8(caption));
             QVERIFY2(a, caption);
             QVERIFY2(!a->isEnabled(), caption);

@@ -6,15 +6,14 @@
 #include "herd/StoragePage.h"
 #include "common/Text.h"
 #include "herd/HerdTab.h"
+#include "plan/MineralFertilizerPage.h"
+#include "plan/PlanTab.h"
+#include "plan/RegisterTab.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
-#include <QEvent>
-#include <QLabel>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace zentrix::gui {
@@ -54,78 +53,6 @@ QWidget* pendingPage(const QList<Cmd>& cmds, const QString& gridName, QList<QAct
     return page;
 }
 
-QWidget* registerPage(QList<QAction*>& commands, QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QToolBar(page);
-    for (const char* c : {"Masowa zmiana danych", "Raport druku", "Ładowanie z pliku CSV_Praktyka",
-                          "Przelicz wszystkie działki"}) {
-        auto* a = new QAction(qs(c), page);
-        a->setEnabled(false);
-        a->setToolTip(notReadyHint());
-        bar->addAction(a);
-        commands.append(a);
-    }
-    // The registers of P, K, Mg and lime sit on a toolbar button that is not shown.
-    auto* registers = new QToolButton(page);
-    registers->setVisible(false);
-    for (const char* c : {"Rejestr fosforu", "Rejestr potasu", "Rejestr magnezu", "Rejestr wapna"}) {
-        auto* a = new QAction(qs(c), page);
-        a->setEnabled(false);
-        a->setToolTip(notReadyHint());
-        registers->addAction(a);
-        commands.append(a);
-    }
-    layout->addWidget(bar);
-
-    auto* vertical = new QSplitter(Qt::Vertical, page);
-    auto* panel3 = new QWidget(vertical);
-    panel3->setObjectName(QStringLiteral("Panel3"));
-    auto* p3 = new QVBoxLayout(panel3);
-    p3->setContentsMargins(0, 0, 0, 0);
-    auto* rn = new DataGrid(panel3);
-    rn->setObjectName(QStringLiteral("DBGrid_rn"));
-    p3->addWidget(rn);
-
-    auto* panel6 = new QWidget(vertical);
-    panel6->setObjectName(QStringLiteral("Panel6"));
-    auto* horizontal = new QSplitter(Qt::Horizontal, panel6);
-    auto* p6 = new QVBoxLayout(panel6);
-    p6->setContentsMargins(0, 0, 0, 0);
-    p6->addWidget(horizontal);
-    auto* panel10 = new QWidget(horizontal);
-    panel10->setObjectName(QStringLiteral("Panel10"));
-    auto* p10 = new QVBoxLayout(panel10);
-    p10->setContentsMargins(0, 0, 0, 0);
-    auto* panel4 = new QWidget(panel10);
-    panel4->setObjectName(QStringLiteral("Panel4"));
-    auto* p4 = new QVBoxLayout(panel4);
-    p4->setContentsMargins(0, 0, 0, 0);
-    auto* natural = new DataGrid(panel4);
-    natural->setObjectName(QStringLiteral("DBGrid_natural_detail"));
-    p4->addWidget(natural);
-    auto* panel5 = new QWidget(panel10);
-    panel5->setObjectName(QStringLiteral("Panel5"));
-    auto* p5 = new QVBoxLayout(panel5);
-    p5->setContentsMargins(0, 0, 0, 0);
-    auto* mineral = new DataGrid(panel5);
-    mineral->setObjectName(QStringLiteral("DBGrid_mineral_detail"));
-    p5->addWidget(mineral);
-    // The two application panels share the lower area in halves.
-    p10->addWidget(panel4, 1);
-    p10->addWidget(panel5, 1);
-    auto* right = new QWidget(horizontal);
-    Q_UNUSED(right);
-    vertical->addWidget(panel3);
-    vertical->addWidget(panel6);
-    vertical->setStretchFactor(0, 2);
-    vertical->setStretchFactor(1, 1);
-    layout->addWidget(vertical, 1);
-    return page;
-}
-
 } // namespace
 
 Workspace::Pages Workspace::build(store::Database& db, FarmScope& scope, QTabWidget* tabs)
@@ -141,10 +68,9 @@ Workspace::Pages Workspace::build(store::Database& db, FarmScope& scope, QTabWid
     auto* natural = new NaturalFertilizerPage(db, scope, pages.fertilizers);
     pages.fertilizers->addTab(natural, QStringLiteral(" Nawozy naturalne "));
     pages.commands.append(natural->commands());
-    pages.fertilizers->addTab(pendingPage({{"Dodaj nawóz mineralny", true}, {"Usunąć", true},
-                                           {"Drukowanie raportu", true}},
-                                          QStringLiteral("DBGridEh3"), pages.commands, pages.fertilizers),
-                              QStringLiteral(" Nawozy mineralne "));
+    auto* mineral = new MineralFertilizerPage(db, scope, pages.fertilizers);
+    pages.fertilizers->addTab(mineral, QStringLiteral(" Nawozy mineralne "));
+    pages.commands.append(mineral->commands());
     auto* storage = new StoragePage(db, scope, pages.fertilizers);
     pages.fertilizers->addTab(storage, QStringLiteral("Składowanie nawozów naturalnych"));
     pages.storage = storage;
@@ -160,14 +86,42 @@ Workspace::Pages Workspace::build(store::Database& db, FarmScope& scope, QTabWid
     QObject::connect(contracts, &ContractsPage::contractsChanged, natural, &NaturalFertilizerPage::reload);
     tabs->addTab(pages.fertilizers, QStringLiteral("Nawozy w gospodarstwie"));
 
-    tabs->addTab(pendingPage({{"Dodać ziemię rolną"}, {"Usunąć ziemię rolną"}, {"Pobierz z archiwum"},
-                              {"Wyniki siewu"}, {"Ładowanie z pliku CSV"}, {"Masowa zmiana danych", true},
-                              {"Raport druku"}},
-                             QStringLiteral("DBGrid_pn"), pages.commands, tabs),
-                 QStringLiteral("Plan nawożenia"));
+    auto* plan = new PlanTab(db, scope, tabs);
+    tabs->addTab(plan, QStringLiteral("Plan nawożenia"));
+    pages.commands.append(plan->commands());
 
-    pages.registerPage = registerPage(pages.commands, tabs);
-    tabs->addTab(pages.registerPage, QStringLiteral("Rejestr nawożenia"));
+    auto* reg = new RegisterTab(db, scope, tabs);
+    pages.registerPage = reg;
+    tabs->addTab(reg, QStringLiteral("Rejestr nawożenia"));
+    pages.commands.append(reg->commands());
+
+    // Both grids show the same parcels: the current parcel is the same on both tabs.
+    QObject::connect(plan->grid(), &DataGrid::currentRowChanged, reg->grid(),
+                     [reg](qint64 id) { reg->grid()->setCurrentRowId(id); });
+    QObject::connect(reg->grid(), &DataGrid::currentRowChanged, plan->grid(),
+                     [plan](qint64 id) { plan->grid()->setCurrentRowId(id); });
+    // What one view changes, the others show.
+    QObject::connect(plan, &PlanTab::parcelsChanged, reg, [reg, natural, mineral] {
+        reg->reload();
+        natural->reload();
+        mineral->reload();
+    });
+    QObject::connect(reg, &RegisterTab::registerChanged, plan, [plan, natural, mineral] {
+        plan->reload();
+        natural->reload();
+        mineral->reload();
+    });
+    QObject::connect(mineral, &MineralFertilizerPage::changed, reg, [reg] { reg->reload(); });
+    QObject::connect(natural, &NaturalFertilizerPage::changed, reg, [plan, reg] {
+        plan->reload();
+        reg->reload();
+    });
+    natural->setRegisterRecalculation([reg](const app::FarmYear& fy) { reg->runRegisterRecalculation(fy); });
+    QObject::connect(natural, &NaturalFertilizerPage::registerRecalculated, reg, [tabs, plan, reg] {
+        plan->reload();
+        reg->reload();
+        tabs->setCurrentWidget(reg);
+    });
 
     // "Zasoby nawozów naturalnych w gospodarstwie": held, not shown; its layout is kept all the same.
     auto* resources = new QWidget(tabs);

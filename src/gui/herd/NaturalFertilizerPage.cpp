@@ -5,6 +5,7 @@
 #include "common/Questions.h"
 #include "common/Text.h"
 #include "herd/natural_command.h"
+#include "plan/NaturalFertilizerDialog.h"
 #include "reports/ReportPreview.h"
 #include "widgets/DataGrid.h"
 
@@ -42,8 +43,6 @@ NaturalFertilizerPage::NaturalFertilizerPage(store::Database& db, FarmScope& sco
     generate_ = new QAction(QStringLiteral("Wygienierować dane dotyczące nawozów naturalnych w gospodarstwie"), this);
     generate_->setToolTip(QStringLiteral("Wygenerować dane dotyczące nawozów naturalnych w gospodarstwie"));
     add_ = new QAction(QStringLiteral("Dodać obornik"), this);
-    add_->setEnabled(false);
-    add_->setToolTip(notReadyHint());
     delete_ = new QAction(QStringLiteral("Usunąć"), this);
     delete_->setToolTip(QStringLiteral("Usunąć"));
     print_ = new QAction(QStringLiteral("Drukowanie raportu"), this);
@@ -95,10 +94,8 @@ NaturalFertilizerPage::NaturalFertilizerPage(store::Database& db, FarmScope& sco
         }
         return s;
     });
-    connect(grid_, &DataGrid::rowDoubleClicked, this, [this] {
-        // The natural-fertilizer dialog arrives with the plan.
-        Questions::info(this, notReadyHint());
-    });
+    connect(grid_, &DataGrid::rowDoubleClicked, this, [this](qint64 rowKey) { openFertilizer(rowKey); });
+    connect(add_, &QAction::triggered, this, [this] { addFertilizer(); });
     connect(generate_, &QAction::triggered, this, [this] { generate(); });
     connect(delete_, &QAction::triggered, this, [this] { deleteCurrent(); });
     connect(&scope_, &FarmScope::changed, this, [this] { reload(); });
@@ -146,6 +143,7 @@ void NaturalFertilizerPage::reload()
     grid_->setRows(rows);
     const bool farm = scope_.valid();
     generate_->setEnabled(farm);
+    add_->setEnabled(farm);
     delete_->setEnabled(farm && !entries_.empty());
 }
 
@@ -155,8 +153,13 @@ void NaturalFertilizerPage::generate()
         return;
     const auto ask = [this](std::string_view text) { return Questions::yes(this, qs(std::string(text))); };
     try {
-        const auto outcome = herd::generateNaturalFertilizers(db_, scope_.current(), ask, ask);
+        herd::RegisterRecalculation recalculate;
+        if (registerRun_)
+            recalculate = [this](store::Database&, app::FarmYear fy) { registerRun_(fy); };
+        const auto outcome = herd::generateNaturalFertilizers(db_, scope_.current(), ask, ask, recalculate);
         reload();
+        if (outcome.registerRecalculated)
+            emit registerRecalculated();
         if (!outcome.skipped.empty())
             Questions::warning(this, QStringLiteral("Pominięto wiersze obrotu stada bez rodzaju lub grupy zwierząt: %1")
                                          .arg(outcome.skipped.size()));
@@ -182,6 +185,40 @@ void NaturalFertilizerPage::deleteCurrent()
         Questions::warning(this, qs(e.what()));
     }
     reload();
+}
+
+void NaturalFertilizerPage::addFertilizer()
+{
+    if (!scope_.valid())
+        return;
+    attempt(this, [&] {
+        NaturalFertilizerDialog dialog(db_, scope_.current(), std::nullopt, this);
+        if (dialog.exec() == QDialog::Accepted) {
+            reload();
+            emit changed();
+        }
+    });
+}
+
+void NaturalFertilizerPage::openFertilizer(qint64 rowKey)
+{
+    if (!scope_.valid())
+        return;
+    const auto it = std::find_if(entries_.begin(), entries_.end(),
+                                 [&](const herd::NaturalEntry& e) { return e.rowKey == rowKey; });
+    if (it == entries_.end())
+        return;
+    const std::int64_t id = it->id;
+    attempt(this, [&] {
+        NaturalFertilizerDialog dialog(db_, scope_.current(), id, this);
+        if (dialog.exec() == QDialog::Accepted) {
+            reload();
+            grid_->setCurrentRowId(rowKey);
+            emit changed();
+            if (dialog.outcome().registerRecalculated)
+                emit registerRecalculated();
+        }
+    });
 }
 
 } // namespace zentrix::gui

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -30,10 +31,21 @@ public:
     void reload();
     void generate();
     void deleteCurrent();
+    // "Dodać obornik" and a double click: the natural-fertilizer dialog on a new row or on the
+    // entry with row key `rowKey`.
+    void addFertilizer();
+    void openFertilizer(qint64 rowKey);
+
+    // The register recalculation the generation offers (with the window's progress bar).
+    void setRegisterRecalculation(std::function<void(const app::FarmYear&)> run) { registerRun_ = std::move(run); }
 
 signals:
     // The list was generated: the storage sizing may be out of date.
     void generated();
+    // The list changed through the dialog: the balances and names shown elsewhere change.
+    void changed();
+    // The register was recalculated after a question of the generation or of the dialog.
+    void registerRecalculated();
 
 private:
     store::Database& db_;
@@ -44,6 +56,7 @@ private:
     QAction* delete_ = nullptr;
     QAction* print_ = nullptr;
     std::vector<herd::NaturalEntry> entries_;
+    std::function<void(const app::FarmYear&)> registerRun_;
 };
 
 } // namespace zentrix::gui

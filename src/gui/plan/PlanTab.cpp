@@ -1,0 +1,263 @@
+#include "plan/PlanTab.h"
+
+#include "app/FarmScope.h"
+#include "common/Attempt.h"
+#include "common/Questions.h"
+#include "common/Text.h"
+#include "plan/ParcelDialog.h"
+#include "plan/ParcelGrids.h"
+#include "plan/plan_messages.h"
+#include "widgets/DataGrid.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zentrix::gui {
+
+namespace {
+
+const QStringList kSortable = {QStringLiteral("rol_dz"),      QStringLiteral("nom_dz"),
+                               QStringLiteral("pow_h_real"),  QStringLiteral("pow_h"),
+                               QStringLiteral("uprawa_file"), QStringLiteral("uprawa")};
+
+} // namespace
+
+PlanTab::PlanTab(store::Database& db, FarmScope& scope, QWidget* parent) : QWidget(parent), db_(db), scope_(scope)
+{
+    buildToolBar();
+    grid_ = new DataGrid(this);
+    grid_->setObjectName(QStringLiteral("DBGrid_pn"));
+    QList<GridColumn> columns = parcelgrid::columns(plan::planGridColumns());
+    for (auto& c : columns)
+        c.sortable = kSortable.contains(c.field);
+    grid_->setColumns(columns);
+    grid_->setFrozenColumnCount(plan::kPlanGridFrozenColumns);
+    grid_->setReadOnly(true);
+    grid_->setRowSelection(true);
+    grid_->setSearchAllowed(true);
+    grid_->showSearchPanel();
+    grid_->setCellStyleFunction([this](const GridRow& row, const QString& field) {
+        for (const auto& p : parcels_)
+            if (p.id == row.id)
+                return parcelgrid::cellStyle(p, field, plan::planGridColumns(), false);
+        return CellStyle{};
+    });
+    connect(grid_, &DataGrid::rowDoubleClicked, this, [this](qint64 id) { openParcel(id); });
+    connect(grid_, &DataGrid::currentRowChanged, this, [this] { updateActions(); });
+    connect(grid_, &DataGrid::currentRowCleared, this, [this] { updateActions(); });
+    connect(grid_, &DataGrid::sortChanged, this, [this] { updateActions(); });
+    connect(&scope_, &FarmScope::changed, this, [this] { reload(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar_);
+    layout->addWidget(grid_, 1);
+    reload();
+}
+
+QList<QAction*> PlanTab::commands() const
+{
+    return {add_, deleteMenuAction_, deleteCurrent_, deleteAll_, import_, copy_, groupUpdate_, sowing_, report_};
+}
+
+void PlanTab::buildToolBar()
+{
+    bar_ = new QToolBar(this);
+    bar_->setObjectName(QStringLiteral("planToolBar"));
+    bar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar_->setIconSize(QSize(18, 18));
+
+    auto navAction = [this](QStyle::StandardPixmap icon, const char* hint) {
+        auto* a = new QAction(style()->standardIcon(icon), QString(), this);
+        a->setToolTip(qs(hint));
+        bar_->addAction(a);
+        return a;
+    };
+    nav_.first = navAction(QStyle::SP_MediaSkipBackward, "Pierwszy wiersz");
+    nav_.prior = navAction(QStyle::SP_MediaSeekBackward, "Poprzedni wiersz");
+    nav_.next = navAction(QStyle::SP_MediaSeekForward, "Następny wiersz");
+    nav_.last = navAction(QStyle::SP_MediaSkipForward, "Ostatni wiersz");
+    nav_.post = navAction(QStyle::SP_DialogApplyButton, "Zatwierdź zmiany wiersza");
+    nav_.cancel = navAction(QStyle::SP_DialogCancelButton, "Anuluj zmiany wiersza");
+    nav_.refresh = navAction(QStyle::SP_BrowserReload, "Odśwież dane");
+    // Parcels are edited in the parcel window only: the grid never holds unsaved edits.
+    nav_.post->setEnabled(false);
+    nav_.cancel->setEnabled(false);
+    auto current = [this] {
+        return int(grid_->shownRowIds().indexOf(grid_->currentRowId().value_or(0)));
+    };
+    connect(nav_.first, &QAction::triggered, this, [this] { moveTo(0); });
+    connect(nav_.prior, &QAction::triggered, this, [this, current] { moveTo(current() - 1); });
+    connect(nav_.next, &QAction::triggered, this, [this, current] { moveTo(current() + 1); });
+    connect(nav_.last, &QAction::triggered, this, [this] { moveTo(int(grid_->shownRowIds().size()) - 1); });
+    connect(nav_.refresh, &QAction::triggered, this, [this] { reload(); });
+    bar_->addSeparator();
+
+    auto command = [this](const char* caption, const char* hint) {
+        auto* a = new QAction(qs(caption), this);
+        a->setToolTip(qs(hint));
+        bar_->addAction(a);
+        return a;
+    };
+    auto later = [](QAction* a) {
+        a->setEnabled(false);
+        a->setToolTip(notReadyHint());
+        a->setStatusTip(notReadyHint());
+        return a;
+    };
+    add_ = command("Dodać ziemię rolną", "Dodaj");
+
+    // "Usunąć ziemię rolną": a drop-down only.
+    auto* menu = new QMenu(this);
+    deleteCurrent_ = menu->addAction(QStringLiteral("Usuń bieżący wpis"));
+    deleteAll_ = menu->addAction(QStringLiteral("Usuń wszystkie wpisy"));
+    deleteButton_ = new QToolButton(this);
+    deleteButton_->setObjectName(QStringLiteral("deleteParcels"));
+    deleteMenuAction_ = new QAction(QStringLiteral("Usunąć ziemię rolną"), this);
+    deleteMenuAction_->setToolTip(QStringLiteral("Usunąć"));
+    deleteMenuAction_->setMenu(menu);
+    deleteButton_->setDefaultAction(deleteMenuAction_);
+    deleteButton_->setPopupMode(QToolButton::InstantPopup);
+    deleteButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar_->addWidget(deleteButton_);
+
+    import_ = later(command("Ładowanie z pliku CSV", "Ładowanie z pliku CSV"));
+    copy_ = command("Pobierz z archiwum", "Pobierz z archiwum");
+    // Known by its hint only: the button shows the icon.
+    groupUpdate_ = later(new QAction(style()->standardIcon(QStyle::SP_FileDialogListView),
+                                     QStringLiteral("Masowa zmiana danych"), this));
+    auto* groupButton = new QToolButton(bar_);
+    groupButton->setDefaultAction(groupUpdate_);
+    groupButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bar_->addWidget(groupButton);
+    sowing_ = command("Wyniki siewu", "Wyniki siewu");
+    report_ = later(command("Raport druku", "Drukowanie raportu"));
+
+    connect(add_, &QAction::triggered, this, [this] { addParcel(); });
+    connect(deleteCurrent_, &QAction::triggered, this, [this] { deleteCurrent(); });
+    connect(deleteAll_, &QAction::triggered, this, [this] { deleteAll(); });
+    connect(copy_, &QAction::triggered, this, [this] { copyPreviousYear(); });
+    connect(sowing_, &QAction::triggered, this, [this] { showSowing(); });
+}
+
+void PlanTab::reload()
+{
+    std::vector<plan::ParcelRecord> parcels;
+    if (scope_.valid() && !attempt(this, [&] { parcels = plan::loadParcels(db_, scope_.current()); }))
+        parcels.clear();
+    parcels_ = std::move(parcels);
+    QList<GridRow> rows;
+    for (const auto& p : parcels_)
+        rows.append(parcelgrid::toRow(p, plan::planGridColumns()));
+    grid_->setRows(rows);
+    updateActions();
+}
+
+void PlanTab::updateActions()
+{
+    const bool scoped = scope_.valid();
+    const auto current = grid_->currentRowId();
+    add_->setEnabled(scoped);
+    copy_->setEnabled(scoped);
+    sowing_->setEnabled(scoped);
+    deleteMenuAction_->setEnabled(scoped);
+    deleteCurrent_->setEnabled(current.has_value());
+    deleteAll_->setEnabled(!parcels_.empty());
+    const QList<qint64> shown = grid_->shownRowIds();
+    const qsizetype at = current ? shown.indexOf(*current) : -1;
+    nav_.first->setEnabled(at > 0);
+    nav_.prior->setEnabled(at > 0);
+    nav_.next->setEnabled(at >= 0 && at + 1 < shown.size());
+    nav_.last->setEnabled(at >= 0 && at + 1 < shown.size());
+    nav_.refresh->setEnabled(scoped);
+}
+
+void PlanTab::moveTo(int shownIndex)
+{
+    const QList<qint64> shown = grid_->shownRowIds();
+    if (shownIndex >= 0 && shownIndex < shown.size())
+        grid_->setCurrentRowId(shown[shownIndex]);
+    updateActions();
+}
+
+void PlanTab::addParcel()
+{
+    if (!scope_.valid())
+        return;
+    try {
+        ParcelDialog dialog(db_, scope_.current(), std::nullopt, this);
+        if (dialog.exec() == QDialog::Accepted && dialog.savedId()) {
+            reload();
+            grid_->setCurrentRowId(*dialog.savedId());
+            emit parcelsChanged();
+        }
+    } catch (const std::exception& e) {
+        Questions::warning(this, qs(e.what()));
+    }
+}
+
+void PlanTab::openParcel(qint64 id)
+{
+    if (!scope_.valid())
+        return;
+    try {
+        ParcelDialog dialog(db_, scope_.current(), id, this);
+        if (dialog.exec() == QDialog::Accepted && dialog.savedId()) {
+            reload();
+            grid_->setCurrentRowId(id);
+            emit parcelsChanged();
+        }
+    } catch (const std::exception& e) {
+        Questions::warning(this, qs(e.what()));
+    }
+}
+
+void PlanTab::deleteCurrent()
+{
+    const auto id = grid_->currentRowId();
+    if (!id || !scope_.valid())
+        return;
+    const bool yes = Questions::yes(this, qs(std::string(plan::kDeleteParcelQuestion)));
+    // The balances are recalculated whatever the answer.
+    attempt(this, [&] { plan::deleteParcel(db_, scope_.current(), *id, yes); });
+    reload();
+    emit parcelsChanged();
+}
+
+void PlanTab::deleteAll()
+{
+    if (!scope_.valid() || !Questions::yes(this, qs(std::string(plan::kDeleteAllParcelsQuestion))))
+        return;
+    attempt(this, [&] { plan::deleteAllParcels(db_, scope_.current()); });
+    reload();
+    emit parcelsChanged();
+}
+
+void PlanTab::copyPreviousYear()
+{
+    if (!scope_.valid() || !Questions::yes(this, qs(std::string(plan::kCopyPreviousYearQuestion))))
+        return;
+    attempt(this, [&] {
+        const auto result = plan::copyParcelsFromPreviousYear(db_, scope_.current());
+        if (result.outcome == plan::CopyOutcome::Refused)
+            Questions::info(this, qs(std::string(plan::kCopyPreviousYearRefusedText)));
+    });
+    reload();
+    emit parcelsChanged();
+}
+
+void PlanTab::showSowing()
+{
+    if (!scope_.valid())
+        return;
+    attempt(this, [&] {
+        Questions::info(this, qs(plan::sowingSummaryText(plan::sowingSummary(db_, scope_.current()))));
+    });
+}
+
+} // namespace zentrix::gui
