@@ -207,9 +207,8 @@ private slots:
         QCOMPARE(db->scalar<double>("SELECT P2O5_coef FROM t_culture WHERE id = 1").value_or(-1), 1.15);
         QCOMPARE(grid->cellText(1, QStringLiteral("P2O5_coef")), QStringLiteral("1,15"));
         QVERIFY(!grid->cellStyle(1, QStringLiteral("P2O5_coef")).background.isValid());
-        // No register recalculation yet: nothing is asked, the note says so.
+        // Without a register recalculation handed in, nothing is asked.
         QVERIFY(answers.asked.isEmpty());
-        QVERIFY(dialog->note()->text().contains(QStringLiteral("nie jest jeszcze dostępne")));
 
         // Given a recalculation, the change offers it for the current farm.
         std::optional<app::FarmYear> recalculated;

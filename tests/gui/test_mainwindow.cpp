@@ -502,17 +502,24 @@ private slots:
         QVERIFY(w.clientList()->isVisible());
     }
 
-    void commandsOfLaterWorkArePresentAndDisabled()
+    void onlyTheOldDistributionWaitsEveryOtherCommandWorks()
     {
         auto& w = open();
-        for (const char* caption : {"Ładowanie z pliku CSV_Praktyka", "Masowa zmiana danych", "Raport druku",
-                                    "Rejestr fosforu"}) {
+        // The older add-only group distribution need not be built.
+        for (const char* caption : {"Dystrybucja grupowa nawozów w trybie ręcznym"}) {
             QAction* a = w.command(QString::fromUtf8(caption));
             QVERIFY2(a, caption);
             QVERIFY2(!a->isEnabled(), caption);
             QCOMPARE(a->toolTip(), QStringLiteral("Funkcja w przygotowaniu"));
         }
-        QVERIFY(w.command(QStringLiteral("Aktualizacja danych TERYT"))->isEnabled());
+        // Every other command works: the tabs' imports, group changes and prints among them.
+        for (const char* caption : {"Aktualizacja danych TERYT", "O programie", "Ładowanie z pliku CSV_Praktyka",
+                                    "Masowa zmiana danych", "Raport druku", "Rejestr fosforu",
+                                    "Grupowa modyfikacja danych w trybie ręcznym", "Katalog upraw"}) {
+            QAction* a = w.command(QString::fromUtf8(caption));
+            QVERIFY2(a && a->isEnabled(), caption);
+            QVERIFY2(a->toolTip() != QStringLiteral("Funkcja w przygotowaniu"), caption);
+        }
         QVERIFY(w.command(QStringLiteral("Pokaż ukrytych klientów"))->isCheckable());
         QVERIFY(w.command(QStringLiteral("Zamknij program"))->isEnabled());
     }

@@ -8,15 +8,21 @@
 #include "app/FarmScope.h"
 #include "app/MainWindow.h"
 #include "common/Text.h"
+#include "plan/GroupApplicationsDialog.h"
+#include "plan/GroupParcelDialog.h"
 #include "plan/ParcelDialog.h"
+#include "plan/ParcelImportDialog.h"
 #include "plan/PlanTab.h"
+#include "plan/PracticeImportDialog.h"
 #include "plan/RegisterTab.h"
 #include "plan/parcels.h"
 #include "plan/plan_messages.h"
+#include "reports/ReportPreview.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -26,6 +32,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <filesystem>
 
 using namespace zentrix;
 using namespace zentrix::gui;
@@ -124,14 +132,10 @@ private slots:
         grid->sortByField(u"uprawa"_s, Qt::DescendingOrder);
         QCOMPARE(grid->shownRowIds().first(), parcels.south);
 
-        // Commands of later issues are there, disabled, with their hint.
-        for (const QString& caption : {u"Ładowanie z pliku CSV"_s, u"Masowa zmiana danych"_s, u"Raport druku"_s}) {
-            const auto commands = tab.commands();
-            const auto it = std::find_if(commands.begin(), commands.end(),
-                                         [&](QAction* a) { return a->text() == caption; });
-            QVERIFY2(it != commands.end(), qPrintable(caption));
-            QVERIFY(!(*it)->isEnabled());
-            QCOMPARE((*it)->toolTip(), notReadyHint());
+        // The import, the group update and the print are commands of the tab.
+        for (QAction* a : {tab.importAction(), tab.groupAction(), tab.reportAction()}) {
+            QVERIFY2(tab.commands().contains(a), qPrintable(a->text()));
+            QVERIFY2(a->isEnabled(), qPrintable(a->text()));
         }
         QVERIFY(tab.addAction_()->isEnabled());
         QCOMPARE(tab.deleteButton()->popupMode(), QToolButton::InstantPopup);
@@ -145,6 +149,51 @@ private slots:
         tab.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tab));
         QVERIFY(saveScreenshot(&tab, u"plan-tab.png"_s));
+    }
+
+    void theToolbarsOpenTheImportsGroupChangesAndPrints()
+    {
+        scope->set(farm);
+        PlanTab plan(*db, *scope);
+        RegisterTab reg(*db, *scope);
+        bool opened = false;
+        whenModal<ParcelImportDialog>([&](ParcelImportDialog& d) { opened = true; d.reject(); });
+        plan.importAction()->trigger();
+        QVERIFY(opened);
+        opened = false;
+        whenModal<GroupParcelDialog>([&](GroupParcelDialog& d) { opened = true; d.reject(); });
+        plan.groupAction()->trigger();
+        QVERIFY(opened);
+        opened = false;
+        whenModal<GroupApplicationsDialog>([&](GroupApplicationsDialog& d) { opened = true; d.reject(); });
+        reg.groupAction()->trigger();
+        QVERIFY(opened);
+        opened = false;
+        whenModal<PracticeImportDialog>([&](PracticeImportDialog& d) { opened = true; d.reject(); });
+        reg.practiceAction()->trigger();
+        QVERIFY(opened);
+
+        // The prints run their pairs from the working folder: the plan, and the register after
+        // its check.
+        const std::filesystem::path work = dir.path().toStdString();
+        std::filesystem::remove_all(work / "reports");
+        std::filesystem::copy(ZENTRIX_REPORTS_SOURCE, work / "reports", std::filesystem::copy_options::recursive);
+        const QString previousDir = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        QStringList previews;
+        Previews::instance().show = [&](QWidget*, const std::vector<render::RenderedReport>& r, const QString&) {
+            for (const auto& one : r)
+                previews << one.title;
+        };
+        Answers answers;
+        plan.grid()->setCurrentRowId(parcels.north);
+        plan.reportAction()->trigger();
+        reg.grid()->setCurrentRowId(parcels.north);
+        reg.reportAction()->trigger();
+        QDir::setCurrent(previousDir);
+        Previews::instance() = Previews::standard();
+        QVERIFY2(answers.shown.isEmpty(), qPrintable(answers.shown.join(u'\n')));
+        QCOMPARE(previews.size(), 2);
     }
 
     void theParcelWindowChecksTheAreaSavesAndRecalculates()

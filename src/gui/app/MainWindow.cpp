@@ -13,6 +13,7 @@
 #include "contracts/ContractsPage.h"
 #include "herd/CoefficientCatalogueDialog.h"
 #include "herd/HerdTab.h"
+#include "plan/RegisterTab.h"
 #include "herd/NaturalFertilizerPage.h"
 #include "herd/natural_list.h"
 #include "maintenance/UpdatePlaceDialog.h"
@@ -170,10 +171,21 @@ void MainWindow::buildMenus()
     // offered after a change is handed to the dialogs once the plan provides it.
     catalogues->addSeparator();
     QAction* crops = makeCommand(QStringLiteral("Katalog upraw"));
-    connect(crops, &QAction::triggered, this, [this] { ReferenceCatalogueDialog::crops(db_, scope_, {}, this)->exec(); });
+    // A stored change offers the register recalculation of the current farm (with its progress bar).
+    const auto registerRecalculation = [this](store::Database&, app::FarmYear farmYear) {
+        if (auto* reg = qobject_cast<RegisterTab*>(registerPage_)) {
+            reg->runRegisterRecalculation(farmYear);
+            reg->reload();
+        }
+    };
+    connect(crops, &QAction::triggered, this, [this, registerRecalculation] {
+        ReferenceCatalogueDialog::crops(db_, scope_, registerRecalculation, this)->exec();
+    });
     catalogues->addAction(crops);
     QAction* soils = makeCommand(QStringLiteral("Katalog gleb i zasobności"));
-    connect(soils, &QAction::triggered, this, [this] { ReferenceCatalogueDialog::soils(db_, scope_, {}, this)->exec(); });
+    connect(soils, &QAction::triggered, this, [this, registerRecalculation] {
+        ReferenceCatalogueDialog::soils(db_, scope_, registerRecalculation, this)->exec();
+    });
     catalogues->addAction(soils);
 
     printsAction_ = makeCommand(QStringLiteral("Wydruki"));
@@ -247,7 +259,13 @@ void MainWindow::buildMenus()
     // A pop-up menu that no control offers.
     auto* hiddenPopup = new QMenu(this);
     hiddenPopup->addAction(makeCommand(QStringLiteral("Dystrybucja grupowa nawozów w trybie ręcznym"), false));
-    hiddenPopup->addAction(makeCommand(QStringLiteral("Grupowa modyfikacja danych w trybie ręcznym"), false));
+    // The second does what the register tab's "Masowa zmiana danych" does.
+    QAction* groupChange = makeCommand(QStringLiteral("Grupowa modyfikacja danych w trybie ręcznym"));
+    connect(groupChange, &QAction::triggered, this, [this] {
+        if (auto* reg = qobject_cast<RegisterTab*>(registerPage_))
+            reg->groupChange();
+    });
+    hiddenPopup->addAction(groupChange);
 }
 
 void MainWindow::buildWorkspace()

@@ -381,13 +381,9 @@ void ReferenceCatalogueDialog::offerRecalculation()
 {
     if (!scope_ || !scope_->valid())
         return;
-    // The register recalculation is handed in by the window once the plan provides it; until then
-    // the offer is answered here as not available.
-    if (!recalculate_) {
-        note_->setText(QStringLiteral("Zmiana zapisana. Przeliczenie Rejestru nawożenia nie jest jeszcze dostępne."));
+    // The main window hands in the register recalculation; without one there is nothing to offer.
+    if (!recalculate_)
         return;
-    }
-    note_->clear();
     if (Questions::yes(this, qs(kReferenceRecalculationQuestion)))
         attempt(this, [&] { recalculate_(db_, scope_->current()); });
 }

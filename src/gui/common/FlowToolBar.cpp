@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QStyle>
 #include <QToolButton>
+#include <QWidgetAction>
 
 namespace zentrix::gui {
 
@@ -139,8 +140,18 @@ QWidget* FlowToolBar::widgetForAction(QAction* action) const
     return i < 0 ? nullptr : widgets_.at(i);
 }
 
+QAction* FlowToolBar::addWidget(QWidget* widget)
+{
+    auto* action = new QWidgetAction(this);
+    action->setDefaultWidget(widget);
+    addAction(action);
+    return action;
+}
+
 QWidget* FlowToolBar::makeWidget(QAction* action)
 {
+    if (auto* own = qobject_cast<QWidgetAction*>(action))
+        return own->requestWidget(this);
     if (action->isSeparator()) {
         auto* line = new QFrame(this);
         line->setFrameShape(QFrame::VLine);
@@ -184,7 +195,10 @@ void FlowToolBar::actionEvent(QActionEvent* event)
             QWidget* w = widgets_.takeAt(i);
             order_.removeAt(i);
             flow->removeWidget(w);
-            delete w;
+            if (auto* own = qobject_cast<QWidgetAction*>(action))
+                own->releaseWidget(w);
+            else
+                delete w;
         }
         break;
     }

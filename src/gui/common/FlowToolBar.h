@@ -21,6 +21,8 @@ public:
     void setToolButtonStyle(Qt::ToolButtonStyle style);
     void setIconSize(const QSize& size);
     QAction* addSeparator();
+    // A widget of its own among the buttons (a drop-down button, say), as QToolBar::addWidget.
+    QAction* addWidget(QWidget* widget);
     using QWidget::addAction;
 
     // The button (or separator line) that shows `action`; nothing for an action not on the bar.

@@ -6,6 +6,7 @@
 #include "common/Text.h"
 #include "plan/MineralFertilizerDialog.h"
 #include "plan/plan_messages.h"
+#include "reports/ReportPreview.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
@@ -92,7 +93,11 @@ MineralFertilizerPage::MineralFertilizerPage(store::Database& db, FarmScope& sco
     bar->setIconSize(QSize(18, 18));
     add_ = iconButton(bar, this, QStyle::SP_FileDialogNewFolder, "Dodaj nawóz mineralny", true);
     delete_ = iconButton(bar, this, QStyle::SP_TrashIcon, "Usunąć", true);
-    print_ = iconButton(bar, this, QStyle::SP_FileDialogDetailedView, "Drukowanie raportu", false);
+    print_ = iconButton(bar, this, QStyle::SP_FileDialogDetailedView, "Drukowanie raportu", true);
+    connect(print_, &QAction::triggered, this, [this] {
+        if (scope_.valid())
+            previewReport(this, db_, scope_.current(), QStringLiteral("Raport_PZS"));
+    });
 
     grid_ = new DataGrid(this);
     grid_->setObjectName(QStringLiteral("DBGridEh3"));

@@ -3,16 +3,19 @@
 #include "app/FarmScope.h"
 #include "common/Attempt.h"
 #include "common/Questions.h"
+#include "common/FlowToolBar.h"
 #include "common/Text.h"
+#include "plan/GroupParcelDialog.h"
 #include "plan/ParcelDialog.h"
+#include "plan/ParcelImportDialog.h"
 #include "plan/ParcelGrids.h"
 #include "plan/plan_messages.h"
+#include "reports/ReportPreview.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QStyle>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,7 +70,7 @@ QList<QAction*> PlanTab::commands() const
 
 void PlanTab::buildToolBar()
 {
-    bar_ = new QToolBar(this);
+    bar_ = new FlowToolBar(this); // wraps instead of hiding commands behind "»"
     bar_->setObjectName(QStringLiteral("planToolBar"));
     bar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar_->setIconSize(QSize(18, 18));
@@ -104,12 +107,6 @@ void PlanTab::buildToolBar()
         bar_->addAction(a);
         return a;
     };
-    auto later = [](QAction* a) {
-        a->setEnabled(false);
-        a->setToolTip(notReadyHint());
-        a->setStatusTip(notReadyHint());
-        return a;
-    };
     add_ = command("Dodać ziemię rolną", "Dodaj");
 
     // "Usunąć ziemię rolną": a drop-down only.
@@ -126,23 +123,55 @@ void PlanTab::buildToolBar()
     deleteButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     bar_->addWidget(deleteButton_);
 
-    import_ = later(command("Ładowanie z pliku CSV", "Ładowanie z pliku CSV"));
+    import_ = command("Ładowanie z pliku CSV", "Ładowanie z pliku CSV");
     copy_ = command("Pobierz z archiwum", "Pobierz z archiwum");
     // Known by its hint only: the button shows the icon.
-    groupUpdate_ = later(new QAction(style()->standardIcon(QStyle::SP_FileDialogListView),
-                                     QStringLiteral("Masowa zmiana danych"), this));
+    groupUpdate_ = new QAction(style()->standardIcon(QStyle::SP_FileDialogListView),
+                               QStringLiteral("Masowa zmiana danych"), this);
+    groupUpdate_->setToolTip(QStringLiteral("Masowa zmiana danych"));
     auto* groupButton = new QToolButton(bar_);
     groupButton->setDefaultAction(groupUpdate_);
     groupButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar_->addWidget(groupButton);
     sowing_ = command("Wyniki siewu", "Wyniki siewu");
-    report_ = later(command("Raport druku", "Drukowanie raportu"));
+    report_ = command("Raport druku", "Drukowanie raportu");
 
     connect(add_, &QAction::triggered, this, [this] { addParcel(); });
     connect(deleteCurrent_, &QAction::triggered, this, [this] { deleteCurrent(); });
     connect(deleteAll_, &QAction::triggered, this, [this] { deleteAll(); });
     connect(copy_, &QAction::triggered, this, [this] { copyPreviousYear(); });
     connect(sowing_, &QAction::triggered, this, [this] { showSowing(); });
+    connect(import_, &QAction::triggered, this, [this] { importParcels(); });
+    connect(groupUpdate_, &QAction::triggered, this, [this] { groupUpdate(); });
+    // The plan of the current parcel row's farm-year (0 and 0 without a current row).
+    connect(report_, &QAction::triggered, this, [this] {
+        const bool current = scope_.valid() && grid_->currentRowId().has_value();
+        previewReport(this, db_, current ? scope_.current() : app::FarmYear{0, 0}, QStringLiteral("plan"));
+    });
+}
+
+void PlanTab::importParcels()
+{
+    if (!scope_.valid())
+        return;
+    ParcelImportDialog dialog(db_, scope_.current(), this);
+    connect(&dialog, &ParcelImportDialog::parcelsChanged, this, [this] {
+        reload();
+        emit parcelsChanged();
+    });
+    dialog.exec();
+}
+
+void PlanTab::groupUpdate()
+{
+    if (!scope_.valid())
+        return;
+    GroupParcelDialog dialog(db_, scope_.current(), this);
+    connect(&dialog, &GroupParcelDialog::parcelsChanged, this, [this] {
+        reload();
+        emit parcelsChanged();
+    });
+    dialog.exec();
 }
 
 void PlanTab::reload()

@@ -13,10 +13,11 @@
 #include <vector>
 
 class QAction;
-class QToolBar;
 class QToolButton;
 
 namespace zentrix::gui {
+
+class FlowToolBar;
 
 class DataGrid;
 class FarmScope;
@@ -27,7 +28,7 @@ public:
     PlanTab(store::Database& db, FarmScope& scope, QWidget* parent = nullptr);
 
     DataGrid* grid() const { return grid_; }
-    QToolBar* toolBar() const { return bar_; }
+    FlowToolBar* toolBar() const { return bar_; }
     QList<QAction*> commands() const;
 
     QAction* addAction_() const { return add_; }
@@ -36,6 +37,13 @@ public:
     QAction* deleteAllAction() const { return deleteAll_; }
     QAction* copyAction() const { return copy_; }
     QAction* sowingAction() const { return sowing_; }
+    QAction* importAction() const { return import_; }
+    QAction* groupAction() const { return groupUpdate_; }
+    QAction* reportAction() const { return report_; }
+
+    // "Ładowanie z pliku CSV": the parcel import; "Masowa zmiana danych": the parcel group update.
+    void importParcels();
+    void groupUpdate();
 
     struct Navigator {
         QAction* first = nullptr;
@@ -72,7 +80,7 @@ private:
     FarmScope& scope_;
     std::vector<plan::ParcelRecord> parcels_;
     DataGrid* grid_ = nullptr;
-    QToolBar* bar_ = nullptr;
+    FlowToolBar* bar_ = nullptr;
     Navigator nav_;
     QAction* add_ = nullptr;
     QToolButton* deleteButton_ = nullptr;

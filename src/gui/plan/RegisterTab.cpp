@@ -5,10 +5,13 @@
 #include "common/Questions.h"
 #include "common/Text.h"
 #include "plan/ApplicationDialog.h"
+#include "plan/GroupApplicationsDialog.h"
 #include "plan/ParcelDialog.h"
 #include "plan/ParcelGrids.h"
+#include "plan/PracticeImportDialog.h"
 #include "plan/plan_messages.h"
 #include "plan/recalculation.h"
+#include "reports/ReportPreview.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
@@ -152,29 +155,48 @@ RegisterTab::RegisterTab(store::Database& db, FarmScope& scope, QWidget* parent)
     bar_->setObjectName(QStringLiteral("registerToolBar"));
     bar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar_->setIconSize(QSize(18, 18));
-    commands_.append(hintButton(bar_, this, QStyle::SP_FileDialogListView, "Masowa zmiana danych", false));
-    auto* report = new QAction(QStringLiteral("Raport druku"), this);
-    report->setEnabled(false);
-    report->setToolTip(notReadyHint());
-    bar_->addAction(report);
-    commands_.append(report);
-    auto* practice = new QAction(QStringLiteral("Ładowanie z pliku CSV_Praktyka"), this);
-    practice->setEnabled(false);
-    practice->setToolTip(notReadyHint());
-    bar_->addAction(practice);
-    commands_.append(practice);
+    group_ = hintButton(bar_, this, QStyle::SP_FileDialogListView, "Masowa zmiana danych", true);
+    commands_.append(group_);
+    connect(group_, &QAction::triggered, this, [this] { groupChange(); });
+    report_ = new QAction(QStringLiteral("Raport druku"), this);
+    report_->setToolTip(QStringLiteral("Drukowanie raportu"));
+    bar_->addAction(report_);
+    commands_.append(report_);
+    // The register after its check of the client's farm-year, for the current parcel row's ids.
+    connect(report_, &QAction::triggered, this, [this] {
+        if (!scope_.valid())
+            return;
+        const bool current = currentParcel().has_value();
+        previewRegister(this, db_, scope_.current(), current ? scope_.current() : app::FarmYear{0, 0});
+    });
+    practice_ = new QAction(QStringLiteral("Ładowanie z pliku CSV_Praktyka"), this);
+    practice_->setToolTip(QStringLiteral("Ładowanie z pliku CSV_Praktyka"));
+    bar_->addAction(practice_);
+    commands_.append(practice_);
+    connect(practice_, &QAction::triggered, this, [this] { importPractice(); });
     recalculate_ = hintButton(bar_, this, QStyle::SP_BrowserReload, "Przelicz wszystkie działki", true);
     commands_.append(recalculate_);
     connect(recalculate_, &QAction::triggered, this, [this] { recalculateAll(); });
     // The registers of P, K, Mg and lime sit on a toolbar button that is not shown.
     auto* registers = new QToolButton(this);
     registers->setVisible(false);
-    for (const char* c : {"Rejestr fosforu", "Rejestr potasu", "Rejestr magnezu", "Rejestr wapna"}) {
-        auto* a = new QAction(qs(c), this);
-        a->setEnabled(false);
-        a->setToolTip(notReadyHint());
+    const struct {
+        const char* caption;
+        const char* report;
+    } nutrientRegisters[] = {{"Rejestr fosforu", "Rejestr_F"},
+                             {"Rejestr potasu", "Rejestr_P"},
+                             {"Rejestr magnezu", "Rejestr_M"},
+                             {"Rejestr wapna", "Rejestr_W"}};
+    for (const auto& r : nutrientRegisters) {
+        auto* a = new QAction(qs(r.caption), this);
+        a->setToolTip(qs(r.caption));
         registers->addAction(a);
         commands_.append(a);
+        // The client record's farm-year.
+        connect(a, &QAction::triggered, this, [this, name = qs(r.report)] {
+            if (scope_.valid())
+                previewReport(this, db_, scope_.current(), name);
+        });
     }
 
     // Upper part: the parcels and the farm's nitrogen line.
@@ -492,6 +514,31 @@ void RegisterTab::deleteApplication(Kind kind)
     reload();
     grid_->setCurrentRowId(*parcel);
     emit registerChanged();
+}
+
+void RegisterTab::groupChange()
+{
+    if (!scope_.valid())
+        return;
+    GroupApplicationsDialog dialog(db_, scope_.current(), this);
+    connect(&dialog, &GroupApplicationsDialog::registerChanged, this, [this] {
+        reload();
+        emit registerChanged();
+    });
+    dialog.exec();
+}
+
+void RegisterTab::importPractice()
+{
+    if (!scope_.valid())
+        return;
+    // Accepting the offer at the end opens the group change of the register.
+    PracticeImportDialog dialog(db_, scope_.current(), [this] { groupChange(); }, this);
+    connect(&dialog, &PracticeImportDialog::registerChanged, this, [this] {
+        reload();
+        emit registerChanged();
+    });
+    dialog.exec();
 }
 
 void RegisterTab::recalculateAll()

@@ -36,6 +36,9 @@ public:
     DataGrid* resultsGrid() const { return results_; }
     QLabel* farmNitrogenLabel() const { return farmLine_; }
     QAction* recalculateAction() const { return recalculate_; }
+    QAction* groupAction() const { return group_; }
+    QAction* reportAction() const { return report_; }
+    QAction* practiceAction() const { return practice_; }
     QToolButton* addButton(plan::ApplicationKind kind) const;
     QToolButton* deleteButton(plan::ApplicationKind kind) const;
     QList<QAction*> commands() const { return commands_; }
@@ -53,6 +56,10 @@ public:
     void recalculateAll();
     // The register recalculation with its progress bar (the caller has asked its question).
     void runRegisterRecalculation(const app::FarmYear& farmYear);
+    // "Masowa zmiana danych": the group change of the register; "Ładowanie z pliku CSV_Praktyka":
+    // the practice import, whose closing offer opens the group change.
+    void groupChange();
+    void importPractice();
 
 signals:
     // Applications or the register changed: the fertilizer lists show new balances.
@@ -77,6 +84,9 @@ private:
     QLabel* farmLine_ = nullptr;
     QToolBar* bar_ = nullptr;
     QAction* recalculate_ = nullptr;
+    QAction* group_ = nullptr;
+    QAction* report_ = nullptr;
+    QAction* practice_ = nullptr;
     QList<QAction*> commands_;
     QToolButton* addNatural_ = nullptr;
     QToolButton* deleteNatural_ = nullptr;
