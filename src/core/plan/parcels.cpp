@@ -240,6 +240,22 @@ const std::vector<GridColumn>& registerGridColumns()
     return columns;
 }
 
+namespace {
+
+// The requirement a coverage percentage is computed from.
+std::optional<ParcelField> coverageRequirement(ParcelField field)
+{
+    switch (field) {
+    case ParcelField::RnPP2O5: return ParcelField::P2O5T;
+    case ParcelField::RnPK2O: return ParcelField::K2OT;
+    case ParcelField::RnPMg: return ParcelField::MgOT;
+    case ParcelField::RnPCaO: return ParcelField::CaOT;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
 CellValue parcelCellValue(const ParcelRecord& record, std::string_view name)
 {
     CellValue v;
@@ -255,6 +271,10 @@ CellValue parcelCellValue(const ParcelRecord& record, std::string_view name)
     } else {
         v.isNumber = true;
         v.number = record.number(*f);
+        // A coverage whose requirement could not be computed is not known either: the stored
+        // figure is the last one computed (0 on a new parcel), not a result for today's data.
+        if (const auto requirement = coverageRequirement(*f); requirement && !record.number(*requirement))
+            v.number.reset();
     }
     return v;
 }

@@ -294,6 +294,15 @@ TEST_F(Parcels, GridTextsUseTheColumnFormats)
     EXPECT_EQ(plan::parcelCellText(r, column("pow_h")), "2,35");
     // A result never computed shows "brak danych".
     EXPECT_EQ(plan::parcelCellText(r, column("Daw_nn_N_all")), "brak danych");
+    // A coverage is known only with its requirement: the stored 0 of a parcel whose lime
+    // requirement could not be computed is not shown as 0 %.
+    r.numbers[static_cast<std::size_t>(F::RnPCaO)] = 0.0;
+    r.numbers[static_cast<std::size_t>(F::RnPP2O5)] = 86.84;
+    r.numbers[static_cast<std::size_t>(F::P2O5T)] = 76.0;
+    EXPECT_EQ(plan::parcelCellText(r, column("rn_p_CaO")), "brak danych");
+    EXPECT_EQ(plan::parcelCellText(r, column("rn_p_P2O5")), "86,84%");
+    r.numbers[static_cast<std::size_t>(F::CaOT)] = 0.0;
+    EXPECT_EQ(plan::parcelCellText(r, column("rn_p_CaO")), "0,00%");
     EXPECT_EQ(plan::kPlanGridFrozenColumns, 4);
     EXPECT_EQ(plan::planGridColumns().front().title, "Ozn. działki rolnej");
 }
