@@ -13,47 +13,9 @@
 
 #include <QAction>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace zentrix::gui {
-
-namespace {
-
-struct Cmd {
-    const char* caption;
-    bool hintOnly = false; // a button known by its hint
-};
-
-// A page with its toolbar of commands that arrive later, and a main grid.
-QWidget* pendingPage(const QList<Cmd>& cmds, const QString& gridName, QList<QAction*>& commands,
-                     QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    auto* layout = new QVBoxLayout(page);
-    auto* bar = new QToolBar(page);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const Cmd& c : cmds) {
-        auto* a = new QAction(qs(c.caption), page);
-        a->setEnabled(false);
-        a->setToolTip(notReadyHint());
-        if (c.hintOnly)
-            a->setProperty("hint", qs(c.caption));
-        bar->addAction(a);
-        commands.append(a);
-    }
-    layout->addWidget(bar);
-    if (!gridName.isEmpty()) {
-        auto* grid = new DataGrid(page);
-        grid->setObjectName(gridName);
-        layout->addWidget(grid, 1);
-    } else {
-        layout->addStretch();
-    }
-    return page;
-}
-
-} // namespace
 
 Workspace::Pages Workspace::build(store::Database& db, FarmScope& scope, QTabWidget* tabs)
 {
