@@ -17,8 +17,7 @@ class StoragePage;
 class HerdTab;
 
 // The workspace tabs after "Informacje o gospodarstwie", in their order, each built by its
-// subsystem; commands whose work is not there yet are present, disabled, with the hint
-// "Funkcja w przygotowaniu".
+// subsystem, and the signals that keep one tab's view of the farm-year in step with another's.
 struct Workspace {
     struct Pages {
         QTabWidget* fertilizers = nullptr; // "Nawozy w gospodarstwie" and its sub-tabs
