@@ -71,6 +71,12 @@ Database Database::open(const std::filesystem::path& path, const std::string& ke
     // has been written to the file.
     db.execScript("SELECT count(*) FROM sqlite_master;");
     db.execScript("PRAGMA foreign_keys = OFF;");
+    // The rollback journal is kept between transactions (its header zeroed at each commit)
+    // instead of being created and deleted each time: the same durability, and a save of one
+    // parcel no longer waits for the file system to create and remove a file. A new database
+    // (the shipped file being built) keeps the default, so no journal is left beside it.
+    if (mode == Mode::OpenExisting)
+        db.execScript("PRAGMA journal_mode = PERSIST;");
     return db;
 }
 
