@@ -144,10 +144,11 @@ RenderedReport prepare(const std::string& templateText, const reports::ReportDat
     return out;
 }
 
-void paint(const std::vector<RenderedReport>& reports, QPagedPaintDevice& device)
+int paint(const std::vector<RenderedReport>& reports, QPagedPaintDevice& device)
 {
     QPainter painter;
     bool started = false;
+    int pages = 0;
     for (const RenderedReport& report : reports) {
         const QPageLayout layout = pageLayout(report.landscape);
         device.setPageLayout(layout);
@@ -171,6 +172,7 @@ void paint(const std::vector<RenderedReport>& reports, QPagedPaintDevice& device
         doc.setPageSize(page);
 
         const int count = doc.pageCount();
+        pages += count;
         QFont footerFont(QStringLiteral("DejaVu Sans"), 7);
         for (int p = 0; p < count; ++p) {
             if (p > 0)
@@ -199,13 +201,15 @@ void paint(const std::vector<RenderedReport>& reports, QPagedPaintDevice& device
     }
     if (started)
         painter.end();
+    return pages;
 }
 
-void writePdf(const std::vector<RenderedReport>& reports, const QString& path)
+int writePdf(const std::vector<RenderedReport>& reports, const QString& path)
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         throw RenderError("Nie można utworzyć folderu " + info.absolutePath().toStdString());
+    int pages = 0;
     {
         QPdfWriter writer(path);
         writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
@@ -213,10 +217,11 @@ void writePdf(const std::vector<RenderedReport>& reports, const QString& path)
         writer.setResolution(600);
         if (!reports.empty())
             writer.setTitle(reports.front().title);
-        paint(reports, writer);
+        pages = paint(reports, writer);
     }
     if (!QFileInfo::exists(path))
         throw RenderError("Nie można zapisać pliku " + path.toStdString());
+    return pages;
 }
 
 std::unique_ptr<QGuiApplication> ensureGuiApplication()

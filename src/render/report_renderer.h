@@ -47,12 +47,13 @@ RenderedReport prepare(const std::string& templateText, const reports::ReportDat
                        const std::string& sharedStyle = {});
 
 // Draws the documents one after another on a paged device, each starting on a new page with its
-// own orientation and its own page count.
-void paint(const std::vector<RenderedReport>& reports, QPagedPaintDevice& device);
+// own orientation and its own page count. Returns the number of pages drawn.
+int paint(const std::vector<RenderedReport>& reports, QPagedPaintDevice& device);
 
 // Writes the documents into one A4 PDF file (folders created when missing, an existing file
-// overwritten). Throws RenderError when the file cannot be written.
-void writePdf(const std::vector<RenderedReport>& reports, const QString& path);
+// overwritten). Returns the number of pages written. Throws RenderError when the file cannot be
+// written.
+int writePdf(const std::vector<RenderedReport>& reports, const QString& path);
 
 // A QGuiApplication for programs without a window (the command line): created offscreen when
 // the program has none.
