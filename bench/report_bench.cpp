@@ -89,8 +89,8 @@ void RegisterPdf(benchmark::State& state)
     documentPdf(state, "Rejestr");
 }
 
-BENCHMARK(PlanPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(RegisterPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PlanPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(RegisterPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
