@@ -153,9 +153,9 @@ TEST(PlanImportText, CadastralNumberIsThePartAfterTheSecondPoint)
 
 TEST(PlanImportText, TheFarmNumberStandsInTheFileName)
 {
-    EXPECT_EQ(parcelFileFarmNumber("/tmp/x/123456789_dzialki.csv"), "123456789");
+    EXPECT_EQ(parcelFileFarmNumber("pliki/x/123456789_dzialki.csv"), "123456789");
     EXPECT_EQ(parcelFileFarmNumber("12345.csv"), "12345.csv");
-    EXPECT_EQ(practiceFileFarmNumber("/tmp/x/prak_2024_123456789.csv"), "123456789");
+    EXPECT_EQ(practiceFileFarmNumber("pliki/x/prak_2024_123456789.csv"), "123456789");
     EXPECT_EQ(practiceFileFarmNumber("prak_żółw_987654321.csv"), "987654321"); // characters, not bytes
     EXPECT_EQ(practiceFileFarmNumber(""), "");
 }
