@@ -124,8 +124,9 @@ TEST_F(ReportCli, EachDocumentShowsTheFarmTheYearAndItsFigures)
                                      std::string("Strona 1 z ")}) {
             EXPECT_TRUE(has(text, t)) << c.pair << " lacks " << t;
         }
-        if (std::string(c.pair) != "Umowa")
+        if (std::string(c.pair) != "Umowa") {
             EXPECT_TRUE(has(text, "061234567")) << c.pair;
+        }
         for (const auto& t : c.texts)
             EXPECT_TRUE(has(text, t)) << c.pair << " lacks " << t << "\n" << text;
         EXPECT_EQ(has(pdfInfo(pdf), "842 x 595"), c.landscape) << c.pair << " orientation";
@@ -182,12 +183,14 @@ TEST_F(ReportCli, TheGuardRefusesOnEveryPath)
         writeReport("plan.sql", c.sql);
         const clitest::Run r = run({"report", "plan", "501"});
         EXPECT_EQ(r.status != 0, c.refusedByReport) << c.sql << ": " << r.err;
-        if (c.refusedByReport)
+        if (c.refusedByReport) {
             EXPECT_EQ(lines(r.err), std::vector<std::string>{"Błąd żądania"}) << c.sql;
+        }
         const clitest::Run p = run({"print", "501", "--only", "plan"});
         EXPECT_EQ(p.status != 0, c.refusedByPrint) << c.sql << ": " << p.err;
-        if (c.refusedByPrint)
+        if (c.refusedByPrint) {
             EXPECT_TRUE(has(p.err, "Błąd żądania")) << c.sql;
+        }
     }
     auto db = box_.open();
     EXPECT_TRUE(db.tableExists("t_plan_nawozovy"));
@@ -269,8 +272,9 @@ TEST_F(ReportCli, ALongPlanRepeatsItsTableHeaderOnEveryPage)
     for (int p = 1; p <= pages; ++p) {
         const std::string text = pdfText(pdf, p);
         EXPECT_TRUE(has(text, "Strona " + std::to_string(p) + " z " + std::to_string(pages))) << p;
-        if (p < pages || has(text, "P119"))
+        if (p < pages || has(text, "P119")) {
             EXPECT_TRUE(has(text, "Lp.") && has(text, "Azot (kg N)")) << "page " << p << " lacks the table header";
+        }
     }
     EXPECT_TRUE(has(pdfText(pdf), "Razem: 123"));
     EXPECT_TRUE(has(pdfText(pdf), "136,25")); // 16,25 ha of the fixture and 120 parcels of 1 ha

@@ -100,12 +100,6 @@ void HerdTab::buildToolBar()
         bar_->addAction(a);
         return a;
     };
-    auto later = [](QAction* a) {
-        a->setEnabled(false);
-        a->setToolTip(notReadyHint());
-        a->setStatusTip(notReadyHint());
-        return a;
-    };
     save_ = command("Zapisz zmiany", nullptr);
     add_ = command("Dodaj", nullptr);
     delete_ = command("Usunąć", "usunąć");

@@ -64,8 +64,9 @@ TEST_F(FarmFertilizers, ANameMissingFromTheCatalogueIsAddedOnlyOnYes)
         EXPECT_EQ(asked, std::vector<std::string>{std::string(plan::kAddToCatalogueQuestion)});
         const auto entry = plan::mineralCatalogueEntry(db, name);
         EXPECT_EQ(entry.has_value(), yes);
-        if (entry)
+        if (entry) {
             EXPECT_EQ(entry->n, 20);
+        }
     }
 }
 
