@@ -3,6 +3,7 @@
 #include "common/Questions.h"
 #include "common/Text.h"
 #include "reports/ReportPreview.h"
+#include "store/upgrade.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -23,7 +24,8 @@ AboutDialog::AboutDialog(store::Database& db, QWidget* parent) : QDialog(parent)
 
     std::string version;
     try {
-        version = db.scalar<std::string>("SELECT prog_ver FROM t_options").value_or("");
+        // The stored version, as `zentrix-cli version` prints it.
+        version = store::readVersion(db);
     } catch (const std::exception& e) {
         version = e.what();
     }
