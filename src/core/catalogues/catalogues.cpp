@@ -2,6 +2,7 @@
 
 #include "herd/storage_coefficients.h"
 #include "util/polish_order.h"
+#include "util/text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,19 +13,8 @@ using store::Database;
 
 namespace {
 
-std::string inQuotes(std::string_view text)
-{
-    return "\"" + std::string(text) + "\"";
-}
-
-std::string_view trimmed(std::string_view t)
-{
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
-        t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
-        t.remove_suffix(1);
-    return t;
-}
+using util::inQuotes;
+using util::trimmed;
 
 const CatalogueInfo kNatural{
     Catalogue::Natural,

@@ -3,6 +3,7 @@
 #include "catalogues/catalogues.h"
 #include "herd/storage_coefficients.h"
 #include "util/polish_order.h"
+#include "util/text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +14,7 @@ using store::Database;
 
 namespace {
 
-std::string inQuotes(std::string_view text)
-{
-    return "\"" + std::string(text) + "\"";
-}
+using util::inQuotes;
 
 constexpr std::optional<double> kZero = 0.0;
 constexpr std::optional<double> kOpen = std::nullopt;

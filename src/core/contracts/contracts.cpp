@@ -5,6 +5,7 @@
 #include "plan/balances.h"
 #include "util/dates.h"
 #include "util/polish_order.h"
+#include "util/text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +16,7 @@ using store::Database;
 
 namespace {
 
-std::string inQuotes(std::string_view text)
-{
-    return "\"" + std::string(text) + "\"";
-}
+using util::inQuotes;
 
 const std::vector<HeaderField> kHeaderFields = {
     {"nom_contract", "Umowa nr", true, false},

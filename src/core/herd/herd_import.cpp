@@ -4,6 +4,7 @@
 #include "herd/herd_fields.h"
 #include "herd/herd_type.h"
 #include "util/rounding.h"
+#include "util/text.h"
 
 #include <algorithm>
 #include <array>
@@ -15,6 +16,8 @@ using store::Database;
 
 namespace {
 
+using util::lineText;
+
 std::string trim(std::string_view s)
 {
     const auto b = s.find_first_not_of(" \t");
@@ -22,11 +25,6 @@ std::string trim(std::string_view s)
         return {};
     const auto e = s.find_last_not_of(" \t");
     return std::string(s.substr(b, e - b + 1));
-}
-
-std::string lineText(int line, const std::string& what)
-{
-    return "wiersz " + std::to_string(line) + ": " + what;
 }
 
 bool number(std::string_view t, int& out)

@@ -2,17 +2,13 @@
 
 #include "herd/herd_fields.h"
 #include "herd/herd_rules.h"
+#include "util/text.h"
 
 #include <algorithm>
 
 namespace zentrix::herd {
 
 namespace {
-
-std::string quoted(std::string_view text)
-{
-    return "\"" + std::string(text) + "\"";
-}
 
 std::string fieldList()
 {
@@ -31,7 +27,7 @@ std::string fieldList()
 HerdError unknownFieldError(std::string_view name)
 {
     return {HerdError::Kind::UnknownField,
-            "Nieznane pole " + quoted(name) + ". Można wpisywać pola: " + fieldList() + "."};
+            "Nieznane pole " + util::inQuotes(name) + ". Można wpisywać pola: " + fieldList() + "."};
 }
 
 namespace {
@@ -41,7 +37,7 @@ namespace {
 template <typename Build>
 HerdError aboutField(HerdError::Kind kind, HerdField field, Build&& build)
 {
-    const std::string title = quoted(fieldTitle(field));
+    const std::string title = util::inQuotes(fieldTitle(field));
     return {kind, build(title), field, build(title + " (" + std::string(columnName(field)) + ")")};
 }
 
@@ -59,28 +55,28 @@ HerdError notAllowedError(HerdField field, std::string_view typeName)
     return aboutField(HerdError::Kind::NotAllowed, field, [&](const std::string& name) {
         if (typeName.empty())
             return "Pole " + name + " nie jest dostępne: nie wybrano rodzaju zwierząt.";
-        return "Pole " + name + " nie jest dostępne dla rodzaju zwierząt " + quoted(typeName) + ".";
+        return "Pole " + name + " nie jest dostępne dla rodzaju zwierząt " + util::inQuotes(typeName) + ".";
     });
 }
 
 HerdError notANumberError(HerdField field, std::string_view text)
 {
     return aboutField(HerdError::Kind::NotANumber, field, [&](const std::string& name) {
-        return "Nieprawidłowa wartość pola " + name + ": " + quoted(text) + " nie jest liczbą.";
+        return "Nieprawidłowa wartość pola " + name + ": " + util::inQuotes(text) + " nie jest liczbą.";
     });
 }
 
 HerdError notAWholeNumberError(HerdField field, std::string_view text)
 {
     return aboutField(HerdError::Kind::NotAWholeNumber, field, [&](const std::string& name) {
-        return "Nieprawidłowa wartość pola " + name + ": " + quoted(text) + " nie jest liczbą całkowitą.";
+        return "Nieprawidłowa wartość pola " + name + ": " + util::inQuotes(text) + " nie jest liczbą całkowitą.";
     });
 }
 
 HerdError notAFlagError(HerdField field, std::string_view text)
 {
     return aboutField(HerdError::Kind::NotAFlag, field, [&](const std::string& name) {
-        return "Nieprawidłowa wartość pola " + name + ": " + quoted(text) + ". Dozwolone wartości: 0 lub 1.";
+        return "Nieprawidłowa wartość pola " + name + ": " + util::inQuotes(text) + ". Dozwolone wartości: 0 lub 1.";
     });
 }
 
@@ -93,7 +89,7 @@ HerdError emptyNotAllowedError(HerdField field)
 HerdError negativeError(HerdField field, std::string_view text)
 {
     return aboutField(HerdError::Kind::Negative, field, [&](const std::string& name) {
-        return "Wartość pola " + name + " nie może być ujemna: " + quoted(text) + ".";
+        return "Wartość pola " + name + " nie może być ujemna: " + util::inQuotes(text) + ".";
     });
 }
 
@@ -108,7 +104,7 @@ HerdError outOfRangeError(HerdField field, std::string_view text, std::optional<
     else if (min)
         range = "najmniejsza dopuszczalna wartość: " + polishNumberText(*min);
     return aboutField(HerdError::Kind::OutOfRange, field, [&](const std::string& name) {
-        return "Wartość " + quoted(text) + " pola " + name + " jest poza zakresem (" + range + ").";
+        return "Wartość " + util::inQuotes(text) + " pola " + name + " jest poza zakresem (" + range + ").";
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "herd/herd_rules.h"
 #include "util/number_text.h"
+#include "util/text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,19 +15,8 @@ using store::Database;
 
 namespace {
 
-std::string inQuotes(std::string_view text)
-{
-    return "\"" + std::string(text) + "\"";
-}
-
-std::string_view trimmed(std::string_view t)
-{
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
-        t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
-        t.remove_suffix(1);
-    return t;
-}
+using util::inQuotes;
+using util::trimmed;
 
 const CoefficientTableInfo kContainer{
     CoefficientTable::ContainerVolume,

@@ -2,6 +2,7 @@
 
 #include "app/clients.h"
 #include "util/csv_reader.h"
+#include "util/text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,6 +14,8 @@ namespace zentrix::maintenance {
 using store::Database;
 
 namespace {
+
+using util::inQuotes;
 
 std::string problemText(int line, const std::string& what)
 {
@@ -31,11 +34,6 @@ std::optional<int> code(std::string_view t)
     if (t.empty() || ec != std::errc() || p != t.data() + t.size())
         return std::nullopt;
     return v;
-}
-
-std::string inQuotes(const std::string& s)
-{
-    return "\"" + s + "\"";
 }
 
 const std::string kRule(46, '-');

@@ -6,6 +6,7 @@
 #include "util/dates.h"
 #include "util/rounding.h"
 #include "util/text_encoding.h"
+#include "util/text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,17 +19,14 @@ namespace zentrix::plan {
 
 namespace {
 
+using util::lineText;
+
 std::string trim(std::string_view s)
 {
     const auto b = s.find_first_not_of(" \t");
     if (b == std::string_view::npos)
         return {};
     return std::string(s.substr(b, s.find_last_not_of(" \t") - b + 1));
-}
-
-std::string lineText(int line, const std::string& what)
-{
-    return "wiersz " + std::to_string(line) + ": " + what;
 }
 
 ImportLineProblem fewFields(int line, std::size_t have, int need, bool header)

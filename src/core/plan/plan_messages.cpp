@@ -1,20 +1,12 @@
 #include "plan/plan_messages.h"
 
 #include "herd/herd_rules.h"
+#include "util/text.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace zentrix::plan {
-
-namespace {
-
-std::string quoted(std::string_view text)
-{
-    return "\"" + std::string(text) + "\"";
-}
-
-} // namespace
 
 std::string polishNumber(double value)
 {
@@ -49,40 +41,40 @@ std::string dateOutsideWindowText(std::string_view start, std::string_view end, 
 PlanError unknownFieldError(std::string_view name, std::string_view allowed)
 {
     return {PlanError::Kind::UnknownField,
-            "Nieznane pole " + quoted(name) + ". Można zmieniać pola: " + std::string(allowed) + ".",
+            "Nieznane pole " + util::inQuotes(name) + ". Można zmieniać pola: " + std::string(allowed) + ".",
             std::string(name)};
 }
 
 PlanError readOnlyFieldError(std::string_view column, std::string_view label)
 {
     return {PlanError::Kind::ReadOnlyField,
-            "Pole " + quoted(label) + " jest obliczane przez program i nie można go zmienić.", std::string(column)};
+            "Pole " + util::inQuotes(label) + " jest obliczane przez program i nie można go zmienić.", std::string(column)};
 }
 
 PlanError notANumberError(std::string_view column, std::string_view label, std::string_view text)
 {
     return {PlanError::Kind::NotANumber,
-            "Nieprawidłowa wartość pola " + quoted(label) + ": " + quoted(text) + " nie jest liczbą.",
+            "Nieprawidłowa wartość pola " + util::inQuotes(label) + ": " + util::inQuotes(text) + " nie jest liczbą.",
             std::string(column)};
 }
 
 PlanError notAWholeNumberError(std::string_view column, std::string_view label, std::string_view text)
 {
     return {PlanError::Kind::NotAWholeNumber,
-            "Nieprawidłowa wartość pola " + quoted(label) + ": " + quoted(text) + " nie jest liczbą całkowitą.",
+            "Nieprawidłowa wartość pola " + util::inQuotes(label) + ": " + util::inQuotes(text) + " nie jest liczbą całkowitą.",
             std::string(column)};
 }
 
 PlanError negativeError(std::string_view column, std::string_view label, std::string_view text)
 {
     return {PlanError::Kind::Negative,
-            "Wartość pola " + quoted(label) + " nie może być ujemna: " + quoted(text) + ".", std::string(column)};
+            "Wartość pola " + util::inQuotes(label) + " nie może być ujemna: " + util::inQuotes(text) + ".", std::string(column)};
 }
 
 PlanError unknownKeyError(std::string_view column, std::string_view label, std::string_view text)
 {
     return {PlanError::Kind::UnknownKey,
-            "Wartości " + quoted(text) + " nie ma na liście pola " + quoted(label) + ".", std::string(column)};
+            "Wartości " + util::inQuotes(text) + " nie ma na liście pola " + util::inQuotes(label) + ".", std::string(column)};
 }
 
 PlanError unknownParcelError(std::int64_t id)

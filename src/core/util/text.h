@@ -1,0 +1,32 @@
+#pragma once
+
+// Small text helpers of the program's messages and typed values.
+
+#include <string>
+#include <string_view>
+
+namespace zentrix::util {
+
+// The text without the blanks and tabs around it.
+inline std::string_view trimmed(std::string_view t)
+{
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
+        t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
+        t.remove_suffix(1);
+    return t;
+}
+
+// A name or a value as messages quote it: "text".
+inline std::string inQuotes(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+
+// A message about one line of a file read: "wiersz N: what".
+inline std::string lineText(int line, std::string_view what)
+{
+    return "wiersz " + std::to_string(line) + ": " + std::string(what);
+}
+
+} // namespace zentrix::util
