@@ -92,16 +92,10 @@ int catalogueList(Context& ctx)
     return 0;
 }
 
-void assign(CatalogueRecord& record, store::Database& db, const std::vector<std::string>& pos, std::size_t from)
+void assign(CatalogueRecord& record, store::Database& db, const Context& ctx, std::size_t from)
 {
-    if (pos.size() <= from)
-        throw CliError{"Oczekiwano POLE=WARTOŚĆ.", 64};
-    for (std::size_t i = from; i < pos.size(); ++i) {
-        const auto a = splitAssignment(pos[i]);
-        if (!a)
-            throw CliError{"Oczekiwano POLE=WARTOŚĆ: " + pos[i], 64};
-        record.setText(db, a->field, a->value);
-    }
+    for (const auto& a : assignments(ctx, from, true))
+        record.setText(db, a.field, a.value);
 }
 
 int catalogueAdd(Context& ctx)
@@ -110,7 +104,7 @@ int catalogueAdd(Context& ctx)
     const auto catalogue = catalogueArg(ctx.arg(0, "KATALOG"));
     auto record = CatalogueRecord::create(catalogue);
     try {
-        assign(record, db, ctx.positional(), 1);
+        assign(record, db, ctx, 1);
         ctx.out << record.post(db) << '\n';
     } catch (const CatalogueError& e) {
         throw catalogueError(e);
@@ -125,7 +119,7 @@ int catalogueEdit(Context& ctx)
     const auto id = toInt(ctx.arg(1, "ID"), "ID");
     try {
         auto record = CatalogueRecord::edit(db, catalogue, id);
-        assign(record, db, ctx.positional(), 2);
+        assign(record, db, ctx, 2);
         record.post(db);
     } catch (const CatalogueError& e) {
         throw catalogueError(e);
@@ -210,16 +204,11 @@ int referenceSet(Context& ctx)
     auto db = ctx.openDatabase();
     const auto table = referenceArg(ctx.arg(0, "TABELA"));
     const auto id = toInt(ctx.arg(1, "ID"), "ID");
-    const auto pos = ctx.positional();
-    if (pos.size() < 3)
-        throw CliError{"Oczekiwano POLE=WARTOŚĆ.", 64};
+    const auto values = assignments(ctx, 2, true);
     store::Savepoint unit(db, "reference_set");
-    for (std::size_t i = 2; i < pos.size(); ++i) {
-        const auto a = splitAssignment(pos[i]);
-        if (!a)
-            throw CliError{"Oczekiwano POLE=WARTOŚĆ: " + pos[i], 64};
+    for (const auto& a : values) {
         try {
-            setReferenceValue(db, table, id, a->field, a->value);
+            setReferenceValue(db, table, id, a.field, a.value);
         } catch (const CatalogueError& e) {
             throw catalogueError(e);
         }

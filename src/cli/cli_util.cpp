@@ -36,4 +36,27 @@ std::optional<Assignment> splitAssignment(const std::string& text)
     return Assignment{text.substr(0, eq), text.substr(eq + 1)};
 }
 
+std::vector<Assignment> assignments(const Context& ctx, std::size_t first, bool atLeastOne)
+{
+    const auto pos = ctx.positional();
+    if (atLeastOne && pos.size() <= first)
+        throw CliError{"Oczekiwano POLE=WARTOŚĆ.", 64};
+    std::vector<Assignment> out;
+    for (std::size_t i = first; i < pos.size(); ++i) {
+        auto a = splitAssignment(pos[i]);
+        if (!a || a->field.empty())
+            throw CliError{"Oczekiwano POLE=WARTOŚĆ, otrzymano: " + pos[i], 64};
+        out.push_back(std::move(*a));
+    }
+    return out;
+}
+
+CliError planError(const plan::PlanError& e)
+{
+    std::string message = e.what();
+    if (!e.column().empty())
+        message += " [" + e.column() + "]";
+    return CliError{message, 1};
+}
+
 } // namespace zentrix::cli

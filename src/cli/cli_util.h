@@ -6,9 +6,11 @@
 #include "Cli.h"
 
 #include "app/context.h"
+#include "plan/plan_messages.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zentrix::cli {
 
@@ -27,6 +29,22 @@ struct Assignment {
 };
 // Nothing when the text has no '='.
 std::optional<Assignment> splitAssignment(const std::string& text);
+// The "POLE=WARTOŚĆ" arguments from positional argument `first` on. CliError (status 64) for an
+// argument without '=' or without a name, and for none at all when `atLeastOne`.
+std::vector<Assignment> assignments(const Context& ctx, std::size_t first, bool atLeastOne = false);
+
+// A refusal of the plan's rules as the command's failure (status 1), the column in brackets.
+CliError planError(const plan::PlanError& e);
+// Runs a command body, turning the plan's refusals into the command's failure.
+template <typename F>
+int guardedPlan(F&& body)
+{
+    try {
+        return body();
+    } catch (const plan::PlanError& e) {
+        throw planError(e);
+    }
+}
 
 // The option that answers the window's Yes/No question with Yes.
 inline constexpr const char* kYesFlag = "--yes";

@@ -25,19 +25,6 @@ namespace zentrix::cli {
 
 namespace {
 
-template <typename F>
-int guarded(F&& body)
-{
-    try {
-        return body();
-    } catch (const plan::PlanError& e) {
-        std::string message = e.what();
-        if (!e.column().empty())
-            message += " [" + e.column() + "]";
-        throw CliError{message, 1};
-    }
-}
-
 plan::ApplicationKind kindArg(const Context& ctx)
 {
     const auto k = ctx.arg(0, "natural|mineral");
@@ -86,11 +73,8 @@ int parcelsSet(Context& ctx)
     const auto parcels = idList(ctx, "--parcels", "ID,ID,...");
     plan::ParcelGroupValues values;
     bool cropField = false, soilField = false;
-    const auto pos = ctx.positional();
-    for (std::size_t i = 1; i < pos.size(); ++i) {
-        const auto a = splitAssignment(pos[i]);
-        if (!a || a->field.empty())
-            throw CliError{"Oczekiwano POLE=WARTOŚĆ, otrzymano: " + pos[i], 64};
+    for (const auto& assignment : assignments(ctx, 1)) {
+        const Assignment* a = &assignment;
         const auto field = plan::parcelFieldByName(a->field);
         using F = plan::ParcelField;
         auto key = [&] { return std::optional<std::int64_t>(toInt(a->value, a->field.c_str())); };
@@ -131,7 +115,7 @@ int parcelsSet(Context& ctx)
     values.mode = cropField ? plan::ParcelGroupMode::CropAndYield : plan::ParcelGroupMode::Soil;
     auto db = ctx.openDatabase();
     const auto fy = farmYearOfClient(db, clientArg);
-    return guarded([&] {
+    return guardedPlan([&] {
         printOutcome(ctx, plan::updateParcels(db, fy, parcels, values), "Zmieniono działek");
         return 0;
     });
@@ -151,7 +135,7 @@ int groupAdd(Context& ctx)
     values.fullDate = ctx.flag("--full");
     auto db = ctx.openDatabase();
     const auto fy = farmYearOfClient(db, clientArg);
-    return guarded([&] {
+    return guardedPlan([&] {
         printOutcome(ctx, plan::addApplications(db, fy, parcels, values), "Dodano wpisów");
         return 0;
     });
@@ -182,7 +166,7 @@ int groupChange(Context& ctx)
     values.fullDate = ctx.flag("--full");
     auto db = ctx.openDatabase();
     const auto fy = farmYearOfClient(db, clientArg);
-    return guarded([&] {
+    return guardedPlan([&] {
         printOutcome(ctx, plan::changeApplications(db, fy, rows, values), "Zmieniono wpisów");
         return 0;
     });
@@ -198,7 +182,7 @@ int groupDelete(Context& ctx)
                        1};
     auto db = ctx.openDatabase();
     const auto fy = farmYearOfClient(db, clientArg);
-    return guarded([&] {
+    return guardedPlan([&] {
         printOutcome(ctx, plan::deleteApplications(db, fy, kind, rows, true), "Usunięto wpisów");
         return 0;
     });

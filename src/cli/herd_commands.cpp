@@ -24,20 +24,6 @@ namespace zentrix::cli {
 
 namespace {
 
-// "FIELD=VALUE" arguments, from position `first` of the positional arguments.
-std::vector<Assignment> assignments(const Context& ctx, std::size_t first)
-{
-    std::vector<Assignment> out;
-    const auto pos = ctx.positional();
-    for (std::size_t i = first; i < pos.size(); ++i) {
-        auto a = splitAssignment(pos[i]);
-        if (!a || a->field.empty())
-            throw CliError{"Oczekiwano POLE=WARTOŚĆ, otrzymano: " + pos[i], 64};
-        out.push_back(std::move(*a));
-    }
-    return out;
-}
-
 // Assigns the fields in the order given, stores the row and prints its id.
 int applyAndPost(Context& ctx, herd::HerdRow& row, const std::vector<Assignment>& list)
 {

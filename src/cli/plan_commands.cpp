@@ -28,33 +28,6 @@ namespace zentrix::cli {
 
 namespace {
 
-std::vector<Assignment> assignments(const Context& ctx, std::size_t first)
-{
-    std::vector<Assignment> out;
-    const auto pos = ctx.positional();
-    for (std::size_t i = first; i < pos.size(); ++i) {
-        auto a = splitAssignment(pos[i]);
-        if (!a || a->field.empty())
-            throw CliError{"Oczekiwano POLE=WARTOŚĆ, otrzymano: " + pos[i], 64};
-        out.push_back(std::move(*a));
-    }
-    return out;
-}
-
-// Runs a command body, turning the plan's refusals into the command's failure.
-template <typename F>
-int guarded(F&& body)
-{
-    try {
-        return body();
-    } catch (const plan::PlanError& e) {
-        std::string message = e.what();
-        if (!e.column().empty())
-            message += " [" + e.column() + "]";
-        throw CliError{message, 1};
-    }
-}
-
 void requireYes(const Context& ctx, std::string_view question)
 {
     if (!answeredYes(ctx))
@@ -105,7 +78,7 @@ int parcelAdd(Context& ctx)
     const auto list = assignments(ctx, 1);
     auto db = ctx.openDatabase();
     const auto fy = farmYearOfClient(db, clientArg);
-    return guarded([&] {
+    return guardedPlan([&] {
         auto row = plan::ParcelRow::create(db, fy);
         return saveParcel(ctx, row, list);
     });
@@ -118,7 +91,7 @@ int parcelEdit(Context& ctx)
     if (list.empty())
         throw CliError{"Brak argumentu: POLE=WARTOŚĆ", 64};
     auto db = ctx.openDatabase();
-    return guarded([&] {
+    return guardedPlan([&] {
         auto row = plan::ParcelRow::load(db, parcel);
         return saveParcel(ctx, row, list);
     });
@@ -128,7 +101,7 @@ int parcelShow(Context& ctx)
 {
     const auto parcel = id(ctx, 0, "DZIAŁKA");
     auto db = ctx.openDatabase();
-    return guarded([&] {
+    return guardedPlan([&] {
         const auto row = plan::ParcelRow::load(db, parcel);
         ctx.out << "id=" << parcel << '\n'
                 << "id_info=" << row.farmYear().clientId << '\n'
@@ -187,7 +160,7 @@ int parcelDelete(Context& ctx)
     const auto parcel = id(ctx, 0, "DZIAŁKA");
     requireYes(ctx, plan::kDeleteParcelQuestion);
     auto db = ctx.openDatabase();
-    return guarded([&] {
+    return guardedPlan([&] {
         const auto row = plan::ParcelRow::load(db, parcel);
         plan::deleteParcel(db, row.farmYear(), parcel, true);
         return 0;
@@ -231,7 +204,7 @@ int recalcParcelCmd(Context& ctx)
 {
     const auto parcel = id(ctx, 0, "DZIAŁKA");
     auto db = ctx.openDatabase();
-    return guarded([&] {
+    return guardedPlan([&] {
         printReport(ctx, plan::recalcParcel(db, parcel));
         return 0;
     });
@@ -278,7 +251,7 @@ int mineralAdd(Context& ctx)
     const auto list = assignments(ctx, 1);
     auto db = ctx.openDatabase();
     const auto fy = farmYearOfClient(db, clientArg);
-    return guarded([&] {
+    return guardedPlan([&] {
         auto row = plan::MineralFertilizerRow::create(db, fy);
         return mineralSave(ctx, row, list);
     });
@@ -291,7 +264,7 @@ int mineralEdit(Context& ctx)
     const auto list = assignments(ctx, 2);
     auto db = ctx.openDatabase();
     const auto fy = farmYearOfClient(db, clientArg);
-    return guarded([&] {
+    return guardedPlan([&] {
         auto row = plan::MineralFertilizerRow::load(db, fy, fertilizer);
         return mineralSave(ctx, row, list);
     });
@@ -356,7 +329,7 @@ int naturalAdd(Context& ctx)
     const auto list = assignments(ctx, 1);
     auto db = ctx.openDatabase();
     const auto fy = farmYearOfClient(db, clientArg);
-    return guarded([&] {
+    return guardedPlan([&] {
         auto row = plan::NaturalFertilizerRow::create(db, fy);
         row.chooseCatalogue(toInt(*catalogue, "--catalogue"));
         return naturalSave(ctx, row, list);
@@ -370,7 +343,7 @@ int naturalEdit(Context& ctx)
     const auto list = assignments(ctx, 2);
     auto db = ctx.openDatabase();
     const auto fy = farmYearOfClient(db, clientArg);
-    return guarded([&] {
+    return guardedPlan([&] {
         auto row = plan::NaturalFertilizerRow::load(db, fy, fertilizer);
         if (const auto catalogue = ctx.option("--catalogue"))
             row.chooseCatalogue(toInt(*catalogue, "--catalogue"));
@@ -389,7 +362,7 @@ int applicationAdd(Context& ctx)
     const auto date = ctx.arg(4, "DATA");
     const auto term = toInt(ctx.arg(5, "TERMIN"), "TERMIN");
     auto db = ctx.openDatabase();
-    return guarded([&] {
+    return guardedPlan([&] {
         auto row = plan::ApplicationRow::create(db, kind, parcel);
         row.setTerm(static_cast<int>(term));
         row.setFertilizer(fertilizer);
@@ -411,7 +384,7 @@ int applicationDelete(Context& ctx)
     const auto application = id(ctx, 1, "ID");
     requireYes(ctx, plan::kDeleteApplicationQuestion);
     auto db = ctx.openDatabase();
-    return guarded([&] {
+    return guardedPlan([&] {
         printReport(ctx, plan::deleteApplication(db, kind, application));
         return 0;
     });
@@ -421,7 +394,7 @@ int applications(Context& ctx)
 {
     const auto parcel = id(ctx, 0, "DZIAŁKA");
     auto db = ctx.openDatabase();
-    return guarded([&] {
+    return guardedPlan([&] {
         plan::ParcelRow::load(db, parcel); // an unknown parcel is refused
         ctx.out << "Dawka nawozu naturalnego\n"
                 << "id\tData zastosowania nawozu\tTermin nawożenia\tNawóz\tPlanowany rodzaj nawozu naturalnego pod "

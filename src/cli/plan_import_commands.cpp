@@ -27,14 +27,6 @@ namespace zentrix::cli {
 
 namespace {
 
-CliError planError(const plan::PlanError& e)
-{
-    std::string message = e.what();
-    if (!e.column().empty())
-        message += " [" + e.column() + "]";
-    return CliError{message, 1};
-}
-
 int importParcelsCommand(Context& ctx)
 {
     const std::string clientArg = ctx.arg(0, "KLIENT");

@@ -90,16 +90,12 @@ int storageShow(Context& ctx)
 int storage(Context& ctx)
 {
     auto db = ctx.openDatabase();
-    const auto pos = ctx.positional();
     const auto fy = farmYearOfClient(db, ctx.arg(0, "KLIENT"));
     auto sizing = herd::StorageSizing::load(db, fy);
     sizing.show();
-    for (std::size_t i = 1; i < pos.size(); ++i) {
-        const auto a = splitAssignment(pos[i]);
-        if (!a)
-            throw CliError{"Oczekiwano POLE=WARTOŚĆ: " + pos[i], 64};
+    for (const auto& a : assignments(ctx, 1)) {
         try {
-            sizing.setText(a->field, a->value);
+            sizing.setText(a.field, a.value);
         } catch (const herd::StorageInputError& e) {
             throw inputError(e);
         }
@@ -159,16 +155,11 @@ int storageCoefSet(Context& ctx)
     auto db = ctx.openDatabase();
     const auto table = tableArg(ctx.arg(0, "TABELA"));
     const auto id = toInt(ctx.arg(1, "ID"), "ID");
-    const auto pos = ctx.positional();
-    if (pos.size() < 3)
-        throw CliError{"Oczekiwano POLE=WARTOŚĆ.", 64};
+    const auto values = assignments(ctx, 2, true);
     store::Savepoint unit(db, "storage_coef_set");
-    for (std::size_t i = 2; i < pos.size(); ++i) {
-        const auto a = splitAssignment(pos[i]);
-        if (!a)
-            throw CliError{"Oczekiwano POLE=WARTOŚĆ: " + pos[i], 64};
+    for (const auto& a : values) {
         try {
-            herd::setCoefficient(db, table, id, a->field, a->value);
+            herd::setCoefficient(db, table, id, a.field, a.value);
         } catch (const herd::StorageInputError& e) {
             throw inputError(e);
         }

@@ -2,6 +2,7 @@
 
 #include "app/FarmScope.h"
 #include "common/Attempt.h"
+#include "common/IconCommand.h"
 #include "common/Questions.h"
 #include "common/Text.h"
 #include "plan/MineralFertilizerDialog.h"
@@ -72,18 +73,6 @@ QVariant valueOf(const plan::MineralFertilizerRecord& r, std::string_view column
     return {};
 }
 
-QAction* iconButton(QToolBar* bar, QWidget* owner, QStyle::StandardPixmap icon, const char* hint, bool ready)
-{
-    auto* a = new QAction(owner->style()->standardIcon(icon), qs(hint), owner);
-    a->setToolTip(ready ? qs(hint) : notReadyHint());
-    a->setEnabled(ready);
-    auto* b = new QToolButton(bar);
-    b->setDefaultAction(a);
-    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    bar->addWidget(b);
-    return a;
-}
-
 } // namespace
 
 MineralFertilizerPage::MineralFertilizerPage(store::Database& db, FarmScope& scope, QWidget* parent)
@@ -91,9 +80,9 @@ MineralFertilizerPage::MineralFertilizerPage(store::Database& db, FarmScope& sco
 {
     auto* bar = new QToolBar(this);
     bar->setIconSize(QSize(18, 18));
-    add_ = iconButton(bar, this, QStyle::SP_FileDialogNewFolder, "Dodaj nawóz mineralny", true);
-    delete_ = iconButton(bar, this, QStyle::SP_TrashIcon, "Usunąć", true);
-    print_ = iconButton(bar, this, QStyle::SP_FileDialogDetailedView, "Drukowanie raportu", true);
+    add_ = addIconCommand(bar, this, QStyle::SP_FileDialogNewFolder, QStringLiteral("Dodaj nawóz mineralny"));
+    delete_ = addIconCommand(bar, this, QStyle::SP_TrashIcon, QStringLiteral("Usunąć"));
+    print_ = addIconCommand(bar, this, QStyle::SP_FileDialogDetailedView, QStringLiteral("Drukowanie raportu"));
     connect(print_, &QAction::triggered, this, [this] {
         if (scope_.valid())
             previewReport(this, db_, scope_.current(), QStringLiteral("Raport_PZS"));

@@ -2,6 +2,7 @@
 
 #include "app/FarmScope.h"
 #include "common/Attempt.h"
+#include "common/IconCommand.h"
 #include "common/Questions.h"
 #include "common/Text.h"
 #include "plan/ApplicationDialog.h"
@@ -35,18 +36,6 @@ using Kind = plan::ApplicationKind;
 
 // A toolbar button known by its hint only: the hint is its text in the command list, the
 // button shows the icon.
-QAction* hintButton(QToolBar* bar, QWidget* owner, QStyle::StandardPixmap icon, const char* hint, bool ready)
-{
-    auto* a = new QAction(owner->style()->standardIcon(icon), qs(hint), owner);
-    a->setToolTip(ready ? qs(hint) : notReadyHint());
-    a->setEnabled(ready);
-    auto* b = new QToolButton(bar);
-    b->setDefaultAction(a);
-    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    bar->addWidget(b);
-    return a;
-}
-
 // The figures of the current parcel shown beside the applications: the nitrogen requirement and
 // doses, the nitrogen taken up, the P, K, Mg and lime requirements and their coverage.
 struct ResultLine {
@@ -155,7 +144,7 @@ RegisterTab::RegisterTab(store::Database& db, FarmScope& scope, QWidget* parent)
     bar_->setObjectName(QStringLiteral("registerToolBar"));
     bar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar_->setIconSize(QSize(18, 18));
-    group_ = hintButton(bar_, this, QStyle::SP_FileDialogListView, "Masowa zmiana danych", true);
+    group_ = addIconCommand(bar_, this, QStyle::SP_FileDialogListView, QStringLiteral("Masowa zmiana danych"));
     commands_.append(group_);
     connect(group_, &QAction::triggered, this, [this] { groupChange(); });
     report_ = new QAction(QStringLiteral("Raport druku"), this);
@@ -174,7 +163,7 @@ RegisterTab::RegisterTab(store::Database& db, FarmScope& scope, QWidget* parent)
     bar_->addAction(practice_);
     commands_.append(practice_);
     connect(practice_, &QAction::triggered, this, [this] { importPractice(); });
-    recalculate_ = hintButton(bar_, this, QStyle::SP_BrowserReload, "Przelicz wszystkie działki", true);
+    recalculate_ = addIconCommand(bar_, this, QStyle::SP_BrowserReload, QStringLiteral("Przelicz wszystkie działki"));
     commands_.append(recalculate_);
     connect(recalculate_, &QAction::triggered, this, [this] { recalculateAll(); });
     // The registers of P, K, Mg and lime sit on a toolbar button that is not shown.
