@@ -5,6 +5,7 @@
 #include "app/messages.h"
 #include "app/settings.h"
 #include "common/Questions.h"
+#include "common/Text.h"
 #include "store/upgrade.h"
 
 #include <QApplication>
@@ -18,13 +19,6 @@
 #include <memory>
 
 namespace zentrix::gui {
-
-namespace {
-QString qs(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-} // namespace
 
 bool installQtTranslations(QCoreApplication& app, app::Log& log, const QString& folder)
 {

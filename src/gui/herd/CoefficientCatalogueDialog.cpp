@@ -23,11 +23,6 @@ namespace zentrix::gui {
 
 namespace {
 
-QString text(std::string_view s)
-{
-    return qs(std::string(s));
-}
-
 // The catalogue's columns: the group and the name, every coefficient of the type under its
 // catalogue caption, and the type flags as hidden check boxes.
 QList<GridColumn> catalogueColumns()
@@ -39,8 +34,8 @@ QList<GridColumn> catalogueColumns()
     // setter, which explains a refusal.
     for (const auto& c : herd::typeCoefficients()) {
         GridColumn col;
-        col.field = text(c.column);
-        col.caption = text(c.caption);
+        col.field = qs(c.column);
+        col.caption = qs(c.caption);
         col.kind = ColumnKind::Real;
         col.width = 90;
         col.decimals = 3;
@@ -49,8 +44,8 @@ QList<GridColumn> catalogueColumns()
     }
     for (const auto& f : herd::typeFlags()) {
         GridColumn col;
-        col.field = text(f.column);
-        col.caption = text(f.column);
+        col.field = qs(f.column);
+        col.caption = qs(f.column);
         col.kind = ColumnKind::CheckBox;
         col.width = 40;
         col.hidden = true;
@@ -84,7 +79,7 @@ CoefficientCatalogueDialog::CoefficientCatalogueDialog(store::Database& db, QWid
         s.readOnly = cell.readOnly;
         if (cell.missing) {
             const auto& c = herd::kMissingValueBackground;
-            s.text = text(herd::kMissingValueText);
+            s.text = qs(herd::kMissingValueText);
             s.background = QColor(c.r, c.g, c.b);
         }
         return s;
@@ -143,10 +138,10 @@ GridRow CoefficientCatalogueDialog::rowOf(const herd::AnimalType& t) const
     r.values.insert(QStringLiteral("name"), qs(t.name));
     for (const auto& c : herd::typeCoefficients()) {
         const auto v = t.coefficient(c.coefficient);
-        r.values.insert(text(c.column), v ? QVariant(*v) : QVariant());
+        r.values.insert(qs(c.column), v ? QVariant(*v) : QVariant());
     }
     for (const auto& f : herd::typeFlags())
-        r.values.insert(text(f.column), static_cast<int>(t.flag(f.flag)));
+        r.values.insert(qs(f.column), static_cast<int>(t.flag(f.flag)));
     return r;
 }
 
@@ -194,7 +189,7 @@ void CoefficientCatalogueDialog::onEdited(qint64 id, const QString& field, const
 void CoefficientCatalogueDialog::done(int result)
 {
     if (changed_ && farmYear_ && !asked_ && (asked_ = true)
-        && Questions::yes(this, text(herd::kRecalculateHerdQuestion))) {
+        && Questions::yes(this, qs(herd::kRecalculateHerdQuestion))) {
         attempt(this, [&] { recalculated_ = herd::recalculateHerd(db_, *farmYear_).storageSizingOutOfDate; });
     }
     QDialog::done(result);

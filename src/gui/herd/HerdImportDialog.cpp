@@ -23,16 +23,11 @@ namespace zentrix::gui {
 
 namespace {
 
-QString text(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 QString field(herd::SummaryColumn c)
 {
     for (const auto& info : herd::summaryColumns())
         if (info.column == c)
-            return text(info.key);
+            return qs(info.key);
     return {};
 }
 
@@ -52,7 +47,7 @@ HerdImportDialog::HerdImportDialog(store::Database& db, const app::FarmYear& far
 
 void HerdImportDialog::build()
 {
-    setWindowTitle(text(herd::kHerdImportCaption));
+    setWindowTitle(qs(herd::kHerdImportCaption));
     resize(1180, 620);
 
     file_ = new QLineEdit(this);
@@ -65,7 +60,7 @@ void HerdImportDialog::build()
     load_ = new QPushButton(QStringLiteral("Załaduj dane z pliku "), this);
     load_->setEnabled(false);
 
-    numberCaption_ = new QLabel(text(herd::kFarmNumberLabel), this);
+    numberCaption_ = new QLabel(qs(herd::kFarmNumberLabel), this);
     number_ = new QLabel(this);
     number_->setObjectName(QStringLiteral("farmNumber"));
     numberCaption_->hide();
@@ -102,8 +97,8 @@ void HerdImportDialog::build()
     QList<GridColumn> columns;
     for (const auto& c : herd::summaryColumns()) {
         GridColumn col;
-        col.field = text(c.key);
-        col.caption = text(c.caption);
+        col.field = qs(c.key);
+        col.caption = qs(c.caption);
         col.readOnly = true;
         if (c.column == herd::SummaryColumn::Group) {
             col.grouped = true;
@@ -124,7 +119,7 @@ void HerdImportDialog::build()
         CellStyle s;
         const bool real = f == field(herd::SummaryColumn::StanSr) || f == field(herd::SummaryColumn::Djp);
         if (real && row.value(f).isNull())
-            s.text = text(herd::kMissingValueText);
+            s.text = qs(herd::kMissingValueText);
         return s;
     });
     connect(grid_, &DataGrid::contextMenuRequested, this,
@@ -221,7 +216,7 @@ bool HerdImportDialog::load()
     } catch (const herd::HerdImportError& e) {
         progress_->hide();
         const auto& lines = e.problems();
-        QString message = text(herd::kReadErrorText);
+        QString message = qs(herd::kReadErrorText);
         if (!lines.empty()) {
             showLines(QStringLiteral("Błędne wiersze pliku (nic nie załadowano):"), lines);
             for (std::size_t i = 0; i < lines.size() && i < kLinesInMessage; ++i)
@@ -246,7 +241,7 @@ bool HerdImportDialog::load()
         showLines(QStringLiteral("Pominięte zwierzęta:"), result->leftOut);
     if (result->otherFarm) {
         number_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
-        Questions::warning(this, text(herd::kOtherFarmText));
+        Questions::warning(this, qs(herd::kOtherFarmText));
         return false;
     }
     number_->setStyleSheet(QString());
@@ -263,7 +258,7 @@ void HerdImportDialog::showSummary(const std::vector<herd::ClassSummaryRow>& row
         GridRow g;
         g.id = r.classId;
         for (const auto& c : herd::summaryColumns()) {
-            const QString key = text(c.key);
+            const QString key = qs(c.key);
             if (c.column == herd::SummaryColumn::Group)
                 g.values.insert(key, qs(r.group));
             else if (c.column == herd::SummaryColumn::Name)
@@ -278,13 +273,13 @@ void HerdImportDialog::showSummary(const std::vector<herd::ClassSummaryRow>& row
     grid_->setRows(gridRows);
     const auto total = herd::summaryTotal(rows, herd::SummaryColumn::Djp);
     grid_->setFooterValue(field(herd::SummaryColumn::Djp),
-                          total ? QVariant(*total) : QVariant(text(herd::kMissingValueText)));
+                          total ? QVariant(*total) : QVariant(qs(herd::kMissingValueText)));
 }
 
 QString HerdImportDialog::moveCommand(int classId) const
 {
     const auto move = herd::classMove(classId);
-    return move ? text(move->command) : QString();
+    return move ? qs(move->command) : QString();
 }
 
 bool HerdImportDialog::moveClass(int classId)
@@ -292,7 +287,7 @@ bool HerdImportDialog::moveClass(int classId)
     const auto move = herd::classMove(classId);
     if (!move || !loaded_)
         return false;
-    if (!Questions::yes(this, text(move->question)))
+    if (!Questions::yes(this, qs(move->question)))
         return false;
     try {
         herd::moveClass(db_, farmYear_, classId);
@@ -322,7 +317,7 @@ bool HerdImportDialog::importToDatabase()
     try {
         auto result = herd::importHerd(db_, farmYear_, periodStart(), false);
         if (result.outcome == herd::ImportOutcome::NeedsConfirmation) {
-            if (!Questions::yes(this, text(herd::kReplaceHerdQuestion)))
+            if (!Questions::yes(this, qs(herd::kReplaceHerdQuestion)))
                 return false;
             result = herd::importHerd(db_, farmYear_, periodStart(), true);
         }

@@ -16,15 +16,11 @@
 namespace zentrix::gui {
 
 namespace {
-QString text(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 } // namespace
 
 UpdatePlaceDialog::UpdatePlaceDialog(store::Database& db, QWidget* parent) : QDialog(parent), db_(db)
 {
-    setWindowTitle(text(maintenance::kUpdatePlaceCaption));
+    setWindowTitle(qs(maintenance::kUpdatePlaceCaption));
     resize(720, 520);
     path_ = new QLineEdit(this);
     path_->setPlaceholderText(QStringLiteral("Wybierz plik do przesłania"));
@@ -94,10 +90,10 @@ bool UpdatePlaceDialog::loadAndMerge()
         Questions::warning(this, qs(e.what()));
         return false;
     }
-    appendLog(text(maintenance::kFileStagedText));
+    appendLog(qs(maintenance::kFileStagedText));
     appendLog(QString());
     appendLog(QString());
-    if (!Questions::yes(this, text(maintenance::kUpdatePlaceQuestion)))
+    if (!Questions::yes(this, qs(maintenance::kUpdatePlaceQuestion)))
         return false;
 
     maintenance::MergeHooks hooks;

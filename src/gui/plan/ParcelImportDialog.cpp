@@ -14,22 +14,6 @@
 
 namespace zentrix::gui {
 
-namespace {
-
-QString text(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-std::filesystem::path pathOf(const QString& path)
-{
-    const QByteArray utf8 = path.toUtf8();
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()),
-                                               static_cast<std::size_t>(utf8.size())));
-}
-
-} // namespace
-
 ParcelImportDialog::ParcelImportDialog(store::Database& db, app::FarmYear farmYear, QWidget* parent)
     : QDialog(parent), db_(db), farmYear_(farmYear)
 {
@@ -38,17 +22,17 @@ ParcelImportDialog::ParcelImportDialog(store::Database& db, app::FarmYear farmYe
 
 void ParcelImportDialog::build()
 {
-    setWindowTitle(text(plan::kParcelImportCaption));
+    setWindowTitle(qs(plan::kParcelImportCaption));
     resize(900, 560);
 
     file_ = new QLineEdit(this);
-    file_->setPlaceholderText(text(plan::kImportFileHint));
+    file_->setPlaceholderText(qs(plan::kImportFileHint));
     choose_ = new QPushButton(QStringLiteral("Wybierz plik"), this);
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(file_, 1);
     fileRow->addWidget(choose_);
 
-    numberCaption_ = new QLabel(text(plan::kImportFarmNumberLabel), this);
+    numberCaption_ = new QLabel(qs(plan::kImportFarmNumberLabel), this);
     number_ = new QLabel(this);
     number_->setObjectName(QStringLiteral("farmNumber"));
     numberCaption_->hide();
@@ -92,7 +76,7 @@ void ParcelImportDialog::chooseFile()
 void ParcelImportDialog::setFile(const QString& path)
 {
     file_->setText(path);
-    number_->setText(qs(plan::parcelFileFarmNumber(pathOf(path))));
+    number_->setText(qs(plan::parcelFileFarmNumber(localPath(path))));
     numberCaption_->show();
     number_->show();
     load_->setEnabled(true);
@@ -103,7 +87,7 @@ bool ParcelImportDialog::load()
     import_->setEnabled(false);
     memo_->clear();
     try {
-        const auto staged = plan::stageParcelFile(db_, farmYear_, pathOf(file_->text()));
+        const auto staged = plan::stageParcelFile(db_, farmYear_, localPath(file_->text()));
         QStringList lines{qs(staged.text)};
         for (const auto& l : staged.lines)
             lines << qs(plan::stagedLineText(l));
@@ -130,7 +114,7 @@ bool ParcelImportDialog::importToDatabase()
     try {
         auto result = plan::createParcelsFromStaging(db_, farmYear_, false);
         if (result.outcome == plan::ParcelImportOutcome::NeedsConfirmation) {
-            if (!Questions::yes(this, text(plan::kReplaceParcelsQuestion)))
+            if (!Questions::yes(this, qs(plan::kReplaceParcelsQuestion)))
                 return false;
             result = plan::createParcelsFromStaging(db_, farmYear_, true);
         }

@@ -26,18 +26,6 @@ namespace zentrix::gui {
 
 namespace {
 
-QString text(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-std::filesystem::path pathOf(const QString& path)
-{
-    const QByteArray utf8 = path.toUtf8();
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()),
-                                               static_cast<std::size_t>(utf8.size())));
-}
-
 const QString kDesignation = QStringLiteral("n_dz");
 const QString kCrop = QStringLiteral("cult");
 const QString kDate = QStringLiteral("data_1");
@@ -59,17 +47,17 @@ PracticeImportDialog::PracticeImportDialog(store::Database& db, app::FarmYear fa
 
 void PracticeImportDialog::build()
 {
-    setWindowTitle(text(plan::kPracticeImportCaption));
+    setWindowTitle(qs(plan::kPracticeImportCaption));
     resize(1100, 640);
 
     file_ = new QLineEdit(this);
-    file_->setPlaceholderText(text(plan::kImportFileHint));
+    file_->setPlaceholderText(qs(plan::kImportFileHint));
     choose_ = new QPushButton(QStringLiteral("Wybierz plik"), this);
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(file_, 1);
     fileRow->addWidget(choose_);
 
-    auto* numberCaption = new QLabel(text(plan::kImportFarmNumberLabel), this);
+    auto* numberCaption = new QLabel(qs(plan::kImportFarmNumberLabel), this);
     number_ = new QLabel(this);
     number_->setObjectName(QStringLiteral("farmNumber"));
     auto* numberRow = new QHBoxLayout;
@@ -90,7 +78,7 @@ void PracticeImportDialog::build()
     kinds->addButton(solid_);
     kinds->addButton(liquid_);
 
-    auto* hint = new QLabel(text(plan::kPracticeSelectHint), this);
+    auto* hint = new QLabel(qs(plan::kPracticeSelectHint), this);
     grid_ = new DataGrid(this);
     grid_->setObjectName(QStringLiteral("practiceGrid"));
     grid_->setColumns({
@@ -197,14 +185,14 @@ void PracticeImportDialog::chooseFile()
 bool PracticeImportDialog::setFile(const QString& path)
 {
     file_->setText(path);
-    number_->setText(qs(plan::practiceFileFarmNumber(pathOf(path))));
+    number_->setText(qs(plan::practiceFileFarmNumber(localPath(path))));
     store_->setEnabled(false);
     leftOut_.clear();
     notes_->clear();
     notes_->hide();
     bool read = false;
     try {
-        leftOut_ = practice_.load(pathOf(path));
+        leftOut_ = practice_.load(localPath(path));
         read = true;
     } catch (const plan::PlanImportError& e) {
         if (e.kind() == plan::PlanImportError::Kind::FarmNumberMismatch)
@@ -241,7 +229,7 @@ void PracticeImportDialog::onKindChanged()
     for (const auto& f : plan::practiceFertilizers(db_, farmYear_, kind)) {
         auto* name = new QStandardItem(qs(f.name));
         name->setData(static_cast<qlonglong>(f.id), Qt::UserRole);
-        auto* saldo = new QStandardItem(f.saldo ? polish::formatReal(*f.saldo) : text(plan::kNoDataText));
+        auto* saldo = new QStandardItem(f.saldo ? polish::formatReal(*f.saldo) : qs(plan::kNoDataText));
         saldo->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         model->appendRow({name, saldo});
     }
@@ -348,7 +336,7 @@ bool PracticeImportDialog::assignSelected()
 bool PracticeImportDialog::removeSelected()
 {
     const auto selected = grid_->selectedRowIds();
-    if (selected.isEmpty() || !Questions::yes(this, text(plan::kRemovePracticeRowsQuestion)))
+    if (selected.isEmpty() || !Questions::yes(this, qs(plan::kRemovePracticeRowsQuestion)))
         return false;
     std::vector<int> ids;
     for (const auto id : selected)
@@ -366,7 +354,7 @@ bool PracticeImportDialog::storeRows()
     try {
         result = practice_.store();
     } catch (const std::exception& e) {
-        Questions::warning(this, text(plan::kPracticeStoreFailedText) + QStringLiteral("\nNiczego nie zapisano: ") +
+        Questions::warning(this, qs(plan::kPracticeStoreFailedText) + QStringLiteral("\nNiczego nie zapisano: ") +
                                      qs(e.what()));
         return false;
     }
@@ -377,7 +365,7 @@ bool PracticeImportDialog::storeRows()
     if (const auto report = plan::recalcReportText(result.report); !report.empty())
         message += QStringLiteral("\n\n") + qs(report).trimmed();
     Questions::info(owner, message);
-    if (Questions::yes(owner, text(plan::kPracticeLoadedQuestion)) && openGroupChange_)
+    if (Questions::yes(owner, qs(plan::kPracticeLoadedQuestion)) && openGroupChange_)
         openGroupChange_();
     return true;
 }
