@@ -202,7 +202,6 @@ private slots:
         QCOMPARE(answers.shown.size(), 1);
         QVERIFY(answers.shown.last().contains(QStringLiteral("\"Współczynnik uprawy - fosfor (P2O5)\"")));
         QVERIFY(!db->scalar<double>("SELECT P2O5_coef FROM t_culture WHERE id = 1"));
-        QVERIFY(dialog->note()->text().isEmpty());
         QVERIFY(edit(grid, 1, QStringLiteral("P2O5_coef"), QStringLiteral("1,15")));
         QCOMPARE(db->scalar<double>("SELECT P2O5_coef FROM t_culture WHERE id = 1").value_or(-1), 1.15);
         QCOMPARE(grid->cellText(1, QStringLiteral("P2O5_coef")), QStringLiteral("1,15"));

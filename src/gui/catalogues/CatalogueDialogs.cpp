@@ -350,9 +350,6 @@ ReferenceCatalogueDialog::ReferenceCatalogueDialog(store::Database& db, const QS
         }
         layout->addWidget(tabs_, 1);
     }
-    note_ = new QLabel(this);
-    note_->setObjectName(QStringLiteral("recalculationNote"));
-    layout->addWidget(note_);
     for (auto* page : pages_)
         connect(page, &ReferenceTablePage::valueChanged, this, [this] { offerRecalculation(); });
     resize(1250, 650);

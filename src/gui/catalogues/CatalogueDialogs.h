@@ -117,7 +117,6 @@ public:
 
     QList<ReferenceTablePage*> pages() const { return pages_; }
     QTabWidget* tabs() const { return tabs_; }
-    QLabel* note() const { return note_; }
 
 private:
     void offerRecalculation();
@@ -127,7 +126,6 @@ private:
     RegisterRecalculation recalculate_;
     QList<ReferenceTablePage*> pages_;
     QTabWidget* tabs_ = nullptr;
-    QLabel* note_ = nullptr;
 };
 
 // The register recalculation question after a reference value changed.
