@@ -1,5 +1,7 @@
 #include "render/report_renderer.h"
 
+#include "render/grid_table.h"
+
 #include <kainjow/mustache.hpp>
 
 #include <QAbstractTextDocumentLayout>
@@ -14,9 +16,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextFrame>
 #include <QTextDocument>
 
 #include <cmath>
+#include <string_view>
+#include <unordered_set>
 #include <cstdio>
 
 namespace zentrix::render {
@@ -89,11 +95,55 @@ QPageLayout pageLayout(bool landscape)
                        QMarginsF(14, 12, 14, 10), QPageLayout::Millimeter);
 }
 
+
+// The names a template's tags use ({{name}}, {{#name}}, {{^name}}, {{&name}}, {{{name}}}): only
+// these are put in the rows, so a register of 24,000 rows does not build three entries per
+// column per row for nothing.
+std::unordered_set<std::string> namesUsed(const std::string& templateText)
+{
+    std::unordered_set<std::string> names;
+    std::size_t pos = 0;
+    while ((pos = templateText.find("{{", pos)) != std::string::npos) {
+        pos += 2;
+        while (pos < templateText.size() && std::string_view("{#^/&!> ").find(templateText[pos]) != std::string_view::npos)
+            ++pos;
+        std::size_t end = pos;
+        while (end < templateText.size() && templateText[end] != '}' && templateText[end] != ' ')
+            ++end;
+        names.insert(templateText.substr(pos, end - pos));
+        pos = end;
+    }
+    return names;
+}
+
 } // namespace
 
 RenderedReport prepare(const std::string& templateText, const reports::ReportData& data,
                        const std::string& sharedStyle)
 {
+    const auto used = namesUsed(templateText);
+    const auto isUsed = [&used](const std::string& name) { return used.count(name) > 0; };
+    struct Column {
+        std::size_t index;
+        std::string name, raw, yes;
+        bool plain, rawUsed, yesUsed;
+    };
+    std::vector<Column> columns;
+    for (std::size_t c = 0; c < data.columns.size(); ++c) {
+        const std::string& name = data.columns[c];
+        columns.push_back({c, name, name + "_raw", name + "_yes", isUsed(name), isUsed(name + "_raw"),
+                           isUsed(name + "_yes")});
+    }
+    const auto setColumns = [&columns](mu::data& item, const std::vector<Value>& row, bool all) {
+        for (const Column& c : columns) {
+            if (all || c.plain)
+                item.set(c.name, formatted(row[c.index]));
+            if (all || c.rawUsed)
+                item.set(c.raw, row[c.index].plain());
+            if (all || c.yesUsed)
+                item.set(c.yes, mu::data(truthy(row[c.index])));
+        }
+    };
     mu::data context{mu::data::type::object};
     mu::data list{mu::data::type::list};
     const auto grp = data.columnIndex("grp");
@@ -102,11 +152,7 @@ RenderedReport prepare(const std::string& templateText, const reports::ReportDat
     for (std::size_t i = 0; i < n; ++i) {
         const auto& row = data.rows[i];
         mu::data item{mu::data::type::object};
-        for (std::size_t c = 0; c < data.columns.size(); ++c) {
-            item.set(data.columns[c], formatted(row[c]));
-            item.set(data.columns[c] + "_raw", row[c].plain());
-            item.set(data.columns[c] + "_yes", mu::data(truthy(row[c])));
-        }
+        setColumns(item, row, false);
         item.set("_n", std::to_string(i + 1));
         item.set("_odd", mu::data(i % 2 == 0));
         if (grp) {
@@ -121,11 +167,7 @@ RenderedReport prepare(const std::string& templateText, const reports::ReportDat
         }
         list.push_back(item);
         if (i == 0)
-            for (std::size_t c = 0; c < data.columns.size(); ++c) {
-                context.set(data.columns[c], formatted(row[c]));
-                context.set(data.columns[c] + "_raw", row[c].plain());
-                context.set(data.columns[c] + "_yes", mu::data(truthy(row[c])));
-            }
+            setColumns(context, row, true);
     }
     context.set(std::string(reports::kRowsSection), list);
     context.set("style", mu::data(mu::partial([sharedStyle] { return sharedStyle; })));
@@ -143,6 +185,252 @@ RenderedReport prepare(const std::string& templateText, const reports::ReportDat
     out.landscape = wantsLandscape(out.html);
     return out;
 }
+
+namespace {
+
+// A document's body cut into what QTextDocument lays out (plain HTML) and the data tables the
+// renderer lays out itself (grid tables at the top level of the body), in order.
+struct Block {
+    QString html;
+    bool grid = false;
+    bool breakBefore = false; // page-break-before: always on the block's first element
+    std::unique_ptr<QTextDocument> doc;
+    std::unique_ptr<GridTable> table;
+    qreal height = 0; // of a plain block
+};
+
+int tableDepthChange(const QString& html)
+{
+    static const QRegularExpression open(QStringLiteral("<table\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression close(QStringLiteral("</table\\s*>"), QRegularExpression::CaseInsensitiveOption);
+    return static_cast<int>(html.count(open) - html.count(close));
+}
+
+// Plain HTML, cut before each top-level element that asks for a new page.
+void addPlain(std::vector<Block>& blocks, const QString& html)
+{
+    static const QRegularExpression breaks(
+        QStringLiteral("<[a-zA-Z][^>]*page-break-before\\s*:\\s*always[^>]*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression content(QStringLiteral("[^\\s]"));
+    static const QRegularExpression breakProperty(QStringLiteral("page-break-before\\s*:\\s*always\\s*;?"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    qsizetype from = 0;
+    bool breakBefore = false;
+    auto it = breaks.globalMatch(html);
+    const auto add = [&](qsizetype to) {
+        QString part = html.mid(from, to - from);
+        if (breakBefore) // the renderer starts the page; QTextDocument would add an empty one
+            part.replace(breakProperty, QString());
+        if (part.contains(content) || breakBefore)
+            blocks.push_back({part, false, breakBefore, nullptr, nullptr, 0});
+    };
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (tableDepthChange(html.left(m.capturedStart())) != 0)
+            continue; // inside a table of the plain part: QTextDocument keeps it
+        add(m.capturedStart());
+        from = m.capturedStart();
+        breakBefore = true;
+    }
+    add(html.size());
+}
+
+std::vector<Block> blocksOf(const QString& body)
+{
+    static const QRegularExpression tableTag(QStringLiteral("<(/?)table\\b[^>]*>"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression gridClass(QStringLiteral("class\\s*=\\s*[\"'][^\"']*\\bgrid\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    std::vector<Block> blocks;
+    qsizetype plainFrom = 0;
+    qsizetype gridStart = -1;
+    int depth = 0;
+    auto it = tableTag.globalMatch(body);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const bool closing = !m.captured(1).isEmpty();
+        if (!closing) {
+            if (depth == 0 && m.captured(0).contains(gridClass)) {
+                addPlain(blocks, body.mid(plainFrom, m.capturedStart() - plainFrom));
+                gridStart = m.capturedStart();
+            }
+            ++depth;
+        } else if (depth > 0) {
+            --depth;
+            if (depth == 0 && gridStart >= 0) {
+                Block b;
+                b.html = body.mid(gridStart, m.capturedEnd() - gridStart);
+                b.grid = true;
+                blocks.push_back(std::move(b));
+                gridStart = -1;
+                plainFrom = m.capturedEnd();
+            }
+        }
+    }
+    if (gridStart >= 0) // a grid table never closed: left to QTextDocument
+        plainFrom = std::min(plainFrom, gridStart);
+    addPlain(blocks, body.mid(plainFrom));
+    return blocks;
+}
+
+// The top margin of a plain block's first paragraph or table, which QTextDocument leaves out at
+// the top of a document; below a grid table it separates the two as it would have in one document.
+qreal leadingMargin(QTextDocument& doc)
+{
+    const QTextFrame::iterator first = doc.rootFrame()->begin();
+    if (first.atEnd())
+        return 0;
+    const auto* layout = doc.documentLayout();
+    qreal declared = 0, actual = 0;
+    if (QTextFrame* frame = first.currentFrame()) {
+        declared = frame->frameFormat().topMargin();
+        actual = layout->frameBoundingRect(frame).top();
+    } else {
+        const QTextBlock block = first.currentBlock();
+        declared = block.blockFormat().topMargin();
+        actual = layout->blockBoundingRect(block).top();
+    }
+    const qreal px = doc.documentLayout()->paintDevice() ? doc.documentLayout()->paintDevice()->logicalDpiY() / 96.0 : 1;
+    return std::max<qreal>(0, declared * px - actual);
+}
+
+// What one page shows: parts of plain blocks (a band of their layout) and rows of grid tables.
+struct PageItem {
+    const Block* block = nullptr;
+    qreal y = 0;        // top on the page
+    qreal bandTop = 0;  // plain block: the band of its layout shown
+    qreal bandHeight = 0;
+    int first = 0;      // grid table: rows [first, last), the header rows first when withHeader
+    int last = 0;
+    bool withHeader = false;
+};
+using Page = std::vector<PageItem>;
+
+struct LaidOutReport {
+    std::vector<Block> blocks;
+    std::vector<Page> pages;
+};
+
+LaidOutReport layOut(const RenderedReport& report, QPagedPaintDevice& device, const QSizeF& page, FontCache& fonts)
+{
+    static const QRegularExpression bodyTag(QStringLiteral("<body\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bodyEnd(QStringLiteral("</body\\s*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression styleElement(QStringLiteral("<style[^>]*>(.*?)</style>"),
+                                                 QRegularExpression::CaseInsensitiveOption |
+                                                     QRegularExpression::DotMatchesEverythingOption);
+    const QString& html = report.html;
+    const auto bodyMatch = bodyTag.match(html);
+    const qsizetype bodyStart = bodyMatch.hasMatch() ? bodyMatch.capturedEnd() : 0;
+    qsizetype bodyStop = html.size();
+    if (const auto endMatch = bodyEnd.match(html, bodyStart); endMatch.hasMatch())
+        bodyStop = endMatch.capturedStart();
+    const QString head = bodyMatch.hasMatch() ? html.left(bodyStart) : QString();
+
+    StyleSheet styles;
+    for (auto it = styleElement.globalMatch(head); it.hasNext();)
+        styles.add(it.next().captured(1));
+    const ComputedStyle body = styles.compute({{QStringLiteral("body"), {}}}, ComputedStyle{});
+
+    LaidOutReport out;
+    out.blocks = blocksOf(html.mid(bodyStart, bodyStop - bodyStart));
+    out.pages.emplace_back();
+    qreal y = 0;
+    const auto newPage = [&] {
+        out.pages.emplace_back();
+        y = 0;
+    };
+    for (Block& block : out.blocks) {
+        if (block.grid) {
+            block.table = std::make_unique<GridTable>(block.html, styles, body);
+            GridTable& t = *block.table;
+            t.layout(page.width(), fonts);
+            if (t.breakBefore() && y > 0)
+                newPage();
+            if (y > 0)
+                y += t.marginTop();
+            const bool repeat = t.headerRows() > 0;
+            const qreal header = t.headerHeight();
+            int row = t.headerRows();
+            if (row >= t.rows()) { // a header and nothing else
+                if (y > 0 && y + header > page.height())
+                    newPage();
+                out.pages.back().push_back({&block, y, 0, 0, row, row, repeat});
+                y += header;
+            }
+            while (row < t.rows()) {
+                const qreal room = page.height() - y;
+                if (y > 0 && (repeat ? header : 0) + t.rowHeight(row) > room) {
+                    newPage();
+                    continue;
+                }
+                const int first = row;
+                qreal used = repeat ? header : 0;
+                while (row < t.rows() && (row == first || used + t.rowHeight(row) <= room))
+                    used += t.rowHeight(row++);
+                out.pages.back().push_back({&block, y, 0, 0, first, row, repeat});
+                y += used;
+                if (row < t.rows())
+                    newPage();
+            }
+            y += t.marginBottom();
+            continue;
+        }
+        block.doc = std::make_unique<QTextDocument>();
+        QTextDocument& doc = *block.doc;
+        doc.documentLayout()->setPaintDevice(&device);
+        doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        doc.setDocumentMargin(0);
+        doc.setPageSize(page);
+        doc.setHtml(head + block.html + QStringLiteral("</body></html>"));
+        const int count = doc.pageCount();
+        block.height = doc.documentLayout()->blockBoundingRect(doc.lastBlock()).bottom();
+        if (block.breakBefore && y > 0)
+            newPage();
+        if (y > 0)
+            y += leadingMargin(doc);
+        if (count == 1) {
+            if (y > 0 && y + block.height > page.height())
+                newPage();
+            out.pages.back().push_back({&block, y, 0, page.height() - y, 0, 0, false});
+            y += block.height;
+            continue;
+        }
+        if (y > 0)
+            newPage();
+        for (int p = 0; p < count; ++p) {
+            if (p > 0)
+                newPage();
+            out.pages.back().push_back({&block, 0, p * page.height(), page.height(), 0, 0, false});
+        }
+        y = block.height - (count - 1) * page.height();
+    }
+    if (out.pages.size() > 1 && out.pages.back().empty())
+        out.pages.pop_back();
+    return out;
+}
+
+void paintPage(QPainter& painter, const Page& items, const QSizeF& page)
+{
+    PageCanvas canvas;
+    for (const PageItem& item : items) {
+        if (item.block->table) {
+            item.block->table->paint(canvas, item.y, item.first, item.last, item.withHeader);
+            continue;
+        }
+        painter.save();
+        const QRectF band(0, item.bandTop, page.width(), item.bandHeight);
+        painter.translate(0, item.y - item.bandTop);
+        painter.setClipRect(band);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.clip = band;
+        item.block->doc->documentLayout()->draw(&painter, ctx);
+        painter.restore();
+    }
+    canvas.flush(painter);
+}
+
+} // namespace
 
 int paint(const std::vector<RenderedReport>& reports, QPagedPaintDevice& device)
 {
@@ -162,29 +450,17 @@ int paint(const std::vector<RenderedReport>& reports, QPagedPaintDevice& device)
         const int dpi = device.logicalDpiY();
         const QRectF area = layout.paintRectPixels(dpi);
         const qreal footer = dpi * 0.3; // the page line, about 7.5 mm
-
-        QTextDocument doc;
-        doc.documentLayout()->setPaintDevice(&device);
-        doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-        doc.setDocumentMargin(0);
-        doc.setHtml(report.html);
         const QSizeF page(area.width(), area.height() - footer);
-        doc.setPageSize(page);
 
-        const int count = doc.pageCount();
+        FontCache fonts(dpi);
+        const LaidOutReport laidOut = layOut(report, device, page, fonts);
+        const int count = static_cast<int>(laidOut.pages.size());
         pages += count;
         QFont footerFont(QStringLiteral("DejaVu Sans"), 7);
         for (int p = 0; p < count; ++p) {
             if (p > 0)
                 device.newPage();
-            painter.save();
-            const QRectF clip(0, p * page.height(), page.width(), page.height());
-            painter.translate(0, -p * page.height());
-            painter.setClipRect(clip);
-            QAbstractTextDocumentLayout::PaintContext ctx;
-            ctx.clip = clip;
-            doc.documentLayout()->draw(&painter, ctx);
-            painter.restore();
+            paintPage(painter, laidOut.pages[static_cast<std::size_t>(p)], page);
 
             painter.save();
             painter.setFont(footerFont);
