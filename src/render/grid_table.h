@@ -144,6 +144,8 @@ public:
     qreal marginTop() const { return marginTop_; }
     qreal marginBottom() const { return marginBottom_; }
     bool breakBefore() const { return breakBefore_; }
+    // The left edge of each column, then the right edge of the last one.
+    const std::vector<qreal>& columnEdges() const { return columnX_; }
 
     // Draws rows [first, last) with their top at `top`; when `withHeader`, the header rows
     // first. Returns the height drawn.
