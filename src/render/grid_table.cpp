@@ -707,240 +707,306 @@ void wrap(const Line& line, qreal width, bool nowrap, FontCache::Font& cellFont,
 
 } // namespace
 
-GridTable::GridTable(const QString& html, const StyleSheet& styles, const ComputedStyle& body)
-{
-    const StyledElement bodyElement{QStringLiteral("body"), {}};
-    std::vector<StyledElement> chain{bodyElement};
-    ComputedStyle tableStyle, sectionStyle, rowStyle;
-    std::vector<std::vector<bool>> occupied;
-    const auto occupy = [&occupied](int row, int col) {
-        if (static_cast<int>(occupied.size()) <= row)
-            occupied.resize(static_cast<std::size_t>(row) + 1);
-        auto& r = occupied[static_cast<std::size_t>(row)];
-        if (static_cast<int>(r.size()) <= col)
-            r.resize(static_cast<std::size_t>(col) + 1, false);
-        r[static_cast<std::size_t>(col)] = true;
-    };
-    const auto isOccupied = [&occupied](int row, int col) {
-        return row < static_cast<int>(occupied.size()) && col < static_cast<int>(occupied[static_cast<std::size_t>(row)].size()) &&
-               occupied[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
-    };
+// Reads the table's HTML into cells: the rows and columns each cell takes (rowspan and colspan
+// over an occupancy grid), its style through the cascade (computed once per distinct path of
+// tags, classes and style attributes), and its text as lines of styled runs.
+class GridTable::Builder {
+public:
+    Builder(GridTable& table, const StyleSheet& styles, const ComputedStyle& body)
+        : t_(table), styles_(styles), body_(body)
+    {
+        chain_.push_back({QStringLiteral("body"), {}});
+    }
 
-    int row = -1;
-    int col = 0;
-    bool inThead = false;
-    bool rowOpen = false;
-    bool sectionOpen = false;
-    bool started = false;
-    Cell* cell = nullptr;
-    std::vector<std::pair<QString, ComputedStyle>> inlineStack; // inline elements inside the cell
-    std::vector<StyledElement> inlineChain;
-    bool lineBreakPending = false;
-    // Styles already computed, by the path of elements (tag, class and style attributes) that
-    // leads to them: a register's thousands of cells have a handful of distinct styles.
-    QHash<QString, ComputedStyle> computed;
-    QString sectionKey, rowKey, cellKey, inlineKey;
-    std::vector<qsizetype> inlineKeyLengths;
-    const auto keyOf = [](const Tag& tag) {
-        return tag.name + QChar(0x1f) + tag.attributes.value(QLatin1StringView("class")) + QChar(0x1f) +
-               tag.attributes.value(QLatin1StringView("style")) + QChar(0x1e);
-    };
-    const auto styleFor = [&](const QString& key, const std::vector<StyledElement>& elements,
-                              const ComputedStyle& parent, const QString& inlineStyle) {
-        const auto it = computed.constFind(key);
-        if (it != computed.cend())
-            return *it;
-        const ComputedStyle style = styles.compute(elements, parent, inlineStyle);
-        computed.insert(key, style);
-        return style;
-    };
-
-    const auto closeCell = [&] {
-        if (!cell)
-            return;
-        for (Line& l : cell->lines)
-            trimLine(l);
-        cell = nullptr;
-        inlineStack.clear();
-        inlineChain.clear();
-        lineBreakPending = false;
-    };
-    const qsizetype n = html.size();
-    qsizetype pos = 0;
-    while (pos < n) {
-        if (html[pos] != QLatin1Char('<')) {
-            qsizetype end = html.indexOf(QLatin1Char('<'), pos);
+    void read(const QString& html)
+    {
+        const qsizetype n = html.size();
+        qsizetype pos = 0;
+        while (pos < n) {
+            if (html[pos] != QLatin1Char('<')) {
+                qsizetype end = html.indexOf(QLatin1Char('<'), pos);
+                if (end < 0)
+                    end = n;
+                text(html.mid(pos, end - pos));
+                pos = end;
+                continue;
+            }
+            if (html.mid(pos, 4) == QLatin1String("<!--")) {
+                const auto end = html.indexOf(QLatin1String("-->"), pos);
+                pos = end < 0 ? n : end + 3;
+                continue;
+            }
+            auto end = html.indexOf(QLatin1Char('>'), pos);
             if (end < 0)
                 end = n;
-            if (cell) {
-                const QString text = decodeEntities(html.mid(pos, end - pos));
-                if (lineBreakPending && !text.trimmed().isEmpty()) {
-                    trimLine(cell->lines.back());
-                    cell->lines.emplace_back();
-                    lineBreakPending = false;
-                }
-                appendText(cell->lines, text, inlineStack.empty() ? cell->style : inlineStack.back().second);
-            }
-            pos = end;
-            continue;
-        }
-        if (html.mid(pos, 4) == QLatin1String("<!--")) {
-            const auto end = html.indexOf(QLatin1String("-->"), pos);
-            pos = end < 0 ? n : end + 3;
-            continue;
-        }
-        auto end = html.indexOf(QLatin1Char('>'), pos);
-        if (end < 0)
-            end = n;
-        const Tag tag = parseTag(html.mid(pos + 1, end - pos - 1));
-        pos = end + 1;
-        const QString& name = tag.name;
-
-        if (name == QLatin1String("table")) {
-            if (tag.closing)
+            const Tag tag = parseTag(html.mid(pos + 1, end - pos - 1));
+            pos = end + 1;
+            if (tag.name == QLatin1String("table") && tag.closing)
                 break;
-            if (started)
-                continue; // a table inside a cell is not expected in a grid table
-            started = true;
-            chain.push_back({name, classesOf(tag)});
-            tableStyle = styles.compute(chain, body, tag.attributes.value(QLatin1StringView("style")));
-            const QString width = tag.attributes.value(QLatin1StringView("width")).trimmed();
-            if (width.endsWith(QLatin1Char('%')))
-                widthPercent_ = width.chopped(1).toDouble();
-            else if (!width.isEmpty())
-                widthPx_ = width.toDouble();
-            const QString align = tag.attributes.value(QLatin1StringView("align")).toLower();
-            align_ = align == QLatin1String("center")  ? Qt::AlignHCenter
-                     : align == QLatin1String("right") ? Qt::AlignRight
-                                                       : Qt::AlignLeft;
-            if (tag.attributes.contains(QLatin1StringView("cellpadding")))
-                cellPaddingPx_ = tag.attributes.value(QLatin1StringView("cellpadding")).toDouble();
-            marginTopPx_ = tableStyle.marginTopPx;
-            marginBottomPx_ = tableStyle.marginBottomPx;
-            breakBefore_ = tableStyle.breakBefore;
-            continue;
+            element(tag);
         }
-        if (name == QLatin1String("thead") || name == QLatin1String("tbody") || name == QLatin1String("tfoot")) {
-            closeCell();
-            if (rowOpen) {
-                chain.pop_back();
-                rowOpen = false;
-            }
-            if (sectionOpen) {
-                chain.pop_back();
-                sectionOpen = false;
-            }
-            sectionKey.clear();
-            inThead = false;
-            if (!tag.closing) {
-                inThead = name == QLatin1String("thead");
-                chain.push_back({name, classesOf(tag)});
-                sectionOpen = true;
-                sectionKey = keyOf(tag);
-                sectionStyle = styleFor(sectionKey, chain, tableStyle, tag.attributes.value(QLatin1StringView("style")));
-            }
-            continue;
+        closeCell();
+        // rows a rowspan reaches but no <tr> opened
+        const auto total = std::max(static_cast<std::size_t>(row_ + 1), occupied_.size());
+        t_.byRow_.resize(total);
+        t_.rowHeights_.assign(total, 0);
+    }
+
+private:
+    static constexpr int kMaxSpan = 1000;
+
+    void element(const Tag& tag)
+    {
+        const QString& name = tag.name;
+        if (name == QLatin1String("table"))
+            table(tag);
+        else if (name == QLatin1String("thead") || name == QLatin1String("tbody") || name == QLatin1String("tfoot"))
+            section(tag);
+        else if (name == QLatin1String("tr"))
+            row(tag);
+        else if (name == QLatin1String("td") || name == QLatin1String("th"))
+            cell(tag);
+        else if (cell_)
+            inlineElement(tag);
+    }
+
+    void table(const Tag& tag)
+    {
+        if (started_)
+            return; // a table inside a cell is not expected in a grid table
+        started_ = true;
+        chain_.push_back({tag.name, classesOf(tag)});
+        tableStyle_ = styles_.compute(chain_, body_, tag.attributes.value(QLatin1StringView("style")));
+        const QString width = tag.attributes.value(QLatin1StringView("width")).trimmed();
+        if (width.endsWith(QLatin1Char('%')))
+            t_.widthPercent_ = width.chopped(1).toDouble();
+        else if (!width.isEmpty())
+            t_.widthPx_ = width.toDouble();
+        const QString align = tag.attributes.value(QLatin1StringView("align")).toLower();
+        t_.align_ = align == QLatin1String("center")  ? Qt::AlignHCenter
+                    : align == QLatin1String("right") ? Qt::AlignRight
+                                                      : Qt::AlignLeft;
+        if (tag.attributes.contains(QLatin1StringView("cellpadding")))
+            t_.cellPaddingPx_ = tag.attributes.value(QLatin1StringView("cellpadding")).toDouble();
+        t_.marginTopPx_ = tableStyle_.marginTopPx;
+        t_.marginBottomPx_ = tableStyle_.marginBottomPx;
+        t_.breakBefore_ = tableStyle_.breakBefore;
+    }
+
+    void section(const Tag& tag)
+    {
+        closeRow();
+        if (sectionOpen_) {
+            chain_.pop_back();
+            sectionOpen_ = false;
         }
-        if (name == QLatin1String("tr")) {
-            closeCell();
-            if (rowOpen) {
-                chain.pop_back();
-                rowOpen = false;
-            }
-            if (tag.closing)
-                continue;
-            ++row;
-            col = 0;
-            if (inThead && row == headerRows_)
-                ++headerRows_;
-            chain.push_back({name, classesOf(tag)});
-            rowOpen = true;
-            rowKey = sectionKey + keyOf(tag);
-            rowStyle = styleFor(rowKey, chain, sectionOpen ? sectionStyle : tableStyle,
-                                tag.attributes.value(QLatin1StringView("style")));
-            byRow_.resize(static_cast<std::size_t>(row) + 1);
-            continue;
+        sectionKey_.clear();
+        inThead_ = false;
+        if (tag.closing)
+            return;
+        inThead_ = tag.name == QLatin1String("thead");
+        chain_.push_back({tag.name, classesOf(tag)});
+        sectionOpen_ = true;
+        sectionKey_ = keyOf(tag);
+        sectionStyle_ = styleFor(sectionKey_, chain_, tableStyle_, tag.attributes.value(QLatin1StringView("style")));
+    }
+
+    void row(const Tag& tag)
+    {
+        closeRow();
+        if (!tag.closing)
+            openRow(tag);
+    }
+
+    void openRow(const Tag& tag)
+    {
+        ++row_;
+        col_ = 0;
+        if (inThead_ && row_ == t_.headerRows_)
+            ++t_.headerRows_;
+        chain_.push_back({tag.name, classesOf(tag)});
+        rowOpen_ = true;
+        rowKey_ = sectionKey_ + keyOf(tag);
+        rowStyle_ = styleFor(rowKey_, chain_, sectionOpen_ ? sectionStyle_ : tableStyle_,
+                             tag.attributes.value(QLatin1StringView("style")));
+        t_.byRow_.resize(static_cast<std::size_t>(row_) + 1);
+    }
+
+    void closeRow()
+    {
+        closeCell();
+        if (rowOpen_) {
+            chain_.pop_back();
+            rowOpen_ = false;
         }
-        if (name == QLatin1String("td") || name == QLatin1String("th")) {
-            closeCell();
-            if (tag.closing)
-                continue;
-            if (!rowOpen) { // a cell without its row: start one
-                ++row;
-                col = 0;
-                chain.push_back({QStringLiteral("tr"), {}});
-                rowOpen = true;
-                rowKey = sectionKey + QStringLiteral("tr") + QChar(0x1e);
-                rowStyle = styleFor(rowKey, chain, sectionOpen ? sectionStyle : tableStyle, {});
-                byRow_.resize(static_cast<std::size_t>(row) + 1);
-            }
-            auto c = std::make_unique<Cell>();
-            while (isOccupied(row, col))
-                ++col;
-            c->row = row;
-            c->col = col;
-            c->rowSpan = std::max(1, tag.attributes.value(QLatin1StringView("rowspan"), QStringLiteral("1")).toInt());
-            c->colSpan = std::max(1, tag.attributes.value(QLatin1StringView("colspan"), QStringLiteral("1")).toInt());
-            std::vector<StyledElement> cellChain = chain;
-            cellChain.push_back({name, classesOf(tag)});
-            cellKey = rowKey + keyOf(tag);
-            c->style = styleFor(cellKey, cellChain, rowStyle, tag.attributes.value(QLatin1StringView("style")));
-            if (!c->style.background && rowStyle.background)
-                c->style.background = rowStyle.background;
-            const QString width = tag.attributes.value(QLatin1StringView("width")).trimmed();
-            if (width.endsWith(QLatin1Char('%')))
-                c->widthPercent = width.chopped(1).toDouble();
-            else if (!width.isEmpty())
-                c->widthPx = width.toDouble();
-            for (int r = row; r < row + c->rowSpan; ++r)
-                for (int k = col; k < col + c->colSpan; ++k)
-                    occupy(r, k);
-            columns_ = std::max(columns_, col + c->colSpan);
-            col += c->colSpan;
-            cell = c.get();
-            byRow_[static_cast<std::size_t>(row)].push_back(cell);
-            cells_.push_back(std::move(c));
-            inlineChain = cellChain;
-            inlineKey = cellKey;
-            inlineKeyLengths.clear();
-            continue;
-        }
-        if (!cell)
-            continue;
+    }
+
+    void cell(const Tag& tag)
+    {
+        closeCell();
+        if (tag.closing)
+            return;
+        if (!rowOpen_) // a cell without its row: start one
+            openRow(Tag{QStringLiteral("tr"), false, {}});
+        auto c = std::make_unique<Cell>();
+        while (occupied(row_, col_))
+            ++col_;
+        c->row = row_;
+        c->col = col_;
+        c->rowSpan = span(tag, QLatin1StringView("rowspan"));
+        c->colSpan = span(tag, QLatin1StringView("colspan"));
+        std::vector<StyledElement> cellChain = chain_;
+        cellChain.push_back({tag.name, classesOf(tag)});
+        cellKey_ = rowKey_ + keyOf(tag);
+        c->style = styleFor(cellKey_, cellChain, rowStyle_, tag.attributes.value(QLatin1StringView("style")));
+        if (!c->style.background && rowStyle_.background)
+            c->style.background = rowStyle_.background;
+        const QString width = tag.attributes.value(QLatin1StringView("width")).trimmed();
+        if (width.endsWith(QLatin1Char('%')))
+            c->widthPercent = width.chopped(1).toDouble();
+        else if (!width.isEmpty())
+            c->widthPx = width.toDouble();
+        for (int r = row_; r < row_ + c->rowSpan; ++r)
+            for (int k = col_; k < col_ + c->colSpan; ++k)
+                occupy(r, k);
+        t_.columns_ = std::max(t_.columns_, col_ + c->colSpan);
+        col_ += c->colSpan;
+        cell_ = c.get();
+        t_.byRow_[static_cast<std::size_t>(row_)].push_back(cell_);
+        t_.cells_.push_back(std::move(c));
+        inlineChain_ = std::move(cellChain);
+        inlineKey_ = cellKey_;
+    }
+
+    void closeCell()
+    {
+        if (!cell_)
+            return;
+        for (Line& l : cell_->lines)
+            trimLine(l);
+        cell_ = nullptr;
+        inline_.clear();
+        inlineChain_.clear();
+        inlineKeyLengths_.clear();
+        lineBreakPending_ = false;
+    }
+
+    void inlineElement(const Tag& tag)
+    {
+        const QString& name = tag.name;
         if (name == QLatin1String("br")) {
-            trimLine(cell->lines.back());
-            cell->lines.emplace_back();
-            lineBreakPending = false;
-            continue;
+            newLine();
+            return;
         }
         if (name == QLatin1String("p") || name == QLatin1String("div")) {
-            if (!cell->lines.back().empty())
-                lineBreakPending = true;
-            continue;
+            if (!cell_->lines.back().empty())
+                lineBreakPending_ = true;
+            return;
         }
         if (tag.closing) {
-            for (std::size_t i = inlineStack.size(); i-- > 0;)
-                if (inlineStack[i].first == name) {
-                    inlineStack.resize(i);
-                    inlineChain.resize(chain.size() + 1 + i);
-                    inlineKey.truncate(inlineKeyLengths[i]);
-                    inlineKeyLengths.resize(i);
+            for (std::size_t i = inline_.size(); i-- > 0;)
+                if (inline_[i].first == name) {
+                    inline_.resize(i);
+                    inlineChain_.resize(chain_.size() + 1 + i);
+                    inlineKey_.truncate(inlineKeyLengths_[i]);
+                    inlineKeyLengths_.resize(i);
                     break;
                 }
-            continue;
+            return;
         }
-        inlineChain.push_back({name, classesOf(tag)});
-        const ComputedStyle& parent = inlineStack.empty() ? cell->style : inlineStack.back().second;
-        inlineKeyLengths.push_back(inlineKey.size());
-        inlineKey += keyOf(tag);
-        inlineStack.emplace_back(name, styleFor(inlineKey, inlineChain, parent, tag.attributes.value(QLatin1StringView("style"))));
+        static const QStringList empty{QStringLiteral("img"), QStringLiteral("hr"), QStringLiteral("wbr"),
+                                       QStringLiteral("input"), QStringLiteral("meta")};
+        if (empty.contains(name))
+            return; // elements without an end tag style nothing after them
+        inlineChain_.push_back({name, classesOf(tag)});
+        const ComputedStyle& parent = inline_.empty() ? cell_->style : inline_.back().second;
+        inlineKeyLengths_.push_back(inlineKey_.size());
+        inlineKey_ += keyOf(tag);
+        inline_.emplace_back(name, styleFor(inlineKey_, inlineChain_, parent, tag.attributes.value(QLatin1StringView("style"))));
     }
-    closeCell();
-    const int rowsSeen = row + 1;
-    // rows a rowspan reaches but no <tr> opened
-    const int total = std::max(rowsSeen, static_cast<int>(occupied.size()));
-    byRow_.resize(static_cast<std::size_t>(total));
-    rowHeights_.assign(static_cast<std::size_t>(total), 0);
+
+    void text(const QString& raw)
+    {
+        if (!cell_)
+            return;
+        const QString text = decodeEntities(raw);
+        if (lineBreakPending_ && !text.trimmed().isEmpty()) {
+            newLine();
+            lineBreakPending_ = false;
+        }
+        appendText(cell_->lines, text, inline_.empty() ? cell_->style : inline_.back().second);
+    }
+
+    void newLine()
+    {
+        trimLine(cell_->lines.back());
+        cell_->lines.emplace_back();
+        lineBreakPending_ = false;
+    }
+
+    static int span(const Tag& tag, QLatin1StringView attribute)
+    {
+        return std::clamp(tag.attributes.value(attribute, QStringLiteral("1")).toInt(), 1, kMaxSpan);
+    }
+
+    static QString keyOf(const Tag& tag)
+    {
+        return tag.name + QChar(0x1f) + tag.attributes.value(QLatin1StringView("class")) + QChar(0x1f) +
+               tag.attributes.value(QLatin1StringView("style")) + QChar(0x1e);
+    }
+
+    ComputedStyle styleFor(const QString& key, const std::vector<StyledElement>& elements,
+                           const ComputedStyle& parent, const QString& inlineStyle)
+    {
+        const auto it = computed_.constFind(key);
+        if (it != computed_.cend())
+            return *it;
+        const ComputedStyle style = styles_.compute(elements, parent, inlineStyle);
+        computed_.insert(key, style);
+        return style;
+    }
+
+    void occupy(int row, int col)
+    {
+        if (occupied_.size() <= static_cast<std::size_t>(row))
+            occupied_.resize(static_cast<std::size_t>(row) + 1);
+        auto& r = occupied_[static_cast<std::size_t>(row)];
+        if (r.size() <= static_cast<std::size_t>(col))
+            r.resize(static_cast<std::size_t>(col) + 1, false);
+        r[static_cast<std::size_t>(col)] = true;
+    }
+
+    bool occupied(int row, int col) const
+    {
+        return static_cast<std::size_t>(row) < occupied_.size() &&
+               static_cast<std::size_t>(col) < occupied_[static_cast<std::size_t>(row)].size() &&
+               occupied_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+    }
+
+    GridTable& t_;
+    const StyleSheet& styles_;
+    const ComputedStyle& body_;
+    std::vector<StyledElement> chain_; // body, table, section, row: where the reader is
+    ComputedStyle tableStyle_, sectionStyle_, rowStyle_;
+    std::vector<std::vector<bool>> occupied_;
+    int row_ = -1;
+    int col_ = 0;
+    bool started_ = false;
+    bool inThead_ = false;
+    bool sectionOpen_ = false;
+    bool rowOpen_ = false;
+    Cell* cell_ = nullptr;
+    std::vector<std::pair<QString, ComputedStyle>> inline_; // open inline elements of the cell
+    std::vector<StyledElement> inlineChain_;
+    bool lineBreakPending_ = false;
+    QHash<QString, ComputedStyle> computed_;
+    QString sectionKey_, rowKey_, cellKey_, inlineKey_;
+    std::vector<qsizetype> inlineKeyLengths_;
+};
+
+GridTable::GridTable(const QString& html, const StyleSheet& styles, const ComputedStyle& body)
+{
+    Builder(*this, styles, body).read(html);
 }
 
 GridTable::~GridTable() = default;

@@ -154,6 +154,7 @@ public:
     struct Cell;
 
 private:
+    class Builder;
     qreal paintRow(PageCanvas& canvas, qreal top, int row) const;
 
     std::vector<std::unique_ptr<Cell>> cells_;
