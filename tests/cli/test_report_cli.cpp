@@ -2,6 +2,7 @@
 // with pdftotext, the guard and the empty and register messages, the print window's files.
 
 #include "cli_support.h"
+#include "pdf_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -14,54 +15,10 @@
 
 using namespace zentrix;
 using namespace zentrix::clitest;
+using namespace zentrix::testpdf;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-std::string capture(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n = 0;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-std::string quoted(const fs::path& p)
-{
-    std::string out = "'";
-    for (char c : p.string())
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// The text of a PDF (one page, or all pages when page is 0).
-std::string pdfText(const fs::path& pdf, int page = 0)
-{
-    const std::string range = page ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
-    return capture("pdftotext -layout" + range + " " + quoted(pdf) + " - 2>/dev/null");
-}
-
-std::string pdfInfo(const fs::path& pdf)
-{
-    return capture("pdfinfo " + quoted(pdf) + " 2>/dev/null");
-}
-
-int pageCount(const fs::path& pdf)
-{
-    const std::string info = pdfInfo(pdf);
-    const auto at = info.find("Pages:");
-    return at == std::string::npos ? 0 : std::stoi(info.substr(at + 6));
-}
 
 const std::string kFarm = "061234567 Gospodarstwo Rolne Żółkiewski (2024) ";
 

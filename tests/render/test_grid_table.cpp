@@ -6,6 +6,8 @@
 #include "render/grid_table.h"
 #include "render/report_renderer.h"
 
+#include "pdf_reading.h"
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -20,22 +22,10 @@
 #include <vector>
 
 using namespace zentrix::render;
+using namespace zentrix::testpdf;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string capture(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n = 0;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 // A scratch folder of the test's own.
 class Scratch {
@@ -53,24 +43,6 @@ private:
     static inline int counter_ = 0;
     fs::path dir_;
 };
-
-std::string pdfText(const fs::path& pdf, int page = 0)
-{
-    const std::string range = page ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
-    return capture("pdftotext -layout" + range + " '" + pdf.string() + "' - 2>/dev/null");
-}
-
-int pageCount(const fs::path& pdf)
-{
-    const std::string info = capture("pdfinfo '" + pdf.string() + "' 2>/dev/null");
-    const auto at = info.find("Pages:");
-    return at == std::string::npos ? 0 : std::stoi(info.substr(at + 6));
-}
-
-bool has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 RenderedReport document(const QString& body, const QString& css = {}, bool landscape = false)
 {
@@ -307,7 +279,7 @@ TEST(GridPages, APageBreakStartsOnePageAndTheTextAfterATableIsBelowIt)
         EXPECT_TRUE(has(pdfText(pdf, p), "Umowa " + std::to_string(p))) << p;
 
     // word boxes of page 1: the paragraph starts its 24 px (18 pt) below the table's last row
-    const std::string boxes = capture("pdftotext -bbox -f 1 -l 1 '" + pdf.string() + "' - 2>/dev/null");
+    const std::string boxes = capture("pdftotext -bbox -f 1 -l 1 " + quoted(pdf) + " - 2>/dev/null");
     const auto yOf = [&boxes](const std::string& word, const char* edge) {
         const std::regex re("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">" + word + "</word>");
         std::smatch m;
