@@ -112,6 +112,36 @@ TEST_F(ReportCli, TheRegisterAsksAbove170AndNotAt170)
     EXPECT_EQ(exported(), std::set<std::string>{kFarm + "Rejestr nawożenia.pdf"});
 }
 
+TEST_F(ReportCli, AFigureThatCouldNotBeComputedPrintsBrakDanychWithoutAUnit)
+{
+    // parcel C: its requirements and its nitrogen figures could not be computed; the stored
+    // coverages are the 0 of a new parcel
+    box_.open().exec("UPDATE t_plan_nawozovy SET P2O5_t = NULL, K2O_t = NULL, MgO_t = NULL, CaO_t = NULL,"
+                     " Daw_nn_N_all = NULL, Daw_nm_N_all = NULL, Field_8 = NULL WHERE id = 8003");
+    struct Case {
+        const char* pair;
+        std::vector<std::string> known; // parcels A and B still print their figures with the unit
+    };
+    const Case cases[] = {
+        {"Rejestr_F", {"80,00 %", "96,00 %"}},
+        {"Rejestr_P", {"58,33 %", "100,00 %"}},
+        {"Rejestr_M", {"60,00 %"}},
+        {"Rejestr_W", {"30,00 %"}},
+        {"Rejestr", {"172,50 kg N/ha", "40,80 kg N/ha", "96,40 %"}},
+    };
+    for (const auto& c : cases) {
+        const fs::path pdf = box_.dir / (std::string(c.pair) + ".pdf");
+        const clitest::Run r = run({"report", c.pair, "501", "--pdf", pdf.string(), "--yes"});
+        ASSERT_EQ(r.status, 0) << c.pair << ": " << r.err;
+        const std::string text = pdfText(pdf);
+        for (const auto& k : c.known)
+            EXPECT_TRUE(has(text, k)) << c.pair << " lacks " << k;
+        EXPECT_TRUE(has(text, "Pokrycie zapotrzebowania: brak danych")) << c.pair << "\n" << text;
+        for (const char* wrong : {"brak danych %", "brak danych kg N/ha"})
+            EXPECT_FALSE(has(text, wrong)) << c.pair << " prints " << wrong;
+    }
+}
+
 TEST_F(ReportCli, AnEmptyReportWritesNothing)
 {
     box_.open().exec("DELETE FROM t_obrot_stada WHERE id_info = 501");
