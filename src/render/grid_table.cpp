@@ -324,6 +324,8 @@ void applyDeclarations(const QString& declarations, ComputedStyle& s)
                 s.marginBottomPx = *px;
         } else if (property == QLatin1String("page-break-before")) {
             s.breakBefore = lower == QLatin1String("always");
+        } else if (property == QLatin1String("page-break-after")) {
+            s.keepWithNext = lower == QLatin1String("avoid");
         }
     }
 }
@@ -749,6 +751,7 @@ public:
         // rows a rowspan reaches but no <tr> opened
         const auto total = std::max(static_cast<std::size_t>(row_ + 1), occupied_.size());
         t_.byRow_.resize(total);
+        t_.keepWithNext_.resize(total, false);
         t_.rowHeights_.assign(total, 0);
     }
 
@@ -830,6 +833,8 @@ private:
         rowStyle_ = styleFor(rowKey_, chain_, sectionOpen_ ? sectionStyle_ : tableStyle_,
                              tag.attributes.value(QLatin1StringView("style")));
         t_.byRow_.resize(static_cast<std::size_t>(row_) + 1);
+        t_.keepWithNext_.resize(static_cast<std::size_t>(row_) + 1, false);
+        t_.keepWithNext_[static_cast<std::size_t>(row_)] = rowStyle_.keepWithNext;
     }
 
     void closeRow()

@@ -56,6 +56,7 @@ struct ComputedStyle {
     qreal marginTopPx = 0;
     qreal marginBottomPx = 0;
     bool breakBefore = false;            // page-break-before: always
+    bool keepWithNext = false;           // page-break-after: avoid (a row stays with the next)
 };
 
 // The rules of the template's <style> elements that the grid tables read.
@@ -140,6 +141,8 @@ public:
     int headerRows() const { return headerRows_; }
     int rows() const; // all rows, header rows first
     qreal rowHeight(int row) const { return rowHeights_[static_cast<std::size_t>(row)]; }
+    // A row that must not end a page (a group's heading row): page-break-after: avoid.
+    bool keepsWithNext(int row) const { return keepWithNext_[static_cast<std::size_t>(row)]; }
     qreal headerHeight() const;
     qreal marginTop() const { return marginTop_; }
     qreal marginBottom() const { return marginBottom_; }
@@ -160,6 +163,7 @@ private:
     std::vector<std::unique_ptr<Cell>> cells_;
     std::vector<std::vector<Cell*>> byRow_; // cells starting in each row
     std::vector<qreal> rowHeights_;
+    std::vector<bool> keepWithNext_;
     std::vector<qreal> columnX_;            // left edge of each column, then the right edge
     int columns_ = 0;
     int headerRows_ = 0;

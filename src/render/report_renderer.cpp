@@ -368,6 +368,9 @@ LaidOutReport layOut(const RenderedReport& report, QPagedPaintDevice& device, co
                 qreal used = repeat ? header : 0;
                 while (row < t.rows() && (row == first || used + t.rowHeight(row) <= room))
                     used += t.rowHeight(row++);
+                // a row that keeps with the next one (a group's heading) does not end the page
+                while (row < t.rows() && row - 1 > first && t.keepsWithNext(row - 1))
+                    used -= t.rowHeight(--row);
                 out.pages.back().push_back({&block, y, 0, 0, first, row, repeat});
                 y += used;
                 if (row < t.rows())

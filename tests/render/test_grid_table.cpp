@@ -258,6 +258,43 @@ TEST(GridPages, EveryRowOnceInOrderWithItsHeaderOnEveryPage)
     EXPECT_TRUE(has(pdfText(pdf), "450,00"));
 }
 
+TEST(GridPages, AGroupHeadingNeverEndsAPage)
+{
+    Scratch scratch;
+    // groups of a heading and three rows of differing heights, so that headings land at every
+    // position of a page
+    QString rows;
+    for (int g = 1; g <= 80; ++g) {
+        rows += QStringLiteral("<tr class=\"group\"><td colspan=\"2\">Grupa %1</td></tr>").arg(g);
+        for (int k = 1; k <= 3; ++k)
+            rows += QStringLiteral("<tr><td>pozycja %1.%2%3</td><td class=\"num\">1,00</td></tr>")
+                        .arg(g)
+                        .arg(k)
+                        .arg((g + k) % 4 == 0 ? QStringLiteral("<br>ciąg dalszy") : QString());
+    }
+    const QString css = kStyle + QStringLiteral("tr.group { page-break-after: avoid; }\n");
+    const fs::path pdf = scratch.file("grupy.pdf");
+    writePdf({document(QStringLiteral("<table class=\"grid\" width=\"100%\"><thead><tr><th>Opis</th><th>Ilość</th></tr>"
+                                      "</thead>") + rows + QStringLiteral("</table>"),
+                       css)},
+             QString::fromStdString(pdf.string()));
+    const int pages = pageCount(pdf);
+    ASSERT_GE(pages, 4);
+    std::map<int, int> headingPage, firstRowPage;
+    static const QRegularExpression headingRe(QStringLiteral("Grupa (\\d+)"));
+    static const QRegularExpression rowRe(QStringLiteral("pozycja (\\d+)\\.1"));
+    for (int p = 1; p <= pages; ++p) {
+        const QString text = QString::fromStdString(pdfText(pdf, p));
+        for (auto it = headingRe.globalMatch(text); it.hasNext();)
+            headingPage[it.next().captured(1).toInt()] = p;
+        for (auto it = rowRe.globalMatch(text); it.hasNext();)
+            firstRowPage[it.next().captured(1).toInt()] = p;
+    }
+    ASSERT_EQ(headingPage.size(), 80u);
+    for (const auto& [g, p] : headingPage)
+        EXPECT_EQ(firstRowPage[g], p) << "group " << g << " is parted from its heading";
+}
+
 TEST(GridPages, APageBreakStartsOnePageAndTheTextAfterATableIsBelowIt)
 {
     Scratch scratch;
