@@ -1170,7 +1170,41 @@ void GridTable::layout(qreal width, FontCache& fonts)
     }
 }
 
-qreal GridTable::paint(PageCanvas& canvas, qreal top, int first, int last, bool withHeader) const
+std::vector<GridTable::RowSlice> GridTable::split(int row, qreal firstRoom, qreal room) const
+{
+    const auto& cells = byRow_[static_cast<std::size_t>(row)];
+    std::vector<std::size_t> next(cells.size(), 0);
+    std::vector<RowSlice> slices;
+    const auto done = [&] {
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            if (next[i] < cells[i]->placed.size())
+                return false;
+        return true;
+    };
+    do {
+        const qreal limit = slices.empty() ? firstRoom : room;
+        RowSlice slice{row, 0, std::vector<std::pair<std::size_t, std::size_t>>(cells.size())};
+        qreal tallest = 0;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const Cell& c = *cells[i];
+            const qreal pads = c.padding.top() + c.padding.bottom();
+            const std::size_t from = next[i];
+            std::size_t to = from;
+            qreal used = 0;
+            while (to < c.placed.size() && (to == from || used + c.placed[to].height + pads <= limit))
+                used += c.placed[to++].height;
+            slice.lines[i] = {from, to};
+            next[i] = to;
+            tallest = std::max(tallest, used + pads);
+        }
+        slice.height = done() ? std::min(tallest, limit) : limit;
+        slices.push_back(std::move(slice));
+    } while (!done());
+    return slices;
+}
+
+qreal GridTable::paint(PageCanvas& canvas, qreal top, int first, int last, bool withHeader,
+                       const RowSlice* slice) const
 {
     qreal y = top;
     if (withHeader)
@@ -1178,9 +1212,11 @@ qreal GridTable::paint(PageCanvas& canvas, qreal top, int first, int last, bool 
             y += paintRow(canvas, y, r);
     for (int r = first; r < last; ++r)
         y += paintRow(canvas, y, r);
+    if (slice)
+        y += paintRow(canvas, y, slice->row, slice);
     // the top edge of what this page shows
     if (y > top) {
-        const int firstShown = withHeader && headerRows_ > 0 ? 0 : first;
+        const int firstShown = withHeader && headerRows_ > 0 ? 0 : first < last ? first : slice ? slice->row : first;
         for (const Cell* c : byRow_[static_cast<std::size_t>(firstShown)]) {
             const QColor color = c->style.borderColor.value_or(Qt::black);
             const qreal w = c->style.borderPx.value_or(1) * pxToDevice_;
@@ -1192,14 +1228,20 @@ qreal GridTable::paint(PageCanvas& canvas, qreal top, int first, int last, bool 
     return y - top;
 }
 
-qreal GridTable::paintRow(PageCanvas& canvas, qreal top, int row) const
+qreal GridTable::paintRow(PageCanvas& canvas, qreal top, int row, const RowSlice* slice) const
 {
-    const qreal height = rowHeights_[static_cast<std::size_t>(row)];
-    for (const Cell* c : byRow_[static_cast<std::size_t>(row)]) {
-        const int lastRow = std::min(c->row + c->rowSpan, rows());
+    const qreal height = slice ? slice->height : rowHeights_[static_cast<std::size_t>(row)];
+    const auto& cells = byRow_[static_cast<std::size_t>(row)];
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const Cell* c = cells[i];
         qreal cellHeight = 0;
-        for (int r = c->row; r < lastRow; ++r)
-            cellHeight += rowHeights_[static_cast<std::size_t>(r)];
+        if (slice) {
+            cellHeight = slice->height;
+        } else {
+            const int lastRow = std::min(c->row + c->rowSpan, rows());
+            for (int r = c->row; r < lastRow; ++r)
+                cellHeight += rowHeights_[static_cast<std::size_t>(r)];
+        }
         const qreal x0 = columnX_[static_cast<std::size_t>(c->col)];
         const qreal x1 = columnX_[static_cast<std::size_t>(c->col + c->colSpan)];
         const QRectF box(x0, top, x1 - x0, cellHeight);
@@ -1214,11 +1256,13 @@ qreal GridTable::paintRow(PageCanvas& canvas, qreal top, int row) const
                 canvas.line(QLineF(x0, box.top(), x0, box.bottom()), border, borderWidth);
         }
         qreal y = top + c->padding.top();
-        if (c->style.middle)
+        if (c->style.middle && !slice)
             y += std::max<qreal>(0, (cellHeight - c->padding.top() - c->padding.bottom() - c->contentHeight) / 2);
         const qreal textLeft = x0 + c->padding.left();
         const qreal textWidth = x1 - x0 - c->padding.left() - c->padding.right();
-        for (const PlacedLine& line : c->placed) {
+        const auto [from, to] = slice ? slice->lines[i] : std::pair<std::size_t, std::size_t>{0, c->placed.size()};
+        for (std::size_t l = from; l < to; ++l) {
+            const PlacedLine& line = c->placed[l];
             qreal x = textLeft;
             if (c->style.align & Qt::AlignRight)
                 x += textWidth - line.width;

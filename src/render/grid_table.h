@@ -150,15 +150,27 @@ public:
     // The left edge of each column, then the right edge of the last one.
     const std::vector<qreal>& columnEdges() const { return columnX_; }
 
+    // A row taller than a page is drawn in slices, one per page: each cell shows the lines
+    // [from, to) of its own (per cell of the row, in order).
+    struct RowSlice {
+        int row = 0;
+        qreal height = 0;
+        std::vector<std::pair<std::size_t, std::size_t>> lines;
+    };
+    // Cuts `row` into slices: the first no taller than `firstRoom`, the others than `room` (at
+    // least one line of each cell per slice); all but the last fill their room.
+    std::vector<RowSlice> split(int row, qreal firstRoom, qreal room) const;
+
     // Draws rows [first, last) with their top at `top`; when `withHeader`, the header rows
-    // first. Returns the height drawn.
-    qreal paint(PageCanvas& canvas, qreal top, int first, int last, bool withHeader) const;
+    // first; then `slice` when given. Returns the height drawn.
+    qreal paint(PageCanvas& canvas, qreal top, int first, int last, bool withHeader,
+                const RowSlice* slice = nullptr) const;
 
     struct Cell;
 
 private:
     class Builder;
-    qreal paintRow(PageCanvas& canvas, qreal top, int row) const;
+    qreal paintRow(PageCanvas& canvas, qreal top, int row, const RowSlice* slice = nullptr) const;
 
     std::vector<std::unique_ptr<Cell>> cells_;
     std::vector<std::vector<Cell*>> byRow_; // cells starting in each row

@@ -196,6 +196,7 @@ struct Block {
     bool breakBefore = false; // page-break-before: always on the block's first element
     std::unique_ptr<QTextDocument> doc;
     std::unique_ptr<GridTable> table;
+    std::vector<GridTable::RowSlice> slices; // rows taller than a page, drawn page by page
     qreal height = 0; // of a plain block
 };
 
@@ -222,8 +223,12 @@ void addPlain(std::vector<Block>& blocks, const QString& html)
         QString part = html.mid(from, to - from);
         if (breakBefore) // the renderer starts the page; QTextDocument would add an empty one
             part.replace(breakProperty, QString());
-        if (part.contains(content) || breakBefore)
-            blocks.push_back({part, false, breakBefore, nullptr, nullptr, 0});
+        if (part.contains(content) || breakBefore) {
+            Block b;
+            b.html = part;
+            b.breakBefore = breakBefore;
+            blocks.push_back(std::move(b));
+        }
     };
     while (it.hasNext()) {
         const auto m = it.next();
@@ -304,6 +309,7 @@ struct PageItem {
     int first = 0;      // grid table: rows [first, last), the header rows first when withHeader
     int last = 0;
     bool withHeader = false;
+    int slice = -1;     // grid table: then the slice of a row taller than a page
 };
 using Page = std::vector<PageItem>;
 
@@ -311,6 +317,117 @@ struct LaidOutReport {
     std::vector<Block> blocks;
     std::vector<Page> pages;
 };
+
+// Where the next block goes: the pages so far and the height used on the last one.
+struct Flow {
+    std::vector<Page>& pages;
+    QSizeF page;
+    qreal y = 0;
+
+    void newPage()
+    {
+        pages.emplace_back();
+        y = 0;
+    }
+    qreal room() const { return page.height() - y; }
+    void add(const PageItem& item) { pages.back().push_back(item); }
+};
+
+// A grid table row by row: a page ends before the row that does not fit (or before a row that
+// keeps with it), the header rows open the table and every page it goes on to, and a row
+// taller than a page goes on over pages in slices.
+void placeGrid(Block& block, Flow& flow)
+{
+    const GridTable& t = *block.table;
+    if (t.breakBefore() && flow.y > 0)
+        flow.newPage();
+    if (flow.y > 0)
+        flow.y += t.marginTop();
+    const qreal header = t.headerHeight();
+    bool headerShown = false; // on the current page
+    const auto headerNeeded = [&] { return headerShown ? 0.0 : header; };
+    const auto newPage = [&] {
+        flow.newPage();
+        headerShown = false;
+    };
+    const auto add = [&](PageItem item, qreal height) {
+        item.block = &block;
+        item.y = flow.y;
+        item.withHeader = !headerShown;
+        flow.add(item);
+        flow.y += headerNeeded() + height;
+        headerShown = true;
+    };
+    int row = t.headerRows();
+    if (row >= t.rows()) { // a header and nothing else
+        if (flow.y > 0 && header > flow.room())
+            newPage();
+        add({nullptr, 0, 0, 0, row, row}, 0);
+    }
+    while (row < t.rows()) {
+        const qreal height = t.rowHeight(row);
+        if (header + height > flow.page.height()) {
+            if (flow.room() - headerNeeded() < flow.page.height() / 4) // too little left to begin it here
+                newPage();
+            const auto slices = t.split(row, flow.room() - headerNeeded(), flow.page.height() - header);
+            for (std::size_t k = 0; k < slices.size(); ++k) {
+                if (k > 0)
+                    newPage();
+                block.slices.push_back(slices[k]);
+                PageItem item{nullptr, 0, 0, 0, row, row};
+                item.slice = static_cast<int>(block.slices.size()) - 1;
+                add(item, slices[k].height);
+            }
+            ++row;
+            continue;
+        }
+        if (flow.y > 0 && headerNeeded() + height > flow.room()) {
+            newPage();
+            continue;
+        }
+        const int first = row;
+        const qreal room = flow.room() - headerNeeded();
+        qreal used = 0;
+        while (row < t.rows() && header + t.rowHeight(row) <= flow.page.height() &&
+               (row == first || used + t.rowHeight(row) <= room))
+            used += t.rowHeight(row++);
+        while (row < t.rows() && row - 1 > first && t.keepsWithNext(row - 1))
+            used -= t.rowHeight(--row);
+        add({nullptr, 0, 0, 0, first, row}, used);
+        if (row < t.rows() && header + t.rowHeight(row) <= flow.page.height())
+            newPage(); // (a row taller than a page may begin on this one)
+    }
+    flow.y += t.marginBottom();
+}
+
+// A plain block: on the current page when it fits, else from the top of the next; a block
+// longer than a page is shown page by page as QTextDocument cut it.
+void placePlain(Block& block, Flow& flow)
+{
+    QTextDocument& doc = *block.doc;
+    const int count = doc.pageCount();
+    block.height = doc.documentLayout()->blockBoundingRect(doc.lastBlock()).bottom();
+    if (block.breakBefore && flow.y > 0)
+        flow.newPage();
+    if (flow.y > 0)
+        flow.y += leadingMargin(doc);
+    if (count == 1) {
+        if (flow.y > 0 && block.height > flow.room())
+            flow.newPage();
+        flow.add({&block, flow.y, 0, flow.room(), 0, 0});
+        flow.y += block.height;
+        return;
+    }
+    if (flow.y > 0)
+        flow.newPage();
+    const qreal pageHeight = flow.page.height();
+    for (int p = 0; p < count; ++p) {
+        if (p > 0)
+            flow.newPage();
+        flow.add({&block, 0, p * pageHeight, pageHeight, 0, 0});
+    }
+    flow.y = block.height - (count - 1) * pageHeight;
+}
 
 LaidOutReport layOut(const RenderedReport& report, QPagedPaintDevice& device, const QSizeF& page, FontCache& fonts)
 {
@@ -335,48 +452,12 @@ LaidOutReport layOut(const RenderedReport& report, QPagedPaintDevice& device, co
     LaidOutReport out;
     out.blocks = blocksOf(html.mid(bodyStart, bodyStop - bodyStart));
     out.pages.emplace_back();
-    qreal y = 0;
-    const auto newPage = [&] {
-        out.pages.emplace_back();
-        y = 0;
-    };
+    Flow flow{out.pages, page};
     for (Block& block : out.blocks) {
         if (block.grid) {
             block.table = std::make_unique<GridTable>(block.html, styles, body);
-            GridTable& t = *block.table;
-            t.layout(page.width(), fonts);
-            if (t.breakBefore() && y > 0)
-                newPage();
-            if (y > 0)
-                y += t.marginTop();
-            const bool repeat = t.headerRows() > 0;
-            const qreal header = t.headerHeight();
-            int row = t.headerRows();
-            if (row >= t.rows()) { // a header and nothing else
-                if (y > 0 && y + header > page.height())
-                    newPage();
-                out.pages.back().push_back({&block, y, 0, 0, row, row, repeat});
-                y += header;
-            }
-            while (row < t.rows()) {
-                const qreal room = page.height() - y;
-                if (y > 0 && (repeat ? header : 0) + t.rowHeight(row) > room) {
-                    newPage();
-                    continue;
-                }
-                const int first = row;
-                qreal used = repeat ? header : 0;
-                while (row < t.rows() && (row == first || used + t.rowHeight(row) <= room))
-                    used += t.rowHeight(row++);
-                // a row that keeps with the next one (a group's heading) does not end the page
-                while (row < t.rows() && row - 1 > first && t.keepsWithNext(row - 1))
-                    used -= t.rowHeight(--row);
-                out.pages.back().push_back({&block, y, 0, 0, first, row, repeat});
-                y += used;
-                if (row < t.rows())
-                    newPage();
-            }
-            y += t.marginBottom();
+            block.table->layout(page.width(), fonts);
+            placeGrid(block, flow);
             continue;
         }
         block.doc = std::make_unique<QTextDocument>();
@@ -386,27 +467,7 @@ LaidOutReport layOut(const RenderedReport& report, QPagedPaintDevice& device, co
         doc.setDocumentMargin(0);
         doc.setPageSize(page);
         doc.setHtml(head + block.html + QStringLiteral("</body></html>"));
-        const int count = doc.pageCount();
-        block.height = doc.documentLayout()->blockBoundingRect(doc.lastBlock()).bottom();
-        if (block.breakBefore && y > 0)
-            newPage();
-        if (y > 0)
-            y += leadingMargin(doc);
-        if (count == 1) {
-            if (y > 0 && y + block.height > page.height())
-                newPage();
-            out.pages.back().push_back({&block, y, 0, page.height() - y, 0, 0, false});
-            y += block.height;
-            continue;
-        }
-        if (y > 0)
-            newPage();
-        for (int p = 0; p < count; ++p) {
-            if (p > 0)
-                newPage();
-            out.pages.back().push_back({&block, 0, p * page.height(), page.height(), 0, 0, false});
-        }
-        y = block.height - (count - 1) * page.height();
+        placePlain(block, flow);
     }
     if (out.pages.size() > 1 && out.pages.back().empty())
         out.pages.pop_back();
@@ -418,7 +479,9 @@ void paintPage(QPainter& painter, const Page& items, const QSizeF& page)
     PageCanvas canvas;
     for (const PageItem& item : items) {
         if (item.block->table) {
-            item.block->table->paint(canvas, item.y, item.first, item.last, item.withHeader);
+            const Block& b = *item.block;
+            b.table->paint(canvas, item.y, item.first, item.last, item.withHeader,
+                           item.slice >= 0 ? &b.slices[static_cast<std::size_t>(item.slice)] : nullptr);
             continue;
         }
         painter.save();

@@ -295,6 +295,38 @@ TEST(GridPages, AGroupHeadingNeverEndsAPage)
         EXPECT_EQ(firstRowPage[g], p) << "group " << g << " is parted from its heading";
 }
 
+TEST(GridPages, ARowTallerThanAPageGoesOnOverThePagesWithoutLosingALine)
+{
+    Scratch scratch;
+    QString lines;
+    for (int i = 1; i <= 250; ++i)
+        lines += QStringLiteral("działka %1<br>").arg(i);
+    const QString body = QStringLiteral("<table class=\"grid\" width=\"100%\"><thead><tr><th>Działki ewidencyjne</th>"
+                                        "<th>Uwagi</th></tr></thead>"
+                                        "<tr><td>przed</td><td>a</td></tr>"
+                                        "<tr><td>") + lines + QStringLiteral("</td><td>krótka uwaga</td></tr>"
+                                        "<tr><td>po wierszu</td><td>b</td></tr></table>");
+    const fs::path pdf = scratch.file("dlugi.pdf");
+    writePdf({document(body, kStyle)}, QString::fromStdString(pdf.string()));
+    const int pages = pageCount(pdf);
+    ASSERT_GE(pages, 3);
+    std::vector<int> seen;
+    static const QRegularExpression lineRe(QStringLiteral("działka (\\d+)"));
+    for (int p = 1; p <= pages; ++p) {
+        const QString text = QString::fromStdString(pdfText(pdf, p));
+        EXPECT_TRUE(text.contains(QStringLiteral("Działki ewidencyjne"))) << "page " << p << " lacks the header";
+        for (auto it = lineRe.globalMatch(text); it.hasNext();)
+            seen.push_back(it.next().captured(1).toInt());
+    }
+    ASSERT_EQ(seen.size(), 250u);
+    for (int i = 0; i < 250; ++i)
+        EXPECT_EQ(seen[static_cast<std::size_t>(i)], i + 1);
+    const std::string all = pdfText(pdf);
+    EXPECT_LT(all.find("przed"), all.find("działka 1"));
+    EXPECT_TRUE(has(pdfText(pdf, pages), "po wierszu"));
+    EXPECT_TRUE(has(all, "krótka uwaga"));
+}
+
 TEST(GridPages, APageBreakStartsOnePageAndTheTextAfterATableIsBelowIt)
 {
     Scratch scratch;
