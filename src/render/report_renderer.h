@@ -1,10 +1,11 @@
 #pragma once
 
 // Turns a report's rows and its template into pages: the Mustache template filled with the rows
-// (the list frxDBDatasetReport, the first row's columns also outside it), the HTML laid out by
-// QTextDocument on A4 pages (landscape when the template asks for it), the table header rows
-// repeated on every page and "Strona X z Y" at the foot of each page; then a PDF file or any
-// paged device (the preview's printer).
+// (the list frxDBDatasetReport, the first row's columns also outside it), the HTML laid out on
+// A4 pages (landscape when the template asks for it) – the data tables (class "grid") by the
+// renderer itself (grid_table.h), everything between them by QTextDocument – the table header
+// rows repeated on every page and "Strona X z Y" at the foot of each page; then a PDF file or
+// any paged device (the preview's printer).
 
 #include "reports/report_runner.h"
 
