@@ -656,11 +656,17 @@ void addTo(PlacedLine& line, const Word& w, qsizetype from, qsizetype to)
 }
 
 // Breaks one line of a cell into lines no wider than `width` (words longer than the width are cut
-// between letters), unless `nowrap`.
+// between letters), unless `nowrap` and the line fits.
 void wrap(const Line& line, qreal width, bool nowrap, FontCache::Font& cellFont, FontCache& fonts,
           std::vector<PlacedLine>& out)
 {
     const std::vector<Word> words = wordsOf(line, fonts);
+    if (nowrap) { // kept on one line as long as it fits; text is never drawn over its neighbour
+        qreal whole = 0;
+        for (const Word& w : words)
+            whole += w.width;
+        nowrap = whole <= width + 0.01;
+    }
     PlacedLine current;
     const Word* pendingSpace = nullptr;
     const auto finish = [&] {
@@ -1029,6 +1035,33 @@ qreal GridTable::headerHeight() const
     return h;
 }
 
+namespace {
+
+// Widens the columns below their minimum with the room the others have above theirs. Returns
+// whether every minimum is met; when not, the widths change only if `partly`.
+bool giveWay(std::vector<qreal>& widths, const std::vector<qreal>& minimum, bool partly)
+{
+    qreal deficit = 0, slack = 0;
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+        deficit += std::max<qreal>(0, minimum[k] - widths[k]);
+        slack += std::max<qreal>(0, widths[k] - minimum[k]);
+    }
+    if (deficit <= 0)
+        return true;
+    if ((deficit > slack && !partly) || slack <= 0)
+        return false;
+    const qreal moved = std::min(deficit, slack);
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+        if (widths[k] < minimum[k])
+            widths[k] += (minimum[k] - widths[k]) * moved / deficit;
+        else
+            widths[k] -= (widths[k] - minimum[k]) * moved / slack;
+    }
+    return moved >= deficit;
+}
+
+} // namespace
+
 void GridTable::layout(qreal width, FontCache& fonts)
 {
     pxToDevice_ = fonts.dpi() / 96.0;
@@ -1051,7 +1084,8 @@ void GridTable::layout(qreal width, FontCache& fonts)
     const auto columns = static_cast<std::size_t>(columns_);
     std::vector<std::optional<qreal>> known(columns);
     std::vector<qreal> natural(columns, 0);
-    std::vector<qreal> minimum(columns, 0); // the longest word (the whole line when nowrap)
+    std::vector<qreal> minimum(columns, 0);   // the longest word (the whole line when nowrap)
+    std::vector<qreal> wordMinimum(columns, 0); // the longest word, nowrap or not
     for (const auto& c : cells_) {
         std::optional<qreal> w;
         if (c->widthPercent)
@@ -1076,6 +1110,8 @@ void GridTable::layout(qreal width, FontCache& fonts)
             n = std::max(n, longest + pads);
             auto& m = minimum[static_cast<std::size_t>(c->col)];
             m = std::max(m, (c->style.nowrap ? longest : longestWord) + pads);
+            auto& wm = wordMinimum[static_cast<std::size_t>(c->col)];
+            wm = std::max(wm, longestWord + pads);
         }
     }
     for (const auto& c : cells_) {
@@ -1121,21 +1157,10 @@ void GridTable::layout(qreal width, FontCache& fonts)
             }
         }
     }
-    // no column narrower than its longest word, as long as the others can give way
-    qreal deficit = 0, slack = 0;
-    for (std::size_t k = 0; k < columns; ++k) {
-        deficit += std::max<qreal>(0, minimum[k] - widths[k]);
-        slack += std::max<qreal>(0, widths[k] - minimum[k]);
-    }
-    if (deficit > 0 && slack > 0) {
-        const qreal moved = std::min(deficit, slack);
-        for (std::size_t k = 0; k < columns; ++k) {
-            if (widths[k] < minimum[k])
-                widths[k] += (minimum[k] - widths[k]) * moved / deficit;
-            else
-                widths[k] -= (widths[k] - minimum[k]) * moved / slack;
-        }
-    }
+    // no column narrower than what it holds on one line (nowrap) or its longest word, as long as
+    // the others can give way; when they cannot, nowrap cells wrap too
+    if (!giveWay(widths, minimum, false))
+        giveWay(widths, wordMinimum, true);
     columnX_.assign(columns + 1, left_);
     for (std::size_t k = 0; k < columns; ++k)
         columnX_[k + 1] = columnX_[k] + widths[k];

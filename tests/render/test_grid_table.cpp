@@ -207,6 +207,21 @@ TEST(GridLayout, LongTextWrapsAndNowrapDoesNot)
     kept.layout(400, fonts);
     EXPECT_DOUBLE_EQ(kept.rowHeight(1), one);
     EXPECT_NEAR(kept.columnEdges().back(), 400, 0.01);
+
+    // when every column holds nowrap text that cannot fit on one line, it wraps at spaces
+    // rather than run over the next column
+    QString crowded = QStringLiteral("<table class=\"grid\" width=\"100%\"><tr>");
+    for (int k = 0; k < 10; ++k)
+        crowded += QStringLiteral("<td class=\"num\" width=\"10%\">brak danych</td>");
+    GridTable full(crowded + QStringLiteral("</tr></table>"), styles, body);
+    full.layout(400, fonts);
+    EXPECT_GT(full.rowHeight(0), 1.5 * one);
+    const QRawFont& raw = fonts.get(8, false, false).raw;
+    qreal word = 0;
+    for (const QPointF& a : raw.advancesForGlyphIndexes(raw.glyphIndexesForString(QStringLiteral("danych"))))
+        word += a.x();
+    for (std::size_t k = 0; k + 1 < full.columnEdges().size(); ++k)
+        EXPECT_GE(full.columnEdges()[k + 1] - full.columnEdges()[k], word) << "column " << k;
 }
 
 TEST(GridPages, EveryRowOnceInOrderWithItsHeaderOnEveryPage)
