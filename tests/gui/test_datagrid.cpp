@@ -688,6 +688,25 @@ void DataGridTest::titleClickSorts()
     QCOMPARE(sorted.size(), 3);
     QCOMPARE(sorted.last().at(0).toString(), u"area"_s);
 
+    // The navigator's moves follow the shown order (3, 2, 1, 4) and keep the current column.
+    QVERIFY(grid.setCurrentCell(2, u"crop"_s));
+    using Move = DataGrid::Move;
+    const struct {
+        Move move;
+        qint64 lands;
+    } moves[] = {{Move::Prior, 3}, {Move::Next, 2}, {Move::Next, 1}, {Move::Last, 4}, {Move::First, 3}};
+    for (const auto& m : moves) {
+        QVERIFY(grid.moveCurrent(m.move));
+        QCOMPARE(grid.currentRowId(), std::optional<qint64>(m.lands));
+        QCOMPARE(grid.currentField(), u"crop"_s);
+    }
+    // at the first row: nowhere to go back to; the other moves are open
+    QVERIFY(!grid.canMove(Move::First) && !grid.canMove(Move::Prior));
+    QVERIFY(!grid.moveCurrent(Move::Prior));
+    QVERIFY(grid.canMove(Move::Next) && grid.canMove(Move::Last));
+    grid.moveCurrent(Move::Last);
+    QVERIFY(!grid.canMove(Move::Next) && !grid.canMove(Move::Last) && grid.canMove(Move::First));
+
     // Neither a title that is not sortable nor the shared upper cell sorts.
     click(2);
     const HeaderCell upper = header->currentLayout().cellsAt(0).first();

@@ -47,7 +47,6 @@ protected:
 
 private:
     void run(catalogues::CatalogueRecord record);
-    void move(int step);
 
     store::Database& db_;
     catalogues::Catalogue catalogue_;

@@ -35,8 +35,10 @@ ContractsPage::ContractsPage(store::Database& db, FarmScope& scope, QWidget* par
     const struct {
         const char* text;
         const char* hint;
-        int step;
-    } nav[] = {{"|◀", "Pierwszy", -2}, {"◀", "Poprzedni", -1}, {"▶", "Następny", 1}, {"▶|", "Ostatni", 2},
+        int step; // 1: a move, 0: not used here, 3: refresh, 4: edit
+        DataGrid::Move move = DataGrid::Move::First;
+    } nav[] = {{"|◀", "Pierwszy", 1, DataGrid::Move::First}, {"◀", "Poprzedni", 1, DataGrid::Move::Prior},
+               {"▶", "Następny", 1, DataGrid::Move::Next},   {"▶|", "Ostatni", 1, DataGrid::Move::Last},
                {"✔", "Zatwierdź", 0},  {"✖", "Anuluj", 0},    {"↻", "Odśwież", 3}};
     for (const auto& n : nav) {
         auto* a = new QAction(qs(n.text), this);
@@ -49,7 +51,7 @@ ContractsPage::ContractsPage(store::Database& db, FarmScope& scope, QWidget* par
         else if (n.step == 3)
             connect(a, &QAction::triggered, this, [this] { reload(); });
         else
-            connect(a, &QAction::triggered, this, [this, step = n.step] { move(step); });
+            connect(a, &QAction::triggered, this, [this, move = n.move] { grid_->moveCurrent(move); });
     }
 
     grid_ = new DataGrid(this);
@@ -104,22 +106,6 @@ void ContractsPage::reload()
     add_->setEnabled(scope_.valid());
     delete_->setEnabled(scope_.valid() && !list.empty());
     print_->setEnabled(scope_.valid());
-}
-
-void ContractsPage::move(int step)
-{
-    const auto ids = grid_->shownRowIds();
-    if (ids.isEmpty())
-        return;
-    const auto current = grid_->currentRowId();
-    int i = current ? static_cast<int>(ids.indexOf(*current)) : 0;
-    if (step == -2)
-        i = 0;
-    else if (step == 2)
-        i = static_cast<int>(ids.size()) - 1;
-    else
-        i = std::clamp(i + step, 0, static_cast<int>(ids.size()) - 1);
-    grid_->setCurrentRowId(ids[i]);
 }
 
 void ContractsPage::run(contracts::ContractSession session)

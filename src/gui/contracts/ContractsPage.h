@@ -48,7 +48,6 @@ signals:
 
 private:
     void run(contracts::ContractSession session);
-    void move(int step); // the navigator: -2 first, -1 prior, 1 next, 2 last
 
     store::Database& db_;
     FarmScope& scope_;

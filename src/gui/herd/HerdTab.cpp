@@ -68,14 +68,8 @@ void HerdTab::buildToolBar()
     nav_.post = navAction(QStyle::SP_DialogApplyButton, "Zatwierdź zmiany wiersza");
     nav_.cancel = navAction(QStyle::SP_DialogCancelButton, "Anuluj zmiany wiersza");
     nav_.refresh = navAction(QStyle::SP_BrowserReload, "Odśwież dane");
-    connect(nav_.first, &QAction::triggered, this, [this] { moveTo(0); });
-    connect(nav_.prior, &QAction::triggered, this, [this] {
-        moveTo(int(grid_->shownRowIds().indexOf(grid_->currentRowId().value_or(0))) - 1);
-    });
-    connect(nav_.next, &QAction::triggered, this, [this] {
-        moveTo(int(grid_->shownRowIds().indexOf(grid_->currentRowId().value_or(0))) + 1);
-    });
-    connect(nav_.last, &QAction::triggered, this, [this] { moveTo(int(grid_->shownRowIds().size()) - 1); });
+    for (const auto& [action, move] : nav_.moves())
+        connect(action, &QAction::triggered, this, [this, move = move] { grid_->moveCurrent(move); });
     connect(nav_.edit, &QAction::triggered, this, [this] {
         if (const auto id = grid_->currentRowId()) {
             rows_.edit(*id);
@@ -230,21 +224,9 @@ void HerdTab::updateActions()
     copy_->setEnabled(scoped);
     import_->setEnabled(scoped);
     delete_->setEnabled(current.has_value());
-    const QList<qint64> shown = grid_->shownRowIds();
-    const qsizetype at = current ? shown.indexOf(*current) : -1;
-    nav_.first->setEnabled(at > 0);
-    nav_.prior->setEnabled(at > 0);
-    nav_.next->setEnabled(at >= 0 && at + 1 < shown.size());
-    nav_.last->setEnabled(at >= 0 && at + 1 < shown.size());
+    for (const auto& [action, move] : nav_.moves())
+        action->setEnabled(grid_->canMove(move));
     nav_.refresh->setEnabled(scoped);
-}
-
-void HerdTab::moveTo(int shownIndex)
-{
-    const QList<qint64> shown = grid_->shownRowIds();
-    if (shownIndex < 0 || shownIndex >= shown.size())
-        return;
-    grid_->setCurrentCell(shown[shownIndex], grid_->currentField());
 }
 
 void HerdTab::onCurrentRowChanged(qint64 id)

@@ -8,6 +8,7 @@
 
 #include "common/FlowToolBar.h"
 #include "herd/HerdGrid.h"
+#include "widgets/DataGrid.h"
 #include "store/database.h"
 
 #include <QWidget>
@@ -21,7 +22,6 @@ class QPushButton;
 
 namespace zentrix::gui {
 
-class DataGrid;
 class FarmScope;
 
 class HerdTab : public QWidget {
@@ -57,11 +57,7 @@ public:
     QPushButton* fillCoefficientsButton() const { return fillCoefficients_; }
 
     // The record navigator.
-    struct Navigator {
-        QAction* first = nullptr;
-        QAction* prior = nullptr;
-        QAction* next = nullptr;
-        QAction* last = nullptr;
+    struct Navigator : GridMoveActions {
         QAction* edit = nullptr;
         QAction* post = nullptr;
         QAction* cancel = nullptr;
@@ -91,7 +87,6 @@ private:
     void reload();
     void refreshRow(qint64 id);
     void updateActions();
-    void moveTo(int shownIndex);
     void onScopeChanged();
     void onCurrentRowChanged(qint64 id);
     void onCellEdited(qint64 id, const QString& field, const QVariant& value);

@@ -91,13 +91,8 @@ void PlanTab::buildToolBar()
     // Parcels are edited in the parcel window only: the grid never holds unsaved edits.
     nav_.post->setEnabled(false);
     nav_.cancel->setEnabled(false);
-    auto current = [this] {
-        return int(grid_->shownRowIds().indexOf(grid_->currentRowId().value_or(0)));
-    };
-    connect(nav_.first, &QAction::triggered, this, [this] { moveTo(0); });
-    connect(nav_.prior, &QAction::triggered, this, [this, current] { moveTo(current() - 1); });
-    connect(nav_.next, &QAction::triggered, this, [this, current] { moveTo(current() + 1); });
-    connect(nav_.last, &QAction::triggered, this, [this] { moveTo(int(grid_->shownRowIds().size()) - 1); });
+    for (const auto& [action, move] : nav_.moves())
+        connect(action, &QAction::triggered, this, [this, move = move] { grid_->moveCurrent(move); });
     connect(nav_.refresh, &QAction::triggered, this, [this] { reload(); });
     bar_->addSeparator();
 
@@ -197,21 +192,9 @@ void PlanTab::updateActions()
     deleteMenuAction_->setEnabled(scoped);
     deleteCurrent_->setEnabled(current.has_value());
     deleteAll_->setEnabled(!parcels_.empty());
-    const QList<qint64> shown = grid_->shownRowIds();
-    const qsizetype at = current ? shown.indexOf(*current) : -1;
-    nav_.first->setEnabled(at > 0);
-    nav_.prior->setEnabled(at > 0);
-    nav_.next->setEnabled(at >= 0 && at + 1 < shown.size());
-    nav_.last->setEnabled(at >= 0 && at + 1 < shown.size());
+    for (const auto& [action, move] : nav_.moves())
+        action->setEnabled(grid_->canMove(move));
     nav_.refresh->setEnabled(scoped);
-}
-
-void PlanTab::moveTo(int shownIndex)
-{
-    const QList<qint64> shown = grid_->shownRowIds();
-    if (shownIndex >= 0 && shownIndex < shown.size())
-        grid_->setCurrentRowId(shown[shownIndex]);
-    updateActions();
 }
 
 void PlanTab::addParcel()

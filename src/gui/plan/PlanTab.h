@@ -7,6 +7,7 @@
 
 #include "plan/parcels.h"
 #include "store/database.h"
+#include "widgets/DataGrid.h"
 
 #include <QWidget>
 
@@ -19,7 +20,6 @@ namespace zentrix::gui {
 
 class FlowToolBar;
 
-class DataGrid;
 class FarmScope;
 
 class PlanTab : public QWidget {
@@ -45,11 +45,7 @@ public:
     void importParcels();
     void groupUpdate();
 
-    struct Navigator {
-        QAction* first = nullptr;
-        QAction* prior = nullptr;
-        QAction* next = nullptr;
-        QAction* last = nullptr;
+    struct Navigator : GridMoveActions {
         QAction* post = nullptr;
         QAction* cancel = nullptr;
         QAction* refresh = nullptr;
@@ -74,7 +70,6 @@ signals:
 private:
     void buildToolBar();
     void updateActions();
-    void moveTo(int shownIndex);
 
     store::Database& db_;
     FarmScope& scope_;

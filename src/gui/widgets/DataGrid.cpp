@@ -266,6 +266,38 @@ QString DataGrid::currentField() const
     return current.isValid() ? current.data(FieldRole).toString() : QString();
 }
 
+namespace {
+
+// The shown row a navigator move leads to from `at` (-1: none current), or -1.
+int moveTarget(DataGrid::Move move, int at, int count)
+{
+    int target = -1;
+    switch (move) {
+    case DataGrid::Move::First: target = 0; break;
+    case DataGrid::Move::Prior: target = at < 0 ? 0 : at - 1; break;
+    case DataGrid::Move::Next: target = at < 0 ? 0 : at + 1; break;
+    case DataGrid::Move::Last: target = count - 1; break;
+    }
+    return target >= 0 && target < count ? target : -1;
+}
+
+} // namespace
+
+bool DataGrid::moveCurrent(Move move)
+{
+    const int target = moveTarget(move, m_view->currentIndex().row(), m_proxy->rowCount());
+    if (target < 0)
+        return false;
+    return setCurrentCell(m_proxy->index(target, 0).data(RowIdRole).toLongLong(), currentField());
+}
+
+bool DataGrid::canMove(Move move) const
+{
+    const int at = m_view->currentIndex().row();
+    const int target = moveTarget(move, at, m_proxy->rowCount());
+    return at >= 0 && target >= 0 && target != at;
+}
+
 bool DataGrid::setCurrentCell(qint64 id, const QString& field)
 {
     int column = field.isEmpty() ? -1 : m_model->columnOf(field);

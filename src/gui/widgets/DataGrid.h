@@ -16,8 +16,11 @@
 #include <QSet>
 #include <QWidget>
 
+#include <array>
 #include <optional>
+#include <utility>
 
+class QAction;
 class QLineEdit;
 class QSettings;
 
@@ -68,6 +71,12 @@ public:
     bool setCurrentRowId(qint64 id); // false when the row is not shown
     QString currentField() const;
     bool setCurrentCell(qint64 id, const QString& field);
+    // The record navigator: makes the first, previous, next or last shown row current, in the
+    // current column. Returns false when there is no such row.
+    enum class Move { First, Prior, Next, Last };
+    bool moveCurrent(Move move);
+    // Whether moveCurrent(move) would reach another row (for enabling the navigator's buttons).
+    bool canMove(Move move) const;
     QList<qint64> selectedRowIds() const;
 
     // --- Cells ---------------------------------------------------------------------------
@@ -179,6 +188,21 @@ private:
     bool m_syncing = false;
     bool m_closing = false;
     std::optional<qint64> m_currentId;
+};
+
+// The four move buttons of a record navigator, each with the grid move it makes.
+struct GridMoveActions {
+    QAction* first = nullptr;
+    QAction* prior = nullptr;
+    QAction* next = nullptr;
+    QAction* last = nullptr;
+    std::array<std::pair<QAction*, DataGrid::Move>, 4> moves() const
+    {
+        return {{{first, DataGrid::Move::First},
+                 {prior, DataGrid::Move::Prior},
+                 {next, DataGrid::Move::Next},
+                 {last, DataGrid::Move::Last}}};
+    }
 };
 
 } // namespace zentrix::gui
