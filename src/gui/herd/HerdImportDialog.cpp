@@ -1,6 +1,7 @@
 #include "herd/HerdImportDialog.h"
 
 #include "app/clients.h"
+#include "common/ImportRows.h"
 #include "common/Questions.h"
 #include "common/Text.h"
 #include "herd/herd_messages.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,25 +50,17 @@ void HerdImportDialog::build()
     setWindowTitle(qs(herd::kHerdImportCaption));
     resize(1180, 620);
 
-    file_ = new QLineEdit(this);
-    file_->setPlaceholderText(QStringLiteral("Wybierz plik do przesłania"));
-    choose_ = new QPushButton(QStringLiteral("Wybierz plik"), this);
-    auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(file_, 1);
-    fileRow->addWidget(choose_);
+    const FileRow fileRow = makeFileRow(this, QStringLiteral("Wybierz plik do przesłania"), QStringLiteral("csv (*.csv)"),
+                                        [this](const QString& path) { setFile(path); });
+    file_ = fileRow.edit;
+    choose_ = fileRow.choose;
 
     load_ = new QPushButton(QStringLiteral("Załaduj dane z pliku "), this);
     load_->setEnabled(false);
 
-    numberCaption_ = new QLabel(qs(herd::kFarmNumberLabel), this);
-    number_ = new QLabel(this);
-    number_->setObjectName(QStringLiteral("farmNumber"));
-    numberCaption_->hide();
-    number_->hide();
-    auto* numberRow = new QHBoxLayout;
-    numberRow->addWidget(numberCaption_);
-    numberRow->addWidget(number_);
-    numberRow->addStretch();
+    const FarmNumberRow numberRow = makeFarmNumberRow(this, qs(herd::kFarmNumberLabel), true);
+    numberCaption_ = numberRow.caption;
+    number_ = numberRow.number;
 
     auto* periodCaption = new QLabel(QStringLiteral(" Początek okresu obliczeniowego dla \u043Ebrotu stada z  "), this);
     july_ = new QRadioButton(QStringLiteral("lipca"), this);
@@ -129,9 +121,9 @@ void HerdImportDialog::build()
     import_->setEnabled(false);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fileRow);
+    layout->addLayout(fileRow.layout);
     layout->addWidget(load_, 0, Qt::AlignLeft);
-    layout->addLayout(numberRow);
+    layout->addLayout(numberRow.layout);
     layout->addLayout(periodRow);
     layout->addWidget(period_);
     layout->addWidget(progress_);
@@ -139,7 +131,6 @@ void HerdImportDialog::build()
     layout->addWidget(grid_, 1);
     layout->addWidget(import_, 0, Qt::AlignRight);
 
-    connect(choose_, &QPushButton::clicked, this, [this] { chooseFile(); });
     // A path typed or pasted serves as well as one chosen.
     connect(file_, &QLineEdit::textEdited, this, [this](const QString& t) { load_->setEnabled(!t.trimmed().isEmpty()); });
     connect(load_, &QPushButton::clicked, this, [this] { load(); });
@@ -148,14 +139,6 @@ void HerdImportDialog::build()
         if (checked)
             onPeriodChanged();
     });
-}
-
-void HerdImportDialog::chooseFile()
-{
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Wybierz plik"), QString(),
-                                                      QStringLiteral("csv (*.csv)"));
-    if (!path.isEmpty())
-        setFile(path);
 }
 
 void HerdImportDialog::setFile(const QString& path)

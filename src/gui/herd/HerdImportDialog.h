@@ -61,7 +61,6 @@ signals:
 
 private:
     void build();
-    void chooseFile();
     void onPeriodChanged();
     void showSummary(const std::vector<herd::ClassSummaryRow>& rows);
     void showLines(const QString& title, const std::vector<herd::LineProblem>& lines);

@@ -1,10 +1,10 @@
 #include "plan/ParcelImportDialog.h"
 
+#include "common/ImportRows.h"
 #include "common/Questions.h"
 #include "common/Text.h"
 #include "plan/plan_import.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,22 +25,14 @@ void ParcelImportDialog::build()
     setWindowTitle(qs(plan::kParcelImportCaption));
     resize(900, 560);
 
-    file_ = new QLineEdit(this);
-    file_->setPlaceholderText(qs(plan::kImportFileHint));
-    choose_ = new QPushButton(QStringLiteral("Wybierz plik"), this);
-    auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(file_, 1);
-    fileRow->addWidget(choose_);
+    const FileRow fileRow = makeFileRow(this, qs(plan::kImportFileHint), QStringLiteral("csv (*.csv);;txt (*.txt)"),
+                                        [this](const QString& path) { setFile(path); });
+    file_ = fileRow.edit;
+    choose_ = fileRow.choose;
 
-    numberCaption_ = new QLabel(qs(plan::kImportFarmNumberLabel), this);
-    number_ = new QLabel(this);
-    number_->setObjectName(QStringLiteral("farmNumber"));
-    numberCaption_->hide();
-    number_->hide();
-    auto* numberRow = new QHBoxLayout;
-    numberRow->addWidget(numberCaption_);
-    numberRow->addWidget(number_);
-    numberRow->addStretch();
+    const FarmNumberRow numberRow = makeFarmNumberRow(this, qs(plan::kImportFarmNumberLabel), true);
+    numberCaption_ = numberRow.caption;
+    number_ = numberRow.number;
 
     load_ = new QPushButton(QStringLiteral("Załaduj dane z pliku "), this);
     load_->setEnabled(false);
@@ -51,26 +43,16 @@ void ParcelImportDialog::build()
     import_->setEnabled(false);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fileRow);
-    layout->addLayout(numberRow);
+    layout->addLayout(fileRow.layout);
+    layout->addLayout(numberRow.layout);
     layout->addWidget(load_, 0, Qt::AlignLeft);
     layout->addWidget(memo_, 1);
     layout->addWidget(import_, 0, Qt::AlignRight);
 
-    connect(choose_, &QPushButton::clicked, this, [this] { chooseFile(); });
     // A path typed or pasted serves as well as one chosen.
     connect(file_, &QLineEdit::textEdited, this, [this](const QString& t) { load_->setEnabled(!t.trimmed().isEmpty()); });
     connect(load_, &QPushButton::clicked, this, [this] { load(); });
     connect(import_, &QPushButton::clicked, this, [this] { importToDatabase(); });
-}
-
-void ParcelImportDialog::chooseFile()
-{
-    memo_->clear();
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Wybierz plik"), QString(),
-                                                      QStringLiteral("csv (*.csv);;txt (*.txt)"));
-    if (!path.isEmpty())
-        setFile(path);
 }
 
 void ParcelImportDialog::setFile(const QString& path)

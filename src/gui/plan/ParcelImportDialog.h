@@ -46,7 +46,6 @@ signals:
 
 private:
     void build();
-    void chooseFile();
 
     store::Database& db_;
     app::FarmYear farmYear_;

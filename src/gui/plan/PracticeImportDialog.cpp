@@ -1,5 +1,6 @@
 #include "plan/PracticeImportDialog.h"
 
+#include "common/ImportRows.h"
 #include "common/Questions.h"
 #include "common/Text.h"
 #include "widgets/DataGrid.h"
@@ -8,7 +9,6 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -50,20 +50,13 @@ void PracticeImportDialog::build()
     setWindowTitle(qs(plan::kPracticeImportCaption));
     resize(1100, 640);
 
-    file_ = new QLineEdit(this);
-    file_->setPlaceholderText(qs(plan::kImportFileHint));
-    choose_ = new QPushButton(QStringLiteral("Wybierz plik"), this);
-    auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(file_, 1);
-    fileRow->addWidget(choose_);
+    const FileRow fileRow = makeFileRow(this, qs(plan::kImportFileHint), QStringLiteral("csv (prak*.csv)"),
+                                        [this](const QString& path) { setFile(path); });
+    file_ = fileRow.edit;
+    choose_ = fileRow.choose;
 
-    auto* numberCaption = new QLabel(qs(plan::kImportFarmNumberLabel), this);
-    number_ = new QLabel(this);
-    number_->setObjectName(QStringLiteral("farmNumber"));
-    auto* numberRow = new QHBoxLayout;
-    numberRow->addWidget(numberCaption);
-    numberRow->addWidget(number_);
-    numberRow->addStretch();
+    const FarmNumberRow numberRow = makeFarmNumberRow(this, qs(plan::kImportFarmNumberLabel), false);
+    number_ = numberRow.number;
     period_ = new QLabel(qs(plan::practicePeriodText(db_, farmYear_)), this);
     period_->setObjectName(QStringLiteral("period"));
 
@@ -149,8 +142,8 @@ void PracticeImportDialog::build()
     notes_->hide();
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fileRow);
-    layout->addLayout(numberRow);
+    layout->addLayout(fileRow.layout);
+    layout->addLayout(numberRow.layout);
     layout->addWidget(period_);
     layout->addWidget(kindBox, 0, Qt::AlignLeft);
     layout->addWidget(hint);
@@ -159,7 +152,6 @@ void PracticeImportDialog::build()
     layout->addLayout(editRow);
     layout->addWidget(store_, 0, Qt::AlignRight);
 
-    connect(choose_, &QPushButton::clicked, this, [this] { chooseFile(); });
     connect(file_, &QLineEdit::returnPressed, this, [this] { setFile(file_->text()); });
     connect(kinds, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool checked) {
         if (checked)
@@ -171,15 +163,6 @@ void PracticeImportDialog::build()
     connect(assign_, &QPushButton::clicked, this, [this] { assignSelected(); });
     connect(remove_, &QPushButton::clicked, this, [this] { removeSelected(); });
     connect(store_, &QPushButton::clicked, this, [this] { storeRows(); });
-}
-
-void PracticeImportDialog::chooseFile()
-{
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Wybierz plik"), QString(),
-                                                      QStringLiteral("csv (prak*.csv)"));
-    // A cancelled dialog changes nothing.
-    if (!path.isEmpty())
-        setFile(path);
 }
 
 bool PracticeImportDialog::setFile(const QString& path)

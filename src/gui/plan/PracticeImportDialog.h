@@ -68,7 +68,6 @@ signals:
 
 private:
     void build();
-    void chooseFile();
     void onKindChanged();
     void showRows();
     void showNotes(const std::vector<plan::ImportLineProblem>& leftOut);
