@@ -18,15 +18,6 @@ namespace {
 
 using util::lineText;
 
-std::string trim(std::string_view s)
-{
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos)
-        return {};
-    const auto e = s.find_last_not_of(" \t");
-    return std::string(s.substr(b, e - b + 1));
-}
-
 bool number(std::string_view t, int& out)
 {
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
@@ -52,7 +43,7 @@ long dayNumber(const util::Date& d)
 
 bool isCattle(std::string_view species)
 {
-    return app::toUpperPolish(trim(species)) == "BYDŁO";
+    return app::toUpperPolish(util::trimmedCopy(species)) == "BYDŁO";
 }
 
 // The class chains and the upper age bounds (days) of their classes.
@@ -130,7 +121,7 @@ HerdFile readHerdFile(const std::filesystem::path& path)
 
 bool isDairyBreed(std::string_view breed)
 {
-    const std::string b = app::toUpperPolish(trim(breed));
+    const std::string b = app::toUpperPolish(util::trimmedCopy(breed));
     return b == "HO" || b == "ZR" || b == "ZB" || b == "IN" || b == "NR";
 }
 
@@ -171,7 +162,7 @@ Classification classifyAnimals(const std::vector<AnimalLine>& animals, const app
             continue;
         const auto cameIn = parseFileDate(a.cameIn);
         const auto born = parseFileDate(a.born);
-        const bool hasLeft = !trim(a.left).empty();
+        const bool hasLeft = !util::trimmedCopy(a.left).empty();
         const auto left = hasLeft ? parseFileDate(a.left) : std::nullopt;
         std::string bad;
         auto badDate = [&](const char* label, const std::string& text) {
@@ -208,7 +199,7 @@ Classification classifyAnimals(const std::vector<AnimalLine>& animals, const app
             else if (!before && w > E)
                 stay = E - p;
         }
-        const std::string sex = trim(a.sex);
+        const std::string sex = util::trimmedCopy(a.sex);
         if (stay < 0 || sex.empty() || days < 0 || p > E)
             continue;
 
@@ -216,7 +207,7 @@ Classification classifyAnimals(const std::vector<AnimalLine>& animals, const app
         const bool male = sex == "XY";
         const long ageAtEnd = days + stay;
         if (!female && !male && ageAtEnd > kBounds[0]) {
-            out.leftOut.push_back({a.line, lineText(a.line, "zwierzę " + trim(a.ident) + " ma płeć \"" + sex +
+            out.leftOut.push_back({a.line, lineText(a.line, "zwierzę " + util::trimmedCopy(a.ident) + " ma płeć \"" + sex +
                                                                "\" (ani XX, ani XY) i ponad 182 dni; pominięte")});
             continue;
         }
@@ -452,7 +443,7 @@ std::function<ClassInfo(int)> classInfoFrom(Database& db)
 
 std::string farmNumber(Database& db, const app::FarmYear& fy)
 {
-    return trim(db.scalar<std::string>("SELECT code_firm FROM t_info WHERE id = ?1", fy.clientId).value_or(""));
+    return util::trimmedCopy(db.scalar<std::string>("SELECT code_firm FROM t_info WHERE id = ?1", fy.clientId).value_or(""));
 }
 
 // The keeper number of the last animal of the work table (the animal of its last row).
@@ -524,7 +515,7 @@ LoadResult loadHerdFile(Database& db, const app::FarmYear& fy, const std::filesy
     result.animals = c.animals;
     result.keeper = c.keeper.value_or("");
     result.leftOut = std::move(c.leftOut);
-    result.otherFarm = !c.keeper || trim(*c.keeper) != farmNumber(db, fy);
+    result.otherFarm = !c.keeper || util::trimmedCopy(*c.keeper) != farmNumber(db, fy);
     if (!result.otherFarm)
         result.summary = summarize(c.rows, birthDatesOf(read.animals), period, classInfoFrom(db));
     return result;
@@ -557,7 +548,7 @@ bool farmHasHerdRows(Database& db, const app::FarmYear& fy)
 ImportResult importHerd(Database& db, const app::FarmYear& fy, int pOs, bool replaceConfirmed)
 {
     const auto keeper = loadedKeeper(db, fy);
-    if (!keeper || trim(*keeper) != farmNumber(db, fy))
+    if (!keeper || util::trimmedCopy(*keeper) != farmNumber(db, fy))
         throw HerdImportError(std::string(kOtherFarmText));
     const auto summary = classSummary(db, fy, pOs);
     ImportResult result;

@@ -21,14 +21,6 @@ namespace {
 
 using util::lineText;
 
-std::string trim(std::string_view s)
-{
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos)
-        return {};
-    return std::string(s.substr(b, s.find_last_not_of(" \t") - b + 1));
-}
-
 ImportLineProblem fewFields(int line, std::size_t have, int need, bool header)
 {
     return {line, lineText(line, std::string(header ? "za mało pól w nagłówku (" : "za mało pól (") +
@@ -119,7 +111,7 @@ bool isClientFarmNumber(store::Database& db, const app::FarmYear& farmYear, std:
     const auto code = db.scalar<std::string>("SELECT coalesce(code_firm, '') FROM t_info WHERE id = ?1",
                                              farmYear.clientId);
     // A name too short to carry a number matches no farm, not even one without a number.
-    return code && !number.empty() && trim(*code) == number;
+    return code && !number.empty() && util::trimmedCopy(*code) == number;
 }
 
 // ---- Parcel file ---------------------------------------------------------------------------------
@@ -139,7 +131,7 @@ ParcelFile readParcelRecords(const util::CsvReader& reader)
         const auto& f = r.fields;
         CadastralLine l{r.line, f[0], f[2], f[3], f[10], f[11], f[12]};
         std::string bad;
-        if (trim(l.designation).empty())
+        if (util::trimmedCopy(l.designation).empty())
             bad = "brak oznaczenia działki rolnej";
         bool ok = true;
         const auto area = areaOf(l.area, ok);
@@ -339,7 +331,7 @@ PracticeFile readPracticeRecords(const util::CsvReader& reader)
         row.id = r.line;
         row.nDz = f[3];
         row.cult = f[14];
-        const std::string kindText = trim(f[12]);
+        const std::string kindText = util::trimmedCopy(f[12]);
         const bool second = kindText == "2";
         const std::string& dateText = second ? f[13] : f[10];
         row.typeNaw = second ? "E_OPN" : "E_OBR";

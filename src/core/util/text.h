@@ -17,6 +17,12 @@ inline std::string_view trimmed(std::string_view t)
     return t;
 }
 
+// The same, as a string of its own.
+inline std::string trimmedCopy(std::string_view t)
+{
+    return std::string(trimmed(t));
+}
+
 // A name or a value as messages quote it: "text".
 inline std::string inQuotes(std::string_view text)
 {
