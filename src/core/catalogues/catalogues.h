@@ -7,6 +7,7 @@
 // messages derive. A value typed by the user is parsed and checked here; a row is edited through
 // a CatalogueRecord (the one edit buffer of the dialog and the command line).
 
+#include "util/field_error.h"
 #include "app/clients.h"
 #include "store/database.h"
 
@@ -24,19 +25,11 @@ inline constexpr std::string_view kSaveQuestion = "Czy chcesz zapisać wprowadzo
 
 // A value the catalogue rules refuse; the text is the Polish message naming the field by its
 // label. `column` is the column behind the field (for the command line; empty when none).
-class CatalogueError : public std::runtime_error {
-public:
-    enum class Kind { UnknownField, NotANumber, OutOfRange, UnknownChoice, NotAllowed, UnknownRow, EmptyName };
-    CatalogueError(Kind kind, std::string column, std::string message)
-        : std::runtime_error(std::move(message)), kind_(kind), column_(std::move(column))
-    {
-    }
-    Kind kind() const noexcept { return kind_; }
-    const std::string& column() const noexcept { return column_; }
+enum class CatalogueErrorKind { UnknownField, NotANumber, OutOfRange, UnknownChoice, NotAllowed, UnknownRow, EmptyName };
 
-private:
-    Kind kind_;
-    std::string column_;
+class CatalogueError : public util::FieldError<CatalogueErrorKind> {
+public:
+    using FieldError::FieldError;
 };
 
 enum class Catalogue { Natural, Mineral };

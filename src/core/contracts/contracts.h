@@ -10,6 +10,7 @@
 // the real key, close() deletes the lines of a contract that was never saved. After each action
 // every natural fertilizer of the farm-year is recalculated, and each action is all or nothing.
 
+#include "util/field_error.h"
 #include "app/context.h"
 #include "store/database.h"
 
@@ -27,31 +28,23 @@ inline constexpr std::string_view kDeleteQuestion = "Czy na pewno chcesz usunÄ…Ä
 
 // A value the contract rules refuse; the text is the Polish message naming the field by its label.
 // `column` is the column behind the field (for the command line; empty when none).
-class ContractError : public std::runtime_error {
-public:
-    enum class Kind {
-        UnknownField,
-        NotANumber,
-        NotADate,
-        OutOfRange,
-        NoBalance,       // the fertilizer has nothing left to pass on
-        AboveBalance,    // more than is left
-        UnknownFertilizer,
-        UnknownContract,
-        UnknownLine,
-        MissingFertilizer, // a line without its fertilizer
-        NotAllowed,
-    };
-    ContractError(Kind kind, std::string column, std::string message)
-        : std::runtime_error(std::move(message)), kind_(kind), column_(std::move(column))
-    {
-    }
-    Kind kind() const noexcept { return kind_; }
-    const std::string& column() const noexcept { return column_; }
+enum class ContractErrorKind {
+    UnknownField,
+    NotANumber,
+    NotADate,
+    OutOfRange,
+    NoBalance,       // the fertilizer has nothing left to pass on
+    AboveBalance,    // more than is left
+    UnknownFertilizer,
+    UnknownContract,
+    UnknownLine,
+    MissingFertilizer, // a line without its fertilizer
+    NotAllowed,
+};
 
-private:
-    Kind kind_;
-    std::string column_;
+class ContractError : public util::FieldError<ContractErrorKind> {
+public:
+    using FieldError::FieldError;
 };
 
 // The header fields typed by the user: column, Polish label, and whether typed letters become

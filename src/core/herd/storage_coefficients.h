@@ -6,6 +6,7 @@
 // descriptor list (column, grid caption, Polish label, unit, range) from which the pages, the
 // command line and the messages derive. A value typed by the user is parsed and checked here.
 
+#include "util/field_error.h"
 #include "store/database.h"
 
 #include <cstdint>
@@ -19,26 +20,18 @@ namespace zentrix::herd {
 
 // A value typed by the user that the storage rules refuse; the text is the Polish message and
 // names the field by its label. `column` is the column behind the field (for the command line).
-class StorageInputError : public std::runtime_error {
-public:
-    enum class Kind {
-        UnknownField,
-        ReadOnlyField,
-        NotANumber,
-        NotAFlag, // a yes/no answer takes 0 or 1
-        OutOfRange,
-        UnknownRow,
-    };
-    StorageInputError(Kind kind, std::string column, std::string message)
-        : std::runtime_error(std::move(message)), kind_(kind), column_(std::move(column))
-    {
-    }
-    Kind kind() const noexcept { return kind_; }
-    const std::string& column() const noexcept { return column_; }
+enum class StorageInputErrorKind {
+    UnknownField,
+    ReadOnlyField,
+    NotANumber,
+    NotAFlag, // a yes/no answer takes 0 or 1
+    OutOfRange,
+    UnknownRow,
+};
 
-private:
-    Kind kind_;
-    std::string column_;
+class StorageInputError : public util::FieldError<StorageInputErrorKind> {
+public:
+    using FieldError::FieldError;
 };
 
 // The one reading of a number typed by the user: spaces around it are ignored, a decimal comma

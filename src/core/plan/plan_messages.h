@@ -4,6 +4,7 @@
 // line, and the typed failure of an edit or a command that the plan's rules refuse (its text is
 // the Polish message to show; fields are named by their Polish label).
 
+#include "util/field_error.h"
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -50,39 +51,33 @@ std::string farmNaturalNitrogenText(double kgPerHa);
 std::string dateOutsideWindowText(std::string_view start, std::string_view end, bool natural);
 
 // A refusal of the plan's rules.
-class PlanError : public std::runtime_error {
+enum class PlanErrorKind {
+    UnknownField,     // no such column (or not one a user edits)
+    ReadOnlyField,    // computed by the recalculation or written only by an import
+    NotANumber,
+    NotAWholeNumber,
+    Negative,         // an area, yield or dose below 0
+    UnknownKey,       // a choice that is not in its list
+    RequiredMissing,  // one of the twelve required values of a parcel is empty
+    AreaTooLarge,     // kAreaTooLargeText
+    ParcelNotReady,   // kParcelNotReadyText
+    DateOutsideWindow,
+    BadDate,
+    UnknownParcel,
+    UnknownApplication,
+    UnknownFertilizer,
+    FertilizerInUse,  // kFertilizerInUseText
+    UnknownClient,
+    NoCurrentYear,
+    Refused,          // another refusal with its own text
+};
+
+class PlanError : public util::FieldError<PlanErrorKind> {
 public:
-    enum class Kind {
-        UnknownField,     // no such column (or not one a user edits)
-        ReadOnlyField,    // computed by the recalculation or written only by an import
-        NotANumber,
-        NotAWholeNumber,
-        Negative,         // an area, yield or dose below 0
-        UnknownKey,       // a choice that is not in its list
-        RequiredMissing,  // one of the twelve required values of a parcel is empty
-        AreaTooLarge,     // kAreaTooLargeText
-        ParcelNotReady,   // kParcelNotReadyText
-        DateOutsideWindow,
-        BadDate,
-        UnknownParcel,
-        UnknownApplication,
-        UnknownFertilizer,
-        FertilizerInUse,  // kFertilizerInUseText
-        UnknownClient,
-        NoCurrentYear,
-        Refused,          // another refusal with its own text
-    };
-
     PlanError(Kind kind, std::string message, std::string column = {})
-        : std::runtime_error(std::move(message)), kind_(kind), column_(std::move(column)) {}
-    Kind kind() const noexcept { return kind_; }
-    // The column the refusal is about (empty when it is about no single field); the command line
-    // adds it to the message.
-    const std::string& column() const noexcept { return column_; }
-
-private:
-    Kind kind_;
-    std::string column_;
+        : FieldError(kind, std::move(column), std::move(message))
+    {
+    }
 };
 
 // Builders of the messages; `label` is the field's Polish label.
