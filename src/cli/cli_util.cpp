@@ -59,4 +59,14 @@ CliError planError(const plan::PlanError& e)
     return CliError{message, 1};
 }
 
+plan::ApplicationKind applicationKindArg(const Context& ctx, const std::string& what)
+{
+    const auto k = ctx.arg(0, "natural|mineral");
+    if (k == "natural")
+        return plan::ApplicationKind::Natural;
+    if (k == "mineral")
+        return plan::ApplicationKind::Mineral;
+    throw CliError{what + ": natural albo mineral, otrzymano: " + k, 64};
+}
+
 } // namespace zentrix::cli

@@ -6,6 +6,7 @@
 #include "Cli.h"
 
 #include "app/context.h"
+#include "plan/applications.h"
 #include "plan/plan_messages.h"
 
 #include <optional>
@@ -32,6 +33,9 @@ std::optional<Assignment> splitAssignment(const std::string& text);
 // The "POLE=WARTOŚĆ" arguments from positional argument `first` on. CliError (status 64) for an
 // argument without '=' or without a name, and for none at all when `atLeastOne`.
 std::vector<Assignment> assignments(const Context& ctx, std::size_t first, bool atLeastOne = false);
+
+// The first argument, "natural" or "mineral"; CliError (status 64) naming `what` otherwise.
+plan::ApplicationKind applicationKindArg(const Context& ctx, const std::string& what);
 
 // A refusal of the plan's rules as the command's failure (status 1), the column in brackets.
 CliError planError(const plan::PlanError& e);

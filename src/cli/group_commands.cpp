@@ -25,16 +25,6 @@ namespace zentrix::cli {
 
 namespace {
 
-plan::ApplicationKind kindArg(const Context& ctx)
-{
-    const auto k = ctx.arg(0, "natural|mineral");
-    if (k == "natural")
-        return plan::ApplicationKind::Natural;
-    if (k == "mineral")
-        return plan::ApplicationKind::Mineral;
-    throw CliError{"Rodzaj nawozu: natural albo mineral, otrzymano: " + k, 64};
-}
-
 // "--parcels 1,2,3" / "--rows 4,5".
 std::vector<std::int64_t> idList(const Context& ctx, const std::string& option, const char* what)
 {
@@ -124,7 +114,7 @@ int parcelsSet(Context& ctx)
 int groupAdd(Context& ctx)
 {
     plan::GroupApplicationValues values;
-    values.kind = kindArg(ctx);
+    values.kind = applicationKindArg(ctx, "Rodzaj nawozu");
     const auto clientArg = ctx.arg(1, "KLIENT");
     const auto parcels = idList(ctx, "--parcels", "ID,ID,...");
     values.fertilizer = toInt(ctx.arg(2, "NAWÓZ"), "NAWÓZ");
@@ -144,7 +134,7 @@ int groupAdd(Context& ctx)
 int groupChange(Context& ctx)
 {
     plan::GroupApplicationValues values;
-    values.kind = kindArg(ctx);
+    values.kind = applicationKindArg(ctx, "Rodzaj nawozu");
     const auto clientArg = ctx.arg(1, "KLIENT");
     const auto rows = idList(ctx, "--rows", "ID,ID,...");
     const auto term = ctx.option("--term");
@@ -174,7 +164,7 @@ int groupChange(Context& ctx)
 
 int groupDelete(Context& ctx)
 {
-    const auto kind = kindArg(ctx);
+    const auto kind = applicationKindArg(ctx, "Rodzaj nawozu");
     const auto clientArg = ctx.arg(1, "KLIENT");
     const auto rows = idList(ctx, "--rows", "ID,ID,...");
     if (!answeredYes(ctx))

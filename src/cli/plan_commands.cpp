@@ -50,16 +50,6 @@ std::int64_t id(const Context& ctx, std::size_t i, const char* what)
     return toInt(ctx.arg(i, what), what);
 }
 
-plan::ApplicationKind kindArg(const Context& ctx)
-{
-    const auto k = ctx.arg(0, "natural|mineral");
-    if (k == "natural")
-        return plan::ApplicationKind::Natural;
-    if (k == "mineral")
-        return plan::ApplicationKind::Mineral;
-    throw CliError{"Rodzaj dawki: natural albo mineral, otrzymano: " + k, 64};
-}
-
 // ---- Parcels ------------------------------------------------------------------------------------
 
 int saveParcel(Context& ctx, plan::ParcelRow& row, const std::vector<Assignment>& list)
@@ -355,7 +345,7 @@ int naturalEdit(Context& ctx)
 
 int applicationAdd(Context& ctx)
 {
-    const auto kind = kindArg(ctx);
+    const auto kind = applicationKindArg(ctx, "Rodzaj dawki");
     const auto parcel = id(ctx, 1, "DZIAŁKA");
     const auto fertilizer = id(ctx, 2, "NAWÓZ");
     const auto dose = ctx.arg(3, "DAWKA");
@@ -380,7 +370,7 @@ int applicationAdd(Context& ctx)
 
 int applicationDelete(Context& ctx)
 {
-    const auto kind = kindArg(ctx);
+    const auto kind = applicationKindArg(ctx, "Rodzaj dawki");
     const auto application = id(ctx, 1, "ID");
     requireYes(ctx, plan::kDeleteApplicationQuestion);
     auto db = ctx.openDatabase();
