@@ -119,10 +119,8 @@ void FertilizerCatalogueDialog::reload()
         for (const auto& f : info.fields) {
             if (f.kind == FieldKind::Name)
                 g.values.insert(qs(f.column), qs(r.name));
-            else if (f.kind == FieldKind::Number) {
-                const auto v = r.number(f.column);
-                g.values.insert(qs(f.column), v ? QVariant(*v) : QVariant());
-            }
+            else if (f.kind == FieldKind::Number)
+                g.values.insert(qs(f.column), cellValue(r.number(f.column)));
         }
         rows.append(g);
     }

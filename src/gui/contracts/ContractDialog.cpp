@@ -38,10 +38,6 @@ QLabel* boldValue(const QString& t, QWidget* parent)
     return l;
 }
 
-QVariant number(const std::optional<double>& v)
-{
-    return v ? QVariant(*v) : QVariant();
-}
 
 } // namespace
 
@@ -212,8 +208,8 @@ void ContractDialog::reloadLines()
                     {QStringLiteral("naw_name"), qs(l.nawName)},
                     {QStringLiteral("col_naw"), l.colNaw ? QVariant(qs(herd::numberText(*l.colNaw))) : QVariant()},
                     {QStringLiteral("col_N"), l.colN ? QVariant(qs(herd::numberText(*l.colN))) : QVariant()},
-                    {QStringLiteral("col_naw_j"), number(l.colNawJ)},
-                    {QStringLiteral("col_naw_w"), number(l.colNawW)}};
+                    {QStringLiteral("col_naw_j"), cellValue(l.colNawJ)},
+                    {QStringLiteral("col_naw_w"), cellValue(l.colNawW)}};
         rows.append(r);
     }
     lines_->setRows(rows);

@@ -137,8 +137,7 @@ GridRow CoefficientCatalogueDialog::rowOf(const herd::AnimalType& t) const
     r.values.insert(QStringLiteral("groupName"), qs(t.groupName));
     r.values.insert(QStringLiteral("name"), qs(t.name));
     for (const auto& c : herd::typeCoefficients()) {
-        const auto v = t.coefficient(c.coefficient);
-        r.values.insert(qs(c.column), v ? QVariant(*v) : QVariant());
+        r.values.insert(qs(c.column), cellValue(t.coefficient(c.coefficient)));
     }
     for (const auto& f : herd::typeFlags())
         r.values.insert(qs(f.column), static_cast<int>(t.flag(f.flag)));

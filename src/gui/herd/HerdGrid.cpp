@@ -87,16 +87,6 @@ namespace herdgrid {
 
 namespace {
 
-QVariant number(const std::optional<double>& v)
-{
-    return v ? QVariant(*v) : QVariant();
-}
-
-QVariant number(const std::optional<std::int64_t>& v)
-{
-    return v ? QVariant(static_cast<qlonglong>(*v)) : QVariant();
-}
-
 ColumnKind kindOf(const herd::FieldInfo& info)
 {
     switch (info.kind) {
@@ -193,15 +183,15 @@ GridRow toGridRow(const herd::HerdRow& row)
     GridRow g;
     g.id = row.id().value_or(0);
     for (const auto& f : herd::herdFields())
-        g.values.insert(qs(std::string(f.column)), number(row.get(f.field)));
+        g.values.insert(qs(std::string(f.column)), cellValue(row.get(f.field)));
     const herd::AnimalType& t = row.type();
     g.values.insert(kGroupName, t.id ? QVariant(qs(t.groupName)) : QVariant());
     g.values.insert(kTypeName, t.id ? QVariant(qs(t.name)) : QVariant());
-    g.values.insert(QStringLiteral("id_group_animal"), number(t.groupId));
+    g.values.insert(QStringLiteral("id_group_animal"), cellValue(t.groupId));
     for (const auto& c : herd::typeCoefficients())
-        g.values.insert(qs(std::string(c.column)), number(t.coefficient(c.coefficient)));
+        g.values.insert(qs(std::string(c.column)), cellValue(t.coefficient(c.coefficient)));
     for (const auto& f : herd::typeFlags())
-        g.values.insert(qs(std::string(f.rowAlias)), number(t.flags[static_cast<std::size_t>(f.flag)]));
+        g.values.insert(qs(std::string(f.rowAlias)), cellValue(t.flags[static_cast<std::size_t>(f.flag)]));
     return g;
 }
 

@@ -23,10 +23,6 @@ GridColumn col(const char* field, const char* caption, ColumnKind kind = ColumnK
     return makeColumn(field, caption, kind, width, true);
 }
 
-QVariant v(const std::optional<double>& d)
-{
-    return d ? QVariant(*d) : QVariant();
-}
 
 QColor colour(const herd::Rgb& c)
 {
@@ -125,19 +121,19 @@ void NaturalFertilizerPage::reload()
         r.id = e.rowKey;
         r.values = {{QStringLiteral("name"), qs(e.name)},
                     {QStringLiteral("chk_zakup"), e.purchased ? 1 : 0},
-                    {QStringLiteral("col_natural"), v(e.colNatural)},
-                    {QStringLiteral("col_Azot_tn"), v(e.colAzotTn)},
-                    {QStringLiteral("col_azot"), v(e.colAzot)},
-                    {QStringLiteral("col_inv"), v(e.colInv)},
-                    {QStringLiteral("col_p"), v(e.colP)},
-                    {QStringLiteral("Proc_saldo"), v(e.procSaldo)},
-                    {QStringLiteral("saldo"), v(e.saldo)},
-                    {QStringLiteral("W"), v(e.w)},
-                    {QStringLiteral("J"), v(e.j)},
-                    {QStringLiteral("col_P2O5"), v(e.colP2O5)},
-                    {QStringLiteral("col_K2O"), v(e.colK2O)},
-                    {QStringLiteral("col_Mg"), v(e.colMg)},
-                    {QStringLiteral("col_CaO"), v(e.colCaO)}};
+                    {QStringLiteral("col_natural"), cellValue(e.colNatural)},
+                    {QStringLiteral("col_Azot_tn"), cellValue(e.colAzotTn)},
+                    {QStringLiteral("col_azot"), cellValue(e.colAzot)},
+                    {QStringLiteral("col_inv"), cellValue(e.colInv)},
+                    {QStringLiteral("col_p"), cellValue(e.colP)},
+                    {QStringLiteral("Proc_saldo"), cellValue(e.procSaldo)},
+                    {QStringLiteral("saldo"), cellValue(e.saldo)},
+                    {QStringLiteral("W"), cellValue(e.w)},
+                    {QStringLiteral("J"), cellValue(e.j)},
+                    {QStringLiteral("col_P2O5"), cellValue(e.colP2O5)},
+                    {QStringLiteral("col_K2O"), cellValue(e.colK2O)},
+                    {QStringLiteral("col_Mg"), cellValue(e.colMg)},
+                    {QStringLiteral("col_CaO"), cellValue(e.colCaO)}};
         rows.append(r);
     }
     grid_->setRows(rows);

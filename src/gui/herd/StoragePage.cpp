@@ -208,14 +208,13 @@ void StoragePage::refresh()
 void StoragePage::showResults()
 {
     const herd::StorageResults r = sizing_ ? sizing_->results() : herd::StorageResults{};
-    const auto cell = [](const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); };
     QList<GridRow> rows;
     for (int row = 0; row < 3; ++row) {
         GridRow g;
         g.id = row + 1;
         g.values.insert(QStringLiteral("title"), qs(herd::kStorageRowTitles[static_cast<std::size_t>(row)]));
         for (int c = 0; c < 5; ++c)
-            g.values.insert(QStringLiteral("c%1").arg(c), cell(r[herd::tableResult(row, c)]));
+            g.values.insert(QStringLiteral("c%1").arg(c), cellValue(r[herd::tableResult(row, c)]));
         rows.append(g);
     }
     results_->setRows(rows);

@@ -516,18 +516,17 @@ void GroupApplicationsDialog::reloadRows()
 
     rows_.clear();
     QList<GridRow> rows;
-    auto number = [](const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); };
     for (const auto& r : plan::groupApplicationList(db_, farmYear_, kind)) {
         rows_.insert(r.id, r);
         GridRow g;
         g.id = r.id;
         g.values = {
             {QStringLiteral("rol_dz"), qs(r.rolDz)},         {QStringLiteral("nom_dz"), qs(r.nomDz)},
-            {QStringLiteral("uprawa"), qs(r.uprawa)},        {QStringLiteral("pow_h"), number(r.powH)},
-            {QStringLiteral("plon_t"), number(r.plonT)},     {QStringLiteral("naw"), qs(r.naw)},
+            {QStringLiteral("uprawa"), qs(r.uprawa)},        {QStringLiteral("pow_h"), cellValue(r.powH)},
+            {QStringLiteral("plon_t"), cellValue(r.plonT)},     {QStringLiteral("naw"), qs(r.naw)},
             {QStringLiteral("data_add"), qs(r.dataAdd)},     {QStringLiteral("name_term"), qs(r.nameTerm)},
-            {QStringLiteral("col_naw"), number(r.colNaw)},   {QStringLiteral("Tn_all"), qs(r.tnAll).trimmed()},
-            {QStringLiteral("N_all"), number(r.nAll)},       {QStringLiteral("Field_8"), number(r.field8)},
+            {QStringLiteral("col_naw"), cellValue(r.colNaw)},   {QStringLiteral("Tn_all"), qs(r.tnAll).trimmed()},
+            {QStringLiteral("N_all"), cellValue(r.nAll)},       {QStringLiteral("Field_8"), cellValue(r.field8)},
             {QStringLiteral("chk_fact_data"), r.factDate ? 1 : 0},
             {QStringLiteral("chk_full_data"), r.fullDate ? 1 : 0},
         };
@@ -546,8 +545,8 @@ void GroupApplicationsDialog::reloadRemaining()
             GridRow g;
             g.id = r.id;
             g.values = {{QStringLiteral("name"), qs(r.name)},
-                        {QStringLiteral("saldo"), r.saldo ? QVariant(*r.saldo) : QVariant()},
-                        {QStringLiteral("Proc_saldo"), r.procSaldo ? QVariant(*r.procSaldo) : QVariant()}};
+                        {QStringLiteral("saldo"), cellValue(r.saldo)},
+                        {QStringLiteral("Proc_saldo"), cellValue(r.procSaldo)}};
             rows.append(g);
         }
         grid->setRows(rows);

@@ -26,10 +26,6 @@ GridColumn col(const char* field, const char* caption, ColumnKind kind = ColumnK
     return makeColumn(field, caption, kind, width, true);
 }
 
-QVariant v(const std::optional<double>& d)
-{
-    return d ? QVariant(*d) : QVariant();
-}
 
 // The grid's fields: the column names of the core's list; a column shown twice gets "_2".
 QList<GridColumn> columns()
@@ -58,16 +54,16 @@ QList<GridColumn> columns()
 QVariant valueOf(const plan::MineralFertilizerRecord& r, std::string_view column)
 {
     if (column == "Name") return qs(r.name);
-    if (column == "N") return v(r.n);
-    if (column == "P2O5") return v(r.p2o5);
-    if (column == "K20") return v(r.k20);
-    if (column == "Mg") return v(r.mg);
-    if (column == "CaO") return v(r.cao);
-    if (column == "col") return v(r.col);
-    if (column == "col_inv") return v(r.colInv);
-    if (column == "Proc_saldo") return v(r.procSaldo);
-    if (column == "saldo") return v(r.saldo);
-    if (column == "price") return v(r.price);
+    if (column == "N") return cellValue(r.n);
+    if (column == "P2O5") return cellValue(r.p2o5);
+    if (column == "K20") return cellValue(r.k20);
+    if (column == "Mg") return cellValue(r.mg);
+    if (column == "CaO") return cellValue(r.cao);
+    if (column == "col") return cellValue(r.col);
+    if (column == "col_inv") return cellValue(r.colInv);
+    if (column == "Proc_saldo") return cellValue(r.procSaldo);
+    if (column == "saldo") return cellValue(r.saldo);
+    if (column == "price") return cellValue(r.price);
     if (column == "data_buy") return qs(r.dataBuy);
     if (column == "saller_name") return qs(r.sallerName);
     return {};

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -63,6 +64,17 @@ struct GridColumn {
         return Qt::AlignLeft;
     }
 };
+
+// A number as a grid cell holds it; no value is an empty cell ("brak danych" where the column
+// says so), never 0.
+inline QVariant cellValue(const std::optional<double>& v)
+{
+    return v ? QVariant(*v) : QVariant();
+}
+inline QVariant cellValue(const std::optional<std::int64_t>& v)
+{
+    return v ? QVariant(static_cast<qlonglong>(*v)) : QVariant();
+}
 
 // A column declared by its field, caption (UTF-8), kind and width; the rest as the defaults.
 inline GridColumn makeColumn(const char* field, const char* caption, ColumnKind kind = ColumnKind::Text,
