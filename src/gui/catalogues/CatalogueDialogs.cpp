@@ -7,6 +7,7 @@
 #include "common/Text.h"
 #include "herd/storage_coefficients.h"
 #include "widgets/DataGrid.h"
+#include "widgets/GridNavigator.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,32 +46,23 @@ FertilizerCatalogueDialog::FertilizerCatalogueDialog(store::Database& db, catalo
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     // The record navigator: first, prior, next, last, edit, post, cancel, refresh. Rows are edited
     // in the edit dialog, so "edit" opens it; post and cancel belong to that dialog.
-    const struct {
-        const char* text;
-        const char* hint;
-        int step; // 1: a move, 0: not used here, 3: refresh, 4: edit
-        DataGrid::Move move = DataGrid::Move::First;
-    } nav[] = {{"|◀", "Pierwszy", 1, DataGrid::Move::First}, {"◀", "Poprzedni", 1, DataGrid::Move::Prior},
-               {"▶", "Następny", 1, DataGrid::Move::Next},   {"▶|", "Ostatni", 1, DataGrid::Move::Last},
-               {"✎", "Edytuj", 4},     {"✔", "Zatwierdź", 0}, {"✖", "Anuluj", 0},   {"↻", "Odśwież", 3}};
-    for (const auto& n : nav) {
-        auto* a = new QAction(qs(n.text), this);
-        a->setToolTip(qs(n.hint));
-        a->setObjectName(qs(n.hint));
-        bar->addAction(a);
+    const auto look = NavigatorLook::Signs;
+    for (const auto& [action, move] : addMoveButtons(bar, this, look, [this] { return grid_; }).moves())
+        navigator_.append(action);
+    QAction* edit = addNavigatorButton(bar, this, look, {}, QStringLiteral("✎"), QStringLiteral("Edytuj"));
+    connect(edit, &QAction::triggered, this, [this] {
+        if (const auto id = grid_->currentRowId())
+            editRow(*id);
+    });
+    navigator_.append(edit);
+    for (const auto& [sign, hint] : {std::pair{"✔", "Zatwierdź"}, std::pair{"✖", "Anuluj"}}) {
+        QAction* a = addNavigatorButton(bar, this, look, {}, qs(sign), qs(hint));
+        a->setEnabled(false); // nothing is edited in the list itself
         navigator_.append(a);
-        if (n.step == 0)
-            a->setEnabled(false);
-        else if (n.step == 3)
-            connect(a, &QAction::triggered, this, [this] { reload(); });
-        else if (n.step == 4)
-            connect(a, &QAction::triggered, this, [this] {
-                if (const auto id = grid_->currentRowId())
-                    editRow(*id);
-            });
-        else
-            connect(a, &QAction::triggered, this, [this, move = n.move] { grid_->moveCurrent(move); });
     }
+    QAction* refresh = addNavigatorButton(bar, this, look, {}, QStringLiteral("↻"), QStringLiteral("Odśwież"));
+    connect(refresh, &QAction::triggered, this, [this] { reload(); });
+    navigator_.append(refresh);
     bar->addSeparator();
     add_ = new QAction(QStringLiteral("Dodaj"), this);
     add_->setToolTip(QStringLiteral("Dodaj"));

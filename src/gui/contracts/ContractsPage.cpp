@@ -8,6 +8,7 @@
 #include "contracts/ContractDialog.h"
 #include "reports/ReportPreview.h"
 #include "widgets/DataGrid.h"
+#include "widgets/GridNavigator.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -32,27 +33,17 @@ ContractsPage::ContractsPage(store::Database& db, FarmScope& scope, QWidget* par
     bar->addSeparator();
     // The record navigator over the list: first, prior, next, last, post, cancel, refresh. The list
     // is read-only, so post and cancel have nothing to do.
-    const struct {
-        const char* text;
-        const char* hint;
-        int step; // 1: a move, 0: not used here, 3: refresh, 4: edit
-        DataGrid::Move move = DataGrid::Move::First;
-    } nav[] = {{"|◀", "Pierwszy", 1, DataGrid::Move::First}, {"◀", "Poprzedni", 1, DataGrid::Move::Prior},
-               {"▶", "Następny", 1, DataGrid::Move::Next},   {"▶|", "Ostatni", 1, DataGrid::Move::Last},
-               {"✔", "Zatwierdź", 0},  {"✖", "Anuluj", 0},    {"↻", "Odśwież", 3}};
-    for (const auto& n : nav) {
-        auto* a = new QAction(qs(n.text), this);
-        a->setToolTip(qs(n.hint));
-        a->setObjectName(qs(n.hint));
-        bar->addAction(a);
+    const auto look = NavigatorLook::Signs;
+    for (const auto& [action, move] : addMoveButtons(bar, this, look, [this] { return grid_; }).moves())
+        navigator_.append(action);
+    for (const auto& [sign, hint] : {std::pair{"✔", "Zatwierdź"}, std::pair{"✖", "Anuluj"}}) {
+        QAction* a = addNavigatorButton(bar, this, look, {}, qs(sign), qs(hint));
+        a->setEnabled(false); // nothing is edited in the list itself
         navigator_.append(a);
-        if (n.step == 0)
-            a->setEnabled(false);
-        else if (n.step == 3)
-            connect(a, &QAction::triggered, this, [this] { reload(); });
-        else
-            connect(a, &QAction::triggered, this, [this, move = n.move] { grid_->moveCurrent(move); });
     }
+    QAction* refresh = addNavigatorButton(bar, this, look, {}, QStringLiteral("↻"), QStringLiteral("Odśwież"));
+    navigator_.append(refresh);
+    connect(refresh, &QAction::triggered, this, [this] { reload(); });
 
     grid_ = new DataGrid(this);
     grid_->setObjectName(QStringLiteral("DBGridContracts"));

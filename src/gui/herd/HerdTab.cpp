@@ -13,6 +13,7 @@
 #include "herd/herd_store.h"
 #include "reports/ReportPreview.h"
 #include "widgets/DataGrid.h"
+#include "widgets/GridNavigator.h"
 
 #include <QAction>
 #include <QFrame>
@@ -54,22 +55,14 @@ void HerdTab::buildToolBar()
     bar_->setIconSize(QSize(18, 18));
 
     // The record navigator.
+    static_cast<GridMoveActions&>(nav_) = addMoveButtons(bar_, this, NavigatorLook::Icons, [this] { return grid_; });
     auto navAction = [this](QStyle::StandardPixmap icon, const char* hint) {
-        auto* a = new QAction(style()->standardIcon(icon), QString(), this);
-        a->setToolTip(qs(hint));
-        bar_->addAction(a);
-        return a;
+        return addNavigatorButton(bar_, this, NavigatorLook::Icons, icon, {}, qs(hint));
     };
-    nav_.first = navAction(QStyle::SP_MediaSkipBackward, "Pierwszy wiersz");
-    nav_.prior = navAction(QStyle::SP_MediaSeekBackward, "Poprzedni wiersz");
-    nav_.next = navAction(QStyle::SP_MediaSeekForward, "Następny wiersz");
-    nav_.last = navAction(QStyle::SP_MediaSkipForward, "Ostatni wiersz");
     nav_.edit = navAction(QStyle::SP_FileDialogContentsView, "Edytuj wiersz");
     nav_.post = navAction(QStyle::SP_DialogApplyButton, "Zatwierdź zmiany wiersza");
     nav_.cancel = navAction(QStyle::SP_DialogCancelButton, "Anuluj zmiany wiersza");
     nav_.refresh = navAction(QStyle::SP_BrowserReload, "Odśwież dane");
-    for (const auto& [action, move] : nav_.moves())
-        connect(action, &QAction::triggered, this, [this, move = move] { grid_->moveCurrent(move); });
     connect(nav_.edit, &QAction::triggered, this, [this] {
         if (const auto id = grid_->currentRowId()) {
             rows_.edit(*id);

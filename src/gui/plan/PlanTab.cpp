@@ -12,6 +12,7 @@
 #include "plan/plan_messages.h"
 #include "reports/ReportPreview.h"
 #include "widgets/DataGrid.h"
+#include "widgets/GridNavigator.h"
 
 #include <QAction>
 #include <QMenu>
@@ -75,24 +76,16 @@ void PlanTab::buildToolBar()
     bar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar_->setIconSize(QSize(18, 18));
 
+    static_cast<GridMoveActions&>(nav_) = addMoveButtons(bar_, this, NavigatorLook::Icons, [this] { return grid_; });
     auto navAction = [this](QStyle::StandardPixmap icon, const char* hint) {
-        auto* a = new QAction(style()->standardIcon(icon), QString(), this);
-        a->setToolTip(qs(hint));
-        bar_->addAction(a);
-        return a;
+        return addNavigatorButton(bar_, this, NavigatorLook::Icons, icon, {}, qs(hint));
     };
-    nav_.first = navAction(QStyle::SP_MediaSkipBackward, "Pierwszy wiersz");
-    nav_.prior = navAction(QStyle::SP_MediaSeekBackward, "Poprzedni wiersz");
-    nav_.next = navAction(QStyle::SP_MediaSeekForward, "Następny wiersz");
-    nav_.last = navAction(QStyle::SP_MediaSkipForward, "Ostatni wiersz");
     nav_.post = navAction(QStyle::SP_DialogApplyButton, "Zatwierdź zmiany wiersza");
     nav_.cancel = navAction(QStyle::SP_DialogCancelButton, "Anuluj zmiany wiersza");
     nav_.refresh = navAction(QStyle::SP_BrowserReload, "Odśwież dane");
     // Parcels are edited in the parcel window only: the grid never holds unsaved edits.
     nav_.post->setEnabled(false);
     nav_.cancel->setEnabled(false);
-    for (const auto& [action, move] : nav_.moves())
-        connect(action, &QAction::triggered, this, [this, move = move] { grid_->moveCurrent(move); });
     connect(nav_.refresh, &QAction::triggered, this, [this] { reload(); });
     bar_->addSeparator();
 
