@@ -1,6 +1,7 @@
 #include "herd/StoragePage.h"
 
 #include "app/FarmScope.h"
+#include "common/Attempt.h"
 #include "common/Questions.h"
 #include "common/Text.h"
 #include "reports/ReportPreview.h"
@@ -303,19 +304,9 @@ void StoragePage::saveAndRecalculate()
 {
     if (!sizing_ || !commitEdits(true))
         return;
-    try {
-        const auto outcome = sizing_->saveAndRecalculate(db_);
-        if (outcome.refused)
-            Questions::warning(this, qs(outcome.message));
-    } catch (const std::exception& e) {
-        Questions::warning(this, qs(e.what()));
-    }
+    storeAndRecalculate();
     refresh();
 }
-
-} // namespace zentrix::gui
-
-namespace zentrix::gui {
 
 void StoragePage::storeAnswers()
 {
@@ -325,13 +316,16 @@ void StoragePage::storeAnswers()
     commitEdits(false);
     if (!sizing_->editing())
         return;
-    try {
+    storeAndRecalculate();
+}
+
+void StoragePage::storeAndRecalculate()
+{
+    attempt(this, [this] {
         const auto outcome = sizing_->saveAndRecalculate(db_);
         if (outcome.refused)
             Questions::warning(this, qs(outcome.message));
-    } catch (const std::exception& e) {
-        Questions::warning(this, qs(e.what()));
-    }
+    });
 }
 
 } // namespace zentrix::gui

@@ -51,6 +51,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The answers stored and the sizing recalculated; a refusal or a failure is shown.
+    void storeAndRecalculate();
     void reload();
     void refresh();
     void showResults();
