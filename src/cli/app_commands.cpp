@@ -63,7 +63,7 @@ int clientAdd(Context& ctx)
     c.pOs = static_cast<int>(toInt(ctx.option("--p-os").value_or("0"), "--p-os"));
 
     // The window's rule, with the options that give the missing fields.
-    const auto missing = app::missingClientFields(c.values(), true);
+    const auto missing = app::missingClientFields(c, true);
     if (auto message = app::missingFieldsMessage(missing)) {
         std::string options;
         for (const auto* f : missing)

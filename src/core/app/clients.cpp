@@ -241,7 +241,7 @@ std::optional<std::string> saveClient(Database& db, const ClientRecord& r)
 
 bool NewClient::complete() const
 {
-    return missingClientFields(values(), true).empty();
+    return missingClientFields(*this, true).empty();
 }
 
 bool clientNumberExists(Database& db, const std::string& code)
@@ -253,7 +253,7 @@ bool clientNumberExists(Database& db, const std::string& code)
 
 std::int64_t addClient(Database& db, const NewClient& c, SameNumber sameNumber)
 {
-    if (auto message = missingFieldsMessage(missingClientFields(c.values(), true)))
+    if (auto message = missingFieldsMessage(missingClientFields(c, true)))
         throw UserError(*message);
     const std::string code = toUpperPolish(trimmed(c.code));
     if (charCount(code) > 9 || correctNumIdent(code) != 0)

@@ -126,16 +126,9 @@ std::optional<std::string> missingFieldsMessage(const std::vector<const ClientFi
 // than nine characters (the record is stored all the same).
 std::optional<std::string> saveClient(store::Database& db, const ClientRecord& record);
 
-// The new-client dialog's fields.
-struct NewClient {
-    std::string code;
-    std::string name;
-    std::int64_t yearId = 0;
-    std::int64_t woj = 0;
-    std::int64_t pow = 0;
-    std::int64_t place = 0;
+// The new-client dialog's fields: the required ones and the animal-production flag.
+struct NewClient : ClientFieldValues {
     int pOs = 0;
-    ClientFieldValues values() const { return {code, name, yearId, woj, pow, place}; }
     // "Dodaj" is enabled only while all six are filled (a name of spaces only is empty).
     bool complete() const;
 };

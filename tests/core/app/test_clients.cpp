@@ -152,7 +152,7 @@ TEST_F(Clients, TheAddDialogAndTheFarmTabFollowOneRule)
     const auto stored = *app::loadClient(db, storedId);
     for (const auto& c : cases) {
         app::NewClient added = valid("000000001", "NOWAK ANNA");
-        app::ClientFieldValues v = added.values();
+        app::ClientFieldValues v = added;
         c.empty(v);
         added.name = v.name;
         added.woj = v.woj;
@@ -183,9 +183,9 @@ TEST_F(Clients, TheAddDialogAndTheFarmTabFollowOneRule)
 
     // The number is typed only when adding: the farm tab does not ask for it.
     app::NewClient noNumber = valid("  ", "NOWAK ANNA");
-    EXPECT_EQ(app::missingFieldsMessage(app::missingClientFields(noNumber.values(), true)),
+    EXPECT_EQ(app::missingFieldsMessage(app::missingClientFields(noNumber, true)),
               std::optional<std::string>("Wypełnij pole: \"Numer identyfikacyjny gospodarstwa\"."));
-    EXPECT_TRUE(app::missingClientFields(noNumber.values(), false).empty());
+    EXPECT_TRUE(app::missingClientFields(noNumber, false).empty());
 }
 
 TEST_F(Clients, NamesAreStoredTrimmed)
