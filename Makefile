@@ -1,8 +1,8 @@
-# The two commands of the README: `make run` and `make test`.
+# The two commands of the README: `make run` and `make test`; `make package` builds the .deb.
 BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench package clean
 
 all: build
 
@@ -26,6 +26,11 @@ test: deps build
 bench: deps configure
 	cmake --build $(BUILD) --parallel --target herd_import_bench plan_bench report_bench
 	cd $(BUILD) && ./herd_import_bench && ./plan_bench && ./report_bench
+
+# The Debian package. The guide shows the window tests' screenshots, so those tests run first.
+package: deps build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest -R '^gui_' --output-on-failure --timeout 600
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

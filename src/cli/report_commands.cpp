@@ -15,6 +15,8 @@
 // and the others go on (status 1 at the end).
 
 #include "Cli.h"
+
+#include "app/locations.h"
 #include "cli_util.h"
 
 #include "app/clients.h"
@@ -35,9 +37,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The working folder's reports/ when there is one, otherwise the shipped definitions.
 fs::path reportsDir()
 {
-    return reports::reportsFolder(fs::current_path());
+    return app::currentLocations().reportsFolder;
+}
+
+// export/ below the working folder; for the user's own database, below the documents folder.
+fs::path exportDir(const Context& ctx)
+{
+    const auto where = ctx.locations();
+    return where.kind == app::Locations::Kind::UserData ? where.exportFolder : fs::path(reports::kPrintFolder);
 }
 
 QString qpath(const fs::path& p)
@@ -73,7 +83,7 @@ int report(Context& ctx)
     const auto rendered = render::prepare(opened.templateText, opened.data, reports::readSharedStyle(folder));
     const auto option = ctx.option("--pdf");
     const fs::path target = option ? fs::path(*option)
-                                   : fs::path(reports::kPrintFolder) /
+                                   : exportDir(ctx) /
                                          reports::pdfFileName(client, reports::documentNameOfPair(name));
     render::writePdf({rendered}, qpath(target));
     ctx.out << target.string() << '\n';
@@ -132,7 +142,9 @@ std::vector<fs::path> printClientDocuments(store::Database& db, const reports::P
 
 fs::path printDir(const Context& ctx)
 {
-    return fs::path(ctx.option("--dir").value_or(std::string(reports::kPrintFolder)));
+    if (const auto dir = ctx.option("--dir"))
+        return fs::path(*dir);
+    return exportDir(ctx);
 }
 
 int print(Context& ctx)

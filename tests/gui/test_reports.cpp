@@ -283,6 +283,9 @@ private slots:
         AboutDialog about(*db);
         QCOMPARE(about.windowTitle(), QStringLiteral("O programie"));
         QCOMPARE(about.versionLabel()->text(), QStringLiteral("Version: 1.8.11"));
+        // Which file the program works on.
+        QCOMPARE(about.findChild<QLabel*>(QStringLiteral("databaseFile"))->text(),
+                 QStringLiteral("Baza danych: ") + QString::fromStdString(std::filesystem::absolute(db->path()).string()));
         QVERIFY(about.findChild<QLabel*>()->text() == QStringLiteral("Plan nawozowy i rejestr nawożenia azotem"));
         emit about.supportLink()->linkActivated(QStringLiteral("mailto:") + QString::fromUtf8(kSupportAddress));
         QCOMPARE(opened, QStringList{QStringLiteral("mailto:") + QString::fromUtf8(kSupportAddress)});

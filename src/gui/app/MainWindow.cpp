@@ -18,6 +18,9 @@
 #include "herd/natural_list.h"
 #include "maintenance/UpdatePlaceDialog.h"
 #include "reports/AboutDialog.h"
+#include "app/Help.h"
+#include "app/locations.h"
+#include "maintenance/BackupCommands.h"
 #include "reports/PrintReportDialog.h"
 #include "reports/ReportPreview.h"
 #include "store/upgrade.h"
@@ -38,6 +41,8 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QSplitter>
+#include <QFileDialog>
+#include <QKeySequence>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -59,6 +64,12 @@ const QStringList kPanelsWritten = {QStringLiteral("Panel1"), QStringLiteral("Pa
 
 OptionsFiles OptionsFiles::standard()
 {
+    // An installed program cannot write beside itself: the layouts go beside the user's database.
+    const auto where = app::currentLocations();
+    if (where.kind == app::Locations::Kind::UserData) {
+        const QString file = qs((where.dataFolder() / "Options.ini").string());
+        return {file, file};
+    }
     return {qs(app::programDir().string()) + QStringLiteral("/Options.ini"),
             QDir::current().filePath(QStringLiteral("Options.ini"))};
 }
@@ -88,7 +99,7 @@ QAction* MainWindow::makeCommand(const QString& caption, bool ready)
 
 bool MainWindow::initialise()
 {
-    app::FileLog log;
+    app::FileLog log(db_.path().parent_path() / "log.txt");
     store::UpgradeOptions options;
     options.showMessage = [this](const std::string& m) { Questions::warning(this, qs(m)); };
     // Whatever breaks the upgrade off (a group without error handling, the copy before it, the
@@ -255,6 +266,31 @@ void MainWindow::buildMenus()
         dialog.exec();
     });
     optionsMenu->addAction(teryt);
+    QAction* backup = makeCommand(QStringLiteral("Kopia zapasowa bazy…"));
+    connect(backup, &QAction::triggered, this, [this] {
+        const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Kopia zapasowa bazy"),
+                                                          suggestedBackupFile(db_),
+                                                          QStringLiteral("Baza danych (*.db)"));
+        if (!file.isEmpty())
+            backupDatabaseTo(this, db_, file);
+    });
+    optionsMenu->addAction(backup);
+    QAction* restore = makeCommand(QStringLiteral("Przywróć z kopii…"));
+    connect(restore, &QAction::triggered, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Przywróć z kopii"),
+                                                          qs((db_.path().parent_path() / "kopie").string()),
+                                                          QStringLiteral("Baza danych (*.db);;Wszystkie pliki (*)"));
+        if (!file.isEmpty() && restoreDatabaseFrom(this, db_, file))
+            reloadClients(0);
+    });
+    optionsMenu->addAction(restore);
+
+    QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("Pomoc"));
+    QAction* guide = makeCommand(QStringLiteral("Podręcznik"));
+    guide->setShortcut(QKeySequence(Qt::Key_F1));
+    guide->setShortcutContext(Qt::WindowShortcut);
+    connect(guide, &QAction::triggered, this, [this] { openGuide(this, chapterOf(this)); });
+    helpMenu->addAction(guide);
 
     // A pop-up menu that no control offers.
     auto* hiddenPopup = new QMenu(this);

@@ -1,6 +1,10 @@
 #include "app/Startup.h"
 
 #include "app/MainWindow.h"
+#include "app/Help.h"
+#include "app/locations.h"
+#include "store/backup.h"
+#include "util/dates.h"
 #include "app/log.h"
 #include "app/messages.h"
 #include "app/settings.h"
@@ -48,6 +52,14 @@ int start(QApplication& app)
     // The application title (message boxes, task bar); the main window keeps its own caption.
     QApplication::setApplicationName(QStringLiteral("Velmoran"));
 
+    const auto where = app::currentLocations();
+    try {
+        // An installed program's first start makes the user's copy of the shipped database.
+        app::seedUserDatabase(where);
+    } catch (const std::exception& e) {
+        Questions::warning(nullptr, qs(e.what()));
+        return 2;
+    }
     const auto settings = app::databaseSettings(app::programDir());
     std::unique_ptr<store::Database> db;
     try {
@@ -60,6 +72,15 @@ int start(QApplication& app)
         return 3;
     }
 
+    // The day's automatic copy, before anything changes the file.
+    try {
+        store::makeDailyCopy(*db, settings.key, where.dailyCopiesFolder(), util::today());
+    } catch (const std::exception& e) {
+        app::FileLog(where.logFile()).write(e.what());
+        Questions::warning(nullptr, qs(e.what()));
+    }
+
+    app.installEventFilter(new HelpKey(&app));
     MainWindow window(*db);
     if (!window.initialise())
         return 1;
@@ -71,7 +92,7 @@ int start(QApplication& app)
 
 int runProgram(QApplication& app)
 {
-    app::FileLog log;
+    app::FileLog log(app::currentLocations().logFile());
     installQtTranslations(app, log);
     // Nothing that fails while the program starts may end it without a word.
     try {

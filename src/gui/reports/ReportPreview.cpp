@@ -1,5 +1,7 @@
 #include "reports/ReportPreview.h"
 
+#include "app/locations.h"
+
 #include "common/Questions.h"
 #include "common/Text.h"
 #include "reports/print_set.h"
@@ -51,12 +53,12 @@ Previews Previews::standard()
 
 fs::path reportsFolder()
 {
-    return reports::reportsFolder(fs::current_path());
+    return app::currentLocations().reportsFolder;
 }
 
 fs::path exportFolder()
 {
-    return fs::current_path() / reports::kPrintFolder;
+    return app::currentLocations().exportFolder;
 }
 
 QString nitrogenCalculatorCaption()
