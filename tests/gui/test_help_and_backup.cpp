@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -68,6 +69,22 @@ private slots:
             if (menu->text() == QStringLiteral("Pomoc") && menu->menu())
                 inHelpMenu = menu->menu()->actions().contains(guide);
         QVERIFY(inHelpMenu);
+
+        // The copies are commands of the "Opcje" menu.
+        QMenu* options = nullptr;
+        for (QAction* menu : w.menuBar()->actions())
+            if (menu->text() == QStringLiteral("Opcje"))
+                options = menu->menu();
+        QVERIFY(options);
+        QStringList entries;
+        for (QAction* a : options->actions())
+            entries << a->text();
+        QVERIFY2(entries.contains(QStringLiteral("Kopia zapasowa bazy…")), qPrintable(entries.join(u'|')));
+        QVERIFY2(entries.contains(QStringLiteral("Przywróć z kopii…")), qPrintable(entries.join(u'|')));
+        options->popup(w.mapToGlobal(QPoint(0, 0)));
+        QVERIFY(QTest::qWaitForWindowExposed(options));
+        QVERIFY(saveScreenshot(options, QStringLiteral("options-menu.png")));
+        options->hide();
 
         // The main window: the chapter of the tab in front.
         struct Case {
