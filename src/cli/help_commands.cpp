@@ -157,9 +157,7 @@ void printManPage(const Registry& registry, std::ostream& os)
        << ".SH PLIKI\n"
        << ".TP\n.I /usr/share/zentrix/Data/db.db\nbaza danych dostarczona z programem\n"
        << ".TP\n.I /usr/share/zentrix/reports/\ndefinicje wydruków\n"
-       << ".TP\n.I /usr/share/zentrix/guide/\npodręcznik użytkownika (HTML)\n"
-       << ".SH ZOBACZ TEŻ\n"
-       << ".BR zentrix (1)\n";
+       << ".TP\n.I /usr/share/zentrix/guide/\npodręcznik użytkownika (HTML; w oknie programu klawisz F1)\n";
 }
 
 namespace {

@@ -80,9 +80,17 @@ TEST(CliInstalled, TheFirstStartMakesTheUsersDatabaseAndItsLogBesideIt)
     EXPECT_FALSE(fs::exists(pkg.work / "log.txt")) << "the log belongs beside the database";
     EXPECT_FALSE(fs::exists(pkg.prefix / "bin" / "Data"));
 
-    // --db still wins.
+    // --db still wins, and the upgrade's log lines go beside that file, not to the working folder.
     r = pkg.cli({"--db", pkg.box.db().string(), "version"});
     EXPECT_EQ(r.out, "1.8.11\nBaza danych: " + pkg.box.db().string() + "\n");
+    const auto old = pkg.box.dir / "stare" / "old.db";
+    fs::create_directories(old.parent_path());
+    ASSERT_EQ(pkg.cli({"create-db", old.string(), "--up-to", "1.8.9"}).status, 0);
+    fs::remove(old.parent_path() / "log.txt");
+    r = pkg.cli({"--db", old.string(), "upgrade"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(readText(old.parent_path() / "log.txt").find("vers = 1.8.11"), std::string::npos);
+    EXPECT_FALSE(fs::exists(pkg.work / "log.txt"));
 }
 
 TEST(CliInstalled, BackupAndRestoreRoundTripAndRefuseAFileThatIsNoBackup)
