@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(changed.textColor, ValueOrigins::changedColor());
         QVERIFY(changed.toolTip.startsWith(QStringLiteral("Wartość zmieniona przez doradcę (w zestawie: 200)")));
         QCOMPARE(catalogues::setInfo(*db).changed, 1);
-        grid->setCurrentCell(2, QStringLiteral("name")); // the changed cell drawn as it is, not selected
+        grid->setCurrentCell(3, QStringLiteral("name")); // the changed cell drawn as it is, not selected
         dialog->show();
         QTest::qWait(20);
         QVERIFY(saveScreenshot(dialog.get(), QStringLiteral("catalogue-crops-changed.png")));

@@ -6,6 +6,7 @@
 #include "catalogues/reference_tables.h"
 #include "herd/storage_coefficients.h"
 #include "herd/type_catalogue.h"
+#include "reports/report_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -129,8 +130,9 @@ TEST(CoefficientSetFile, ABrokenFileIsRefusedNamingItsLine)
         } catch (const CoefficientSetError& e) {
             EXPECT_EQ(e.line(), c.line);
             EXPECT_NE(std::string(e.what()).find(c.messagePart), std::string::npos) << e.what();
-            if (c.line > 1)
+            if (c.line > 1) {
                 EXPECT_NE(std::string(e.what()).find("wiersz " + std::to_string(c.line) + ":"), std::string::npos);
+            }
         }
     }
 }
@@ -253,6 +255,30 @@ TEST_F(CoefficientSets, AFileThatCannotBeWrittenLeavesTheOldOne)
     std::filesystem::create_directory(dir / "zestaw.csv.part"); // the temporary name is taken by a folder
     EXPECT_THROW(writeSetFile(file, CoefficientSet{"x", "y", {}}), CoefficientSetError);
     EXPECT_EQ(readFile(file), old);
+}
+
+TEST_F(CoefficientSets, TheHerdPlanAndRegisterDocumentsNameTheSet)
+{
+    db.exec("INSERT INTO t_info (name_firm, id_year) VALUES ('TEST', 10)");
+    const app::FarmYear fy{db.lastInsertRowId(), 10};
+    db.exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz) VALUES (?1, ?2, 19, 10)",
+            fy.clientId, fy.yearId);
+    db.exec("INSERT INTO t_plan_nawozovy (id_info, id_year, rol_dz, pow_h, id_uprawa) VALUES (?1, ?2, '1', 1, 1)",
+            fy.clientId, fy.yearId);
+    setReferenceValue(db, ReferenceTable::Culture, 2, "max_daw_n_m", "150");
+    const std::string expected =
+        "Współczynniki: Program działań 2018 (transkrypcja tabel) (2018); zmienione przez doradcę: 1";
+    ASSERT_EQ(setLine(setInfo(db)), expected);
+    for (const char* report : {"ObrotStada", "plan", "Rejestr"}) {
+        SCOPED_TRACE(report);
+        const auto data =
+            reports::runQuery(db, readFile(std::string(ZENTRIX_REPORTS_SOURCE) + "/" + report + ".sql"), fy);
+        ASSERT_FALSE(data.rows.empty());
+        ASSERT_TRUE(data.cell(0, "coef_set"));
+        EXPECT_EQ(data.cell(0, "coef_set")->text, expected);
+        EXPECT_NE(readFile(std::string(ZENTRIX_REPORTS_SOURCE) + "/" + report + ".html").find("{{coef_set}}"),
+                  std::string::npos);
+    }
 }
 
 TEST_F(CoefficientSets, ADatabaseWithoutARecordedSetSaysSo)
