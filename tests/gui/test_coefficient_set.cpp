@@ -7,6 +7,9 @@
 #include "catalogues/CatalogueDialogs.h"
 #include "catalogues/CoefficientSetCommands.h"
 #include "catalogues/coefficient_set.h"
+#include "app/FarmScope.h"
+#include "plan/RegisterTab.h"
+#include "plan/recalculation.h"
 #include "herd/CoefficientCatalogueDialog.h"
 #include "herd/herd_row.h"
 #include "widgets/DataGrid.h"
@@ -79,6 +82,27 @@ private slots:
                  1000.0); // 100 head × 2 t × 5 kg N/t
         QVERIFY(answers.shown.last().startsWith(QStringLiteral("Przeliczono klientów: 1.")));
         QCOMPARE(catalogues::setInfo(*db).name, std::string("Centrum"));
+    }
+
+    void aWinterWheatParcelOnLightSoilShowsItsAllowedDose()
+    {
+        const auto fy = addFarm(*db);
+        db->exec("INSERT INTO t_plan_nawozovy (id_info, id_year, rol_dz, nom_dz, pow_h_real, pow_h, id_uprawa, plon_t, "
+                 "id_type_plant, id_kat_gleby, id_z_pH, id_z_P2O5, id_z_K2O, id_z_Mg) "
+                 "VALUES (?1, ?2, '1', '12/1', 2, 2, 1, 6, 1, 2, 3, 3, 3, 3)",
+                 fy.clientId, fy.yearId);
+        const qint64 parcel = db->lastInsertRowId();
+        plan::recalcParcel(*db, parcel);
+        FarmScope scope;
+        RegisterTab tab(*db, scope);
+        tab.resize(1500, 700);
+        scope.set(fy);
+        // 6 t × 27 kg N/t less the soil's 59 kg N/ha × 0.9 of a winter crop.
+        QCOMPARE(tab.grid()->cellText(parcel, QStringLiteral("Field_1")), QStringLiteral("53,10"));
+        QCOMPARE(tab.grid()->cellText(parcel, QStringLiteral("Field_6")), QStringLiteral("108,90"));
+        tab.show();
+        QTest::qWait(20);
+        QVERIFY(saveScreenshot(&tab, QStringLiteral("register-winter-wheat-shipped.png")));
     }
 
     void aBrokenFileIsRefusedNamingItsLineAndNothingIsAsked()
