@@ -5,7 +5,9 @@
 WITH f AS (
   SELECT i.code_firm AS code_firm, i.name_firm AS name_firm,
          trim(coalesce(i.adress_firm, '') || ', ' || trim(coalesce(i.code_post, '') || ' ' || coalesce(i.name_post, '')), ', ') AS farm_address,
-         (SELECT year FROM t_year WHERE id = :D) AS year
+         (SELECT year FROM t_year WHERE id = :D) AS year,
+         coalesce((SELECT 'Współczynniki: ' || name || ' (' || vintage || '); zmienione przez doradcę: ' || changed
+                   FROM t_coef_set WHERE id = 1), 'Współczynniki: brak danych o zestawie') AS coef_set
   FROM t_info i WHERE i.id = :I),
 p AS (SELECT * FROM t_plan_nawozovy WHERE id_info = :I AND id_year = :D),
 tot AS (
@@ -18,7 +20,7 @@ tot AS (
          CASE WHEN count(MgO_t) < count(*) THEN 'brak danych' ELSE round(sum(MgO_t * coalesce(pow_h, 0)), 2) + 0.0 END AS tot_MgO,
          CASE WHEN count(CaO_t) < count(*) THEN 'brak danych' ELSE round(sum(CaO_t * coalesce(pow_h, 0)), 2) + 0.0 END AS tot_CaO
   FROM p)
-SELECT f.code_firm AS code_firm, f.name_firm AS name_firm, f.farm_address AS farm_address, f.year AS year,
+SELECT f.code_firm AS code_firm, f.name_firm AS name_firm, f.farm_address AS farm_address, f.year AS year, f.coef_set AS coef_set,
        p.id AS id, coalesce(p.rol_dz, '') AS rol_dz, coalesce(p.nom_dz, '') AS nom_dz,
        p.pow_h_real + 0.0 AS pow_h_real, p.pow_h + 0.0 AS pow_h,
        coalesce(c.uprawa, p.uprawa_file, '') AS uprawa, coalesce(tp.name, '') AS type_plant,

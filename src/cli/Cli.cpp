@@ -3,6 +3,7 @@
 #include "app/log.h"
 #include "app/messages.h"
 #include "app/settings.h"
+#include "catalogues/coefficient_set.h"
 #include "store/upgrade.h"
 
 #include <algorithm>
@@ -54,6 +55,12 @@ store::Database Context::openDatabase()
         } catch (const std::exception&) {
         }
         throw CliError{store::upgradeFailedMessage(reached, e.what()), kUpgradeFailedStatus};
+    }
+    // The record of the coefficient set (a database from before it gets its empty tables).
+    try {
+        catalogues::ensureSetTables(*db);
+    } catch (const store::DatabaseError& e) {
+        throw CliError{app::openDatabaseFailedMessage(settings.path, e.what()), 3};
     }
     return std::move(*db);
 }

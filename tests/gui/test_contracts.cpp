@@ -323,7 +323,9 @@ private slots:
                                        QStringLiteral("Katalog nawozów mineralnych"),
                                        QStringLiteral("Katalog grup zwierząt"),
                                        QStringLiteral("Katalog współczynników do obliczania nawozów naturalnych"),
-                                       QStringLiteral("Katalog upraw"), QStringLiteral("Katalog gleb i zasobności")}));
+                                       QStringLiteral("Katalog upraw"), QStringLiteral("Katalog gleb i zasobności"),
+                                       QStringLiteral("Zapisz współczynniki do pliku…"),
+                                       QStringLiteral("Wczytaj współczynniki z pliku…")}));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "catalogues/reference_tables.h"
 
 #include "catalogues/catalogues.h"
+#include "catalogues/coefficient_set.h"
 #include "herd/storage_coefficients.h"
 #include "util/polish_order.h"
 #include "util/text.h"
@@ -216,6 +217,7 @@ void setReferenceValue(Database& db, ReferenceTable table, std::int64_t rowId, s
     if (changed == 0)
         throw CatalogueError(CatalogueError::Kind::UnknownRow, c->column,
                              "Nie ma wiersza " + std::to_string(rowId) + " w tabeli " + inQuotes(info.title) + ".");
+    refreshChangedCount(db);
 }
 
 std::string referenceValueText(const ReferenceColumn& column, double value)

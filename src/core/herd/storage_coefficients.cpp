@@ -1,5 +1,7 @@
 #include "herd/storage_coefficients.h"
 
+#include "catalogues/coefficient_set.h"
+
 #include "herd/herd_rules.h"
 #include "util/number_text.h"
 #include "util/text.h"
@@ -217,6 +219,7 @@ void setCoefficient(Database& db, CoefficientTable table, std::int64_t rowId, st
     if (changed == 0)
         throw StorageInputError(StorageInputError::Kind::UnknownRow, c->column,
                                 "Nie ma wiersza " + std::to_string(rowId) + " w tabeli " + inQuotes(info.title) + ".");
+    catalogues::refreshChangedCount(db);
 }
 
 std::string describe(const MissingReference& m)

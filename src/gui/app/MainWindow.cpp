@@ -10,6 +10,7 @@
 #include "common/Questions.h"
 #include "common/Text.h"
 #include "catalogues/CatalogueDialogs.h"
+#include "catalogues/CoefficientSetCommands.h"
 #include "contracts/ContractsPage.h"
 #include "herd/CoefficientCatalogueDialog.h"
 #include "herd/HerdTab.h"
@@ -23,6 +24,7 @@
 #include "maintenance/BackupCommands.h"
 #include "reports/PrintReportDialog.h"
 #include "reports/ReportPreview.h"
+#include "catalogues/coefficient_set.h"
 #include "store/upgrade.h"
 #include "widgets/DataGrid.h"
 
@@ -106,6 +108,7 @@ bool MainWindow::initialise()
     // reference rows it loads) is shown and ends the start-up.
     try {
         store::updateDataDb(db_, log, options);
+        catalogues::ensureSetTables(db_);
     } catch (const std::exception& e) {
         std::string reached;
         try {
@@ -198,6 +201,17 @@ void MainWindow::buildMenus()
         ReferenceCatalogueDialog::soils(db_, scope_, registerRecalculation, this)->exec();
     });
     catalogues->addAction(soils);
+    // The coefficient set travels as one file; after loading one every farm view re-reads.
+    catalogues->addSeparator();
+    QAction* saveSet = makeCommand(QStringLiteral("Zapisz współczynniki do pliku…"));
+    connect(saveSet, &QAction::triggered, this, [this] { saveCoefficientSetCommand(db_, this); });
+    catalogues->addAction(saveSet);
+    QAction* loadSet = makeCommand(QStringLiteral("Wczytaj współczynniki z pliku…"));
+    connect(loadSet, &QAction::triggered, this, [this] {
+        if (loadCoefficientSetCommand(db_, this))
+            emit scope_->changed(scope_->current());
+    });
+    catalogues->addAction(loadSet);
 
     printsAction_ = makeCommand(QStringLiteral("Wydruki"));
     connect(printsAction_, &QAction::triggered, this, [this] {

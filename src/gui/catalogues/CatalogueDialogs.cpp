@@ -252,6 +252,7 @@ ReferenceTablePage::ReferenceTablePage(store::Database& db, catalogues::Referenc
             s.text = qs(std::string(herd::kNoDataText));
             s.background = kMissingBackground;
         }
+        origins_.apply(s, row.id, field);
         return s;
     });
     connect(grid_, &DataGrid::cellEdited, this,
@@ -270,7 +271,10 @@ void ReferenceTablePage::reload()
 {
     const auto& info = catalogues::referenceTable(table_);
     std::vector<catalogues::ReferenceRow> list;
-    attempt(this, [&] { list = catalogues::loadReference(db_, table_); });
+    attempt(this, [&] {
+        list = catalogues::loadReference(db_, table_);
+        origins_.load(db_, info.name);
+    });
     const auto current = grid_->currentRowId();
     QList<GridRow> rows;
     for (const auto& r : list) {

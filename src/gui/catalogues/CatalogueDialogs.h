@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ValueOrigins.h"
+
 #include "catalogues/catalogues.h"
 #include "catalogues/reference_tables.h"
 #include "herd/natural_command.h"
@@ -96,6 +98,7 @@ private:
     store::Database& db_;
     catalogues::ReferenceTable table_;
     DataGrid* grid_ = nullptr;
+    ValueOrigins origins_;
 };
 
 // "Katalog upraw" (one page) and "Katalog gleb i zasobności" (one page per table). After a stored

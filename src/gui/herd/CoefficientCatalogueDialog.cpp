@@ -82,6 +82,8 @@ CoefficientCatalogueDialog::CoefficientCatalogueDialog(store::Database& db, QWid
             s.text = qs(herd::kMissingValueText);
             s.background = QColor(c.r, c.g, c.b);
         }
+        if (!cell.blank)
+            origins_.apply(s, row.id, field);
         return s;
     });
     connect(grid_, &DataGrid::cellEdited, this,
@@ -148,6 +150,7 @@ void CoefficientCatalogueDialog::reload()
 {
     const auto current = grid_->currentRowId();
     types_ = herd::loadAnimalTypes(db_);
+    origins_.load(db_, "t_type_animal");
     // Groups, and the types within a group, in Polish order.
     QCollator polish{QLocale(QLocale::Polish, QLocale::Poland)};
     std::stable_sort(types_.begin(), types_.end(), [&](const herd::AnimalType& a, const herd::AnimalType& b) {

@@ -74,6 +74,7 @@ StorageCoefficientPage::StorageCoefficientPage(store::Database& db, herd::Coeffi
             s.text = qs(std::string(herd::kNoDataText));
             s.background = QColor(255, 204, 204);
         }
+        origins_.apply(s, row.id, field);
         return s;
     });
     connect(grid_, &DataGrid::cellEdited, this,
@@ -117,6 +118,7 @@ void StorageCoefficientPage::reload()
 {
     const auto current = grid_->currentRowId();
     rows_ = herd::loadCoefficients(db_, table_);
+    origins_.load(db_, herd::coefficientTable(table_).name);
     QList<GridRow> rows;
     for (const auto& r : rows_)
         rows.append(rowOf(r));

@@ -279,7 +279,7 @@ TEST_F(Recalculation, WithoutTheMaximumDoseTheSevenNitrogenFiguresKeepTheirValue
 
 TEST_F(Recalculation, ShippedReferenceDataNamesWhatIsMissing)
 {
-    // The shipped data lack the plant kind's factor and the crop's lime coefficient, among others.
+    // The shipped data lack the crop's and the soil's lime coefficients, among others.
     TempDir other;
     auto shipped = openShippedCopy(other);
     const auto farm = addClient(shipped, 10);
@@ -289,11 +289,13 @@ TEST_F(Recalculation, ShippedReferenceDataNamesWhatIsMissing)
                  farm.clientId, farm.yearId);
     const auto parcel = shipped.lastInsertRowId();
     const auto report = plan::recalcParcel(shipped, parcel);
-    const auto* f1 = report.find(parcel, "Field_1");
-    ASSERT_NE(f1, nullptr);
-    EXPECT_EQ(f1->missing.at(0), (plan::MissingValue{"t_type_plant", 1, "res"}));
-    EXPECT_NE(report.find(parcel, "CaO_t"), nullptr);
-    // What does not need a missing value is computed: the requirement and the maximum dose.
+    const auto* cao = report.find(parcel, "CaO_t");
+    ASSERT_NE(cao, nullptr);
+    EXPECT_EQ(cao->missing.at(0), (plan::MissingValue{"t_culture", 1, "CaO_coef"}));
+    EXPECT_EQ(report.find(parcel, "Field_1"), nullptr);
+    // What does not need a missing value is computed: the soil's mineral nitrogen (the plant kind's
+    // factor of the shipped set), the requirement and the maximum dose.
+    EXPECT_DOUBLE_EQ(*parcelValue(shipped, parcel, F::Field1), 53.1); // 59 × 0.9
     EXPECT_DOUBLE_EQ(*parcelValue(shipped, parcel, F::Field2), 162); // 6 × 27
     EXPECT_DOUBLE_EQ(*parcelValue(shipped, parcel, F::Field3), 180); // 200 − 200 × 0.1
     EXPECT_DOUBLE_EQ(*parcelValue(shipped, parcel, F::DawNnNAll), 0);
@@ -323,7 +325,7 @@ TEST_F(Recalculation, TheRegisterRecalculationSurvivesAFailingParcel)
 
 TEST_F(Recalculation, TheMessageListsEachCauseOnceWithItsParcels)
 {
-    // Three parcels on the shipped data: the plant kind's missing factor is one line naming all three.
+    // Three parcels on the shipped data: the crop's missing lime coefficient is one line naming all three.
     TempDir other;
     auto shipped = openShippedCopy(other);
     const auto farm = addClient(shipped, 10);
@@ -333,8 +335,8 @@ TEST_F(Recalculation, TheMessageListsEachCauseOnceWithItsParcels)
                      "VALUES (?1, ?2, ?3, 1, 1, 1, 6, 1, 2, 1, 1, 1, 1)",
                      farm.clientId, farm.yearId, name);
     const auto text = plan::recalcReportText(plan::recalcRegister(shipped, farm));
-    const std::string line = "Działki 1, 2, 3: \"Zasoby azotu mineralnego wiosną w glebie 0-60 cm (kgN/ha)\" (Field_1) "
-                             "– brak wartości: t_type_plant (id 1) res\n";
+    const std::string line = "Działki 1, 2, 3: \"CaO (t/ha)\" (CaO_t) – brak wartości: t_culture (id 1) CaO_coef; "
+                             "t_soil_category (id 2) coef_CaO\n";
     EXPECT_NE(text.find(line), std::string::npos) << text;
     EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos);
 }
