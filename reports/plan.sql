@@ -1,7 +1,8 @@
 -- Fertilization plan: one row per agricultural parcel of the farm-year with the crop, yield, soil,
 -- previous crop, the nitrogen figures (mineral N in spring, requirement, maximum and allowed doses)
 -- and the P2O5, K2O, MgO and CaO requirements; farm totals (tot_...) on every row. A figure the
--- parcel recalculation could not compute prints "brak danych".
+-- parcel recalculation could not compute prints "brak danych". A requirement above the maximum
+-- dose gives over_max, the line that names the maximum (the allowed dose is not held to it).
 WITH f AS (
   SELECT i.code_firm AS code_firm, i.name_firm AS name_firm,
          trim(coalesce(i.adress_firm, '') || ', ' || trim(coalesce(i.code_post, '') || ' ' || coalesce(i.name_post, '')), ', ') AS farm_address,
@@ -33,6 +34,12 @@ SELECT f.code_firm AS code_firm, f.name_firm AS name_firm, f.farm_address AS far
        coalesce(p.Field_3 + 0.0, 'brak danych') AS Field_3,
        coalesce(p.Field_6 + 0.0, 'brak danych') AS Field_6,
        coalesce(p.Field_7 + 0.0, 'brak danych') AS Field_7,
+       CASE WHEN p.Field_2 > p.Field_3
+            THEN 'Zapotrzebowanie na azot ' || replace(printf('%.2f', p.Field_2), '.', ',') ||
+                 ' kg N/ha przekracza dawkę maksymalną ' || replace(printf('%.2f', p.Field_3), '.', ',') ||
+                 ' kg N/ha' || coalesce(' (' || replace(printf('%.2f', p.Field_4), '.', ',') || ' %)', '') ||
+                 ': sprawdź planowany plon.'
+       END AS over_max,
        coalesce(p.P2O5_t + 0.0, 'brak danych') AS P2O5_t,
        coalesce(p.K2O_t + 0.0, 'brak danych') AS K2O_t,
        coalesce(p.MgO_t + 0.0, 'brak danych') AS MgO_t,

@@ -73,7 +73,7 @@ int report(Context& ctx)
 
     const fs::path folder = reportsDir();
     if (name == "Rejestr" && reports::registerHasFaults(db, fy) && !answeredYes(ctx))
-        throw CliError{std::string(reports::kRegisterFaultQuestion) +
+        throw CliError{reports::registerFaultQuestion(reports::registerFaults(db, fy)) +
                            "\nBez potwierdzenia (--yes) niczego nie zapisano.",
                        1};
     const auto opened = reports::openReport(db, folder, name, fy);

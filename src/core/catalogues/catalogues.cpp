@@ -379,4 +379,11 @@ void setGroupKind(Database& db, std::int64_t groupId, std::string_view text)
     db.exec("UPDATE t_group_animal SET chk_pom_odch = ?2 WHERE id = ?1", groupId, value);
 }
 
+bool catalogueValueUnknown(Catalogue catalogue, std::string_view column, std::optional<double> value)
+{
+    if (!value)
+        return true;
+    return catalogue == Catalogue::Natural && column == "N" && *value == 0.0;
+}
+
 } // namespace zentrix::catalogues

@@ -43,6 +43,12 @@ std::optional<DateWindow> termWindow(ApplicationKind kind, int term, int yearLab
                                      std::optional<std::string> communeDateEnd);
 // IsDateInPeriod: start ≤ date and date < end + 1 day.
 bool isDateInPeriod(const util::Date& date, const DateWindow& window);
+
+// What a refusal adds when the mineral autumn term ends on the commune's date:
+// " (koniec terminu jesiennego według gminy "Name": dd.mm.yyyy)"; empty otherwise.
+std::string communeWindowText(ApplicationKind kind, int term, int yearLabel, const std::optional<std::string>& communeName,
+                              const std::optional<std::string>& communeDateBeg,
+                              const std::optional<std::string>& communeDateEnd);
 // The date the picker jumps to when a term is chosen (1 July of Y − 1, or 1 March of Y).
 std::optional<util::Date> termStartDate(int term, int yearLabel);
 
@@ -122,7 +128,7 @@ private:
     std::string parcelName_;
     double parcelArea_ = 0;
     int yearLabel_ = 0;
-    std::optional<std::string> communeBeg_, communeEnd_;
+    std::optional<std::string> communeBeg_, communeEnd_, communeName_;
 
     std::optional<int> term_;
     std::optional<std::int64_t> fertilizerId_;

@@ -265,4 +265,51 @@ bool registerHasFaults(store::Database& db, app::FarmYear ids)
     return st.step();
 }
 
+namespace {
+
+std::string twoDecimals(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    std::string text = buf;
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> registerFaults(store::Database& db, app::FarmYear ids)
+{
+    auto st = db.prepare("SELECT t.rol_dz, t.Daw_nn_N_all, t.Field_6, t.Field_8 FROM t_plan_nawozovy t"
+                         " WHERE ((t.Daw_nn_N_all > 170) OR (t.Field_6 = 0 AND t.Field_8 > 0.01) OR (t.Field_8 > 100))"
+                         " AND t.id_year = ?1 AND t.id_info = ?2 ORDER BY t.id");
+    st.bindAll(ids.yearId, ids.clientId);
+    std::vector<std::string> out;
+    while (st.step()) {
+        std::vector<std::string> what;
+        const auto natural = st.getOptDouble(1);
+        const auto allowed = st.getOptDouble(2);
+        const auto coverage = st.getOptDouble(3);
+        if (natural && *natural > 170)
+            what.push_back("azot z nawozów naturalnych " + twoDecimals(*natural) + " kg N/ha (więcej niż 170)");
+        if (coverage && *coverage > 100)
+            what.push_back("pokrycie zapotrzebowania na azot " + twoDecimals(*coverage) + " % (więcej niż 100 %)");
+        else if (allowed && *allowed == 0 && coverage && *coverage > 0.01)
+            what.push_back("nawożona mimo braku dawki azotu możliwej do zastosowania");
+        std::string line = "Działka " + st.getOptText(0).value_or("") + ": ";
+        for (std::size_t i = 0; i < what.size(); ++i)
+            line += (i ? "; " : "") + what[i];
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::string registerFaultQuestion(const std::vector<std::string>& faults)
+{
+    std::string text(kRegisterFaultQuestion);
+    for (const auto& f : faults)
+        text += "\n" + f;
+    return text;
+}
+
 } // namespace zentrix::reports

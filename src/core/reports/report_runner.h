@@ -96,5 +96,10 @@ OpenedReport openReport(store::Database& db, const std::filesystem::path& folder
 // 170 kg N/ha from natural fertilizers, a used-up allowed dose still fertilized, or more than 100 %
 // coverage.
 bool registerHasFaults(store::Database& db, app::FarmYear ids);
+// The same faults, one line per parcel naming it and what is wrong ("Działka A: azot z nawozów
+// naturalnych 180,00 kg N/ha (więcej niż 170)"), in the order of the plan.
+std::vector<std::string> registerFaults(store::Database& db, app::FarmYear ids);
+// kRegisterFaultQuestion followed by those lines.
+std::string registerFaultQuestion(const std::vector<std::string>& faults);
 
 } // namespace zentrix::reports
