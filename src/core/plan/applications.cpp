@@ -265,7 +265,7 @@ std::optional<DateWindow> ApplicationRow::window() const
     return termWindow(kind_, *term_, yearLabel_, communeBeg_, communeEnd_);
 }
 
-ApplicationSaveOutcome ApplicationRow::save()
+void ApplicationRow::check() const
 {
     const bool natural = kind_ == ApplicationKind::Natural;
     if (!canSave())
@@ -281,6 +281,13 @@ ApplicationSaveOutcome ApplicationRow::save()
                         dateOutsideWindowText(util::formatDate(shown.start), util::formatDate(shown.end), natural),
                         natural ? "data_add_natural" : "data_add_mineral");
     }
+}
+
+ApplicationSaveOutcome ApplicationRow::save()
+{
+    const bool natural = kind_ == ApplicationKind::Natural;
+    check();
+    const auto date = datePickerDate();
     std::optional<std::int64_t> previousFertilizer;
     if (id_) {
         previousFertilizer = db_->scalar<std::int64_t>(
