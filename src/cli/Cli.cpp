@@ -1,4 +1,5 @@
 #include "Cli.h"
+#include "terminal_stream.h"
 
 #include "app/log.h"
 #include "app/messages.h"
@@ -131,6 +132,7 @@ Registry& registry()
 
 int run(int argc, char* argv[])
 {
+    const TerminalFilter terminal;
     Registry& registry = cli::registry();
 
     std::vector<std::string> all(argv + 1, argv + argc);

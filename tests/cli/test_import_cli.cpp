@@ -107,7 +107,7 @@ TEST_F(ImportCli, BadLinesAndAnotherKeeperAreRefusedOnStderr)
     const auto err = lines(r.err);
     EXPECT_TRUE(has(err, "Błąd odczytu z pliku!")) << r.err;
     EXPECT_TRUE(has(err, "wiersz 5: za mało pól (4, potrzeba 9)")) << r.err;
-    EXPECT_TRUE(has(err, "wiersz 6: data przybycia \"2023-02-30\" nie jest datą (oczekiwano RRRR-MM-DD)")) << r.err;
+    EXPECT_TRUE(has(err, "wiersz 6: data przybycia \"2023-02-30\" nie jest datą (oczekiwano RRRR-MM-DD, DD-MM-RRRR lub DD.MM.RRRR)")) << r.err;
     EXPECT_EQ(count("List_os_3"), 0);
 
     const auto other = write("inne.csv", herdFile("987654321"));
@@ -134,7 +134,10 @@ TEST_F(ImportCli, TerytUpdatePrintsTheLogAndAsksFirst)
     const auto r = box_.cli({"teryt-update", file.string(), "--yes"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto out = lines(r.out);
-    EXPECT_EQ(out[0], "Plik przesłany!");
+    // A file read whole says nothing about being sent: the log starts with the first level.
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0], "Sprawdzanie aktualności katalogu „Województwa”");
+    EXPECT_FALSE(has(out, "Plik przesłany!"));
     EXPECT_TRUE(has(out, "W spisie Województw nie zaszły żadne zmiany!"));
     EXPECT_TRUE(has(out, "W spisie Powiatów nie zaszły żadne zmiany!"));
     EXPECT_TRUE(has(out, "Dodano gmina \"Ząbki miasto\""));
@@ -144,4 +147,28 @@ TEST_F(ImportCli, TerytUpdatePrintsTheLogAndAsksFirst)
     const auto b = box_.cli({"teryt-update", bad.string(), "--yes"});
     EXPECT_EQ(b.status, 1);
     EXPECT_NE(b.err.find("wiersz 2: za mało pól (2, potrzeba 6)"), std::string::npos) << b.err;
+}
+
+TEST_F(ImportCli, AnOlderTercListNeedsOlderEvenWithYes)
+{
+    const auto older = write("TERC_2020.csv", "WOJ;POW;GMI;RODZ;NAZWA;NAZWA_DOD;STAN_NA\r\n"
+                                              "02;;;;DOLNOŚLĄSKIE;województwo;2020-01-01\r\n"
+                                              "02;06;;;jeleniogórski;powiat;2020-01-01\r\n");
+    auto name = [&] {
+        return box_.open().scalar<std::string>("SELECT name FROM t_Pow WHERE code_woj = 2 AND code_pow = 6");
+    };
+    ASSERT_EQ(name(), "KARKONOSKI");
+    const auto refused = box_.cli({"teryt-update", older.string(), "--yes"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("Plik TERC jest starszy (stan na 2020-01-01) niż dane już wczytane (stan na "
+                               "2025-01-01)."),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("--older"), std::string::npos) << refused.err;
+    EXPECT_EQ(name(), "KARKONOSKI");
+
+    const auto r = box_.cli({"teryt-update", older.string(), "--yes", "--older"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(name(), "jeleniogórski");
+    EXPECT_EQ(box_.open().scalar<std::string>("SELECT stan_na FROM t_terc_stan"), "2020-01-01");
 }

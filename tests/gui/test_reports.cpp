@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPrintPreviewDialog>
@@ -153,6 +154,24 @@ private slots:
         opened.clear();
         dialog.run(PrintReportDialog::Mode::Pdf);
         QVERIFY(opened.isEmpty());
+    }
+
+    // A file that cannot be written (here a folder stands in its place) is named with its cause
+    // in a message; the folder is left as it was and no temporary file stays behind.
+    void aPdfThatCannotBeWrittenIsNamedInAMessage()
+    {
+        Answers answers;
+        answers.answer = false;
+        const QString blocked = QDir(dir.filePath(QStringLiteral("export"))).filePath(kFarm + u"Strona tytułowa.pdf"_s);
+        QVERIFY(QDir().mkpath(blocked));
+        PrintReportDialog dialog(*db, 501);
+        dialog.checkBox(reports::PrintDocument::Title)->setChecked(true);
+        dialog.run(PrintReportDialog::Mode::Pdf);
+        QCOMPARE(answers.shown.size(), 1);
+        QVERIFY2(answers.shown.first().startsWith(u"Nie można zapisać pliku \""_s), qPrintable(answers.shown.first()));
+        QVERIFY(answers.shown.first().contains(kFarm + u"Strona tytułowa.pdf\": to jest folder, nie plik."_s));
+        QVERIFY(QFileInfo(blocked).isDir());
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("export"))).entryList(QDir::Files | QDir::Hidden), QStringList{});
     }
 
     void mergeInPdfModeWritesOnlyPlanNawozowy()

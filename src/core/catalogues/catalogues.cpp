@@ -230,7 +230,9 @@ void CatalogueRecord::setText(Database& db, std::string_view column, std::string
                              "Nieznane pole " + inQuotes(column) + " katalogu " + inQuotes(info.title) + ".");
     switch (f->kind) {
     case FieldKind::Name: {
-        const std::string value(trimmed(text));
+        std::string value(trimmed(text));
+        if (auto message = util::cleanFieldText(value, f->dialogLabel))
+            throw CatalogueError(CatalogueError::Kind::NotAllowed, f->column, *message);
         if (value != row_.name) {
             row_.name = value;
             modified_ = true;

@@ -295,6 +295,8 @@ void ContractSession::setText(std::string_view column, std::string_view text)
         throw ContractError(ContractError::Kind::UnknownField, std::string(column),
                             "Nieznane pole umowy " + inQuotes(column) + ".");
     std::string value(text);
+    if (auto message = util::cleanFieldText(value, it->label))
+        throw ContractError(ContractError::Kind::NotAllowed, it->column, *message);
     if (it->date)
         value = dateText(text, it->label, it->column);
     else if (it->upperCase)

@@ -131,6 +131,10 @@ struct Classification {
 // "dd.mm.yyyy" is read too.
 Classification classifyAnimals(const std::vector<AnimalLine>& animals, const app::Period& period);
 
+// Whether the keeper number of the file is the farm's: the farm's number itself, or a herd
+// number made of the farm's nine digits, a dash and the herd's digits (012345676-001).
+bool isFarmHerdNumber(std::string_view keeper, std::string_view farm);
+
 // Birth and coming-in dates per identification number (of its line with the latest birth date),
 // which tell births from purchases.
 struct BirthDates {

@@ -279,7 +279,7 @@ std::optional<DateWindow> ApplicationRow::window() const
     return termWindow(kind_, *term_, yearLabel_, communeBeg_, communeEnd_);
 }
 
-ApplicationSaveOutcome ApplicationRow::save()
+void ApplicationRow::check() const
 {
     const bool natural = kind_ == ApplicationKind::Natural;
     if (!canSave())
@@ -297,6 +297,13 @@ ApplicationSaveOutcome ApplicationRow::save()
                                    : std::string()),
                         natural ? "data_add_natural" : "data_add_mineral");
     }
+}
+
+ApplicationSaveOutcome ApplicationRow::save()
+{
+    const bool natural = kind_ == ApplicationKind::Natural;
+    check();
+    const auto date = datePickerDate();
     std::optional<std::int64_t> previousFertilizer;
     if (id_) {
         previousFertilizer = db_->scalar<std::int64_t>(

@@ -114,6 +114,9 @@ public:
     // dateOutsideWindowText, nothing saved); then the row is written, the parcel recalculation
     // runs and the fertilizer's balance (recalc_nn / recalc_nm).
     ApplicationSaveOutcome save();
+    // What save() checks before it writes anything: the fertilizer and the dose filled, the date
+    // inside the window of its term (PlanError RequiredMissing or DateOutsideWindow).
+    void check() const;
 
 private:
     ApplicationRow(store::Database& db, ApplicationKind kind) : db_(&db), kind_(kind) {}

@@ -1,4 +1,5 @@
 #include "plan/parcel_row.h"
+#include "util/text.h"
 
 #include "plan/balances.h"
 #include "plan/plan_messages.h"
@@ -144,6 +145,8 @@ void ParcelRow::set(ParcelField field, std::string_view text)
         throw readOnlyFieldError(info.column, info.label);
     if (isTextKind(info)) {
         std::string value(text);
+        if (auto message = util::cleanFieldText(value, info.label))
+            throw PlanError(PlanError::Kind::Refused, *message, std::string(info.column));
         texts_[index(field)] = value.empty() ? std::nullopt : std::optional<std::string>(value);
         modified_ = true;
         return;

@@ -106,8 +106,9 @@ ParcelFile readParcelRecords(const util::CsvReader& reader);
 // Throws PlanImportError (Unreadable) when the file cannot be read at all.
 ParcelFile readParcelFile(const std::filesystem::path& file);
 
-// The parcel number of a cadastral identifier: the part after its second point ("123/4" of
-// "141201_2.0005.123/4"); the whole identifier when it has fewer than two points.
+// The parcel number of a cadastral identifier: the part after its last point ("123/4" of
+// "141201_2.0005.123/4", "259/2" of "160902_2.0002.AR_1.259/2" with its map sheet); the whole
+// identifier when it has fewer than two points.
 std::string cadastralNumber(std::string_view identifier);
 
 // The staged lines as the window's memo lists them: the six texts joined by " | ".
@@ -222,10 +223,15 @@ struct PracticeStoreResult {
     int stored = 0;
     std::vector<PracticeRow> unmatched; // their designation is no parcel of the farm-year: skipped
     int incomplete = 0;                 // no date, fertilizer or dose: skipped
+    // Rows an application typed in the dialog could not be (a parcel without a crop or a yield,
+    // a date outside the farming year or the window of its term), each by its line and reason:
+    // nothing of them is stored.
+    std::vector<ImportLineProblem> refused;
     int parcels = 0;                    // parcels recalculated
     RecalcReport report;                // of those recalculations
 };
-// The final message: stored, unmatched (with their designations) and incomplete counts.
+// The final message: stored, unmatched (with their designations), refused (each line and
+// reason) and incomplete counts.
 std::string practiceStoreSummary(const PracticeStoreResult& result);
 
 // The practice window's rows and the commands on them ("Wybierz plik", the kind, "Dodaj

@@ -65,7 +65,15 @@ struct PrintClient {
 // Nothing when there is no such client; a client without a year gets yearId 0 and an empty year.
 std::optional<PrintClient> loadPrintClient(store::Database& db, std::int64_t clientId);
 
-// "<code_firm> <name_firm> (<year>) <document>.pdf", the whole name through Replace_String.
+// The longest name a folder entry may have, in bytes.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+
+// head + tail + extension, shortened to kMaxFileNameBytes by cutting the end of `head` at a
+// character boundary (the end of `tail` only when `tail` alone is too long).
+std::string fitFileName(std::string_view head, std::string_view tail, std::string_view extension = {});
+
+// "<code_firm> <name_firm> (<year>) <document>.pdf", the whole name through Replace_String; a
+// name too long for a folder loses the end of the client's name, never the document name.
 std::string pdfFileName(const PrintClient& client, std::string_view documentName);
 
 // One document of the run, ready for rendering.

@@ -1,5 +1,6 @@
 #include "reports/report_runner.h"
 
+#include "util/file_read.h"
 #include "util/polish_order.h"
 
 #include <sqlite3.h>
@@ -71,20 +72,40 @@ fs::path reportsFolder(const fs::path& workingDir)
     return workingDir / "reports";
 }
 
+bool isReportName(std::string_view name)
+{
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+std::string badReportNameMessage(std::string_view name)
+{
+    return "Nieprawidłowa nazwa raportu \"" + std::string(name) +
+           "\": nazwa może zawierać tylko litery, cyfry i znak _.";
+}
+
 namespace {
+
+// The report files are small texts; anything else (a folder, a pipe, a device) is not one.
+constexpr std::uintmax_t kMaxReportFileBytes = std::uintmax_t{16} << 20;
 
 std::optional<std::string> readFile(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::error_code ec;
+    if (!fs::exists(path, ec))
         return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    try {
+        return util::readWholeFile(path, kMaxReportFileBytes);
+    } catch (const util::FileReadError& e) {
+        throw ReportFileError(e.what());
+    }
 }
 
 std::string readPairFile(const fs::path& folder, std::string_view name, const char* extension)
 {
+    if (!isReportName(name))
+        throw ReportFileError(badReportNameMessage(name));
     const fs::path path = folder / (std::string(name) + extension);
     auto text = readFile(path);
     if (!text)

@@ -64,7 +64,12 @@ public:
 // The reports folder below a working folder.
 std::filesystem::path reportsFolder(const std::filesystem::path& workingDir);
 
-// reports/<name>.sql and reports/<name>.html as text; throws ReportFileError.
+// A report is named by letters, digits and _ only, so that a name never reaches another folder.
+bool isReportName(std::string_view name);
+std::string badReportNameMessage(std::string_view name);
+
+// reports/<name>.sql and reports/<name>.html as text; throws ReportFileError (also for a name
+// that is not a report name).
 std::string readQuery(const std::filesystem::path& folder, std::string_view name);
 std::string readTemplate(const std::filesystem::path& folder, std::string_view name);
 // The style every template may include ({{> style}}): reports/style.css, empty when missing.

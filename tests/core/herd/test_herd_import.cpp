@@ -413,3 +413,43 @@ TEST_F(HerdImportDb, AWindows1250FileIsReadAlike)
     EXPECT_FALSE(loaded.otherFarm);
     EXPECT_EQ(h.db.scalar<std::int64_t>("SELECT count(*) FROM List_os_3 WHERE Gatunek = 'bydło'"), 2);
 }
+
+// The register's dates as people re-save them (day first, with points or dashes) read as the
+// ISO dates do, and the herd number (the farm's nine digits, a dash, the herd) is the farm's.
+TEST_F(HerdImportDb, DayFirstDatesAndTheHerdNumberSuffixAreTheFarms)
+{
+    writeFile(file, fileOf({animal("PL1", "bydło", "2023-03-23", "", "XX", "HO", "2023-03-23"),
+                            animal("PL2", "bydło", "2023-07-31", "2023-11-08", "XY", "LM", "2023-07-11")}));
+    const auto iso = loadHerdFile(h.db, fy, file, 0).summary;
+    ASSERT_FALSE(iso.empty());
+
+    writeFile(file, fileOf({animal("PL1", "bydło", "23-03-2023", "", "XX", "HO", "23.03.2023", "123456789-001"),
+                            animal("PL2", "bydło", "31.07.2023", "08-11-2023", "XY", "LM", "11-07-2023",
+                                   "123456789-001")}));
+    const auto dayFirst = loadHerdFile(h.db, fy, file, 0);
+    EXPECT_FALSE(dayFirst.otherFarm) << dayFirst.keeper;
+    ASSERT_EQ(dayFirst.summary.size(), iso.size());
+    for (std::size_t i = 0; i < iso.size(); ++i) {
+        EXPECT_EQ(dayFirst.summary[i].classId, iso[i].classId);
+        EXPECT_EQ(dayFirst.summary[i].stanNaPocz, iso[i].stanNaPocz);
+        EXPECT_EQ(dayFirst.summary[i].prZZakup, iso[i].prZZakup);
+        EXPECT_EQ(dayFirst.summary[i].rozRazem, iso[i].rozRazem);
+    }
+    EXPECT_EQ(importHerd(h.db, fy, 0, true).outcome, ImportOutcome::Imported);
+}
+
+TEST(HerdImportKeeper, TheFarmNumberOrItsHerdNumber)
+{
+    struct Case {
+        const char* keeper;
+        bool farms;
+    };
+    const Case cases[] = {
+        {"012345676", true},      {"012345676-001", true}, {" 012345676-12 ", true},
+        {"012345677-001", false}, {"012345676-", false},   {"012345676-00a", false},
+        {"012345676001", false},  {"12345676-001", false}, {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isFarmHerdNumber(c.keeper, "012345676"), c.farms) << c.keeper;
+    EXPECT_FALSE(isFarmHerdNumber("", ""));
+}

@@ -138,12 +138,13 @@ TEST_F(PlanImportTest, OneParcelPerDesignationWithItsCadastralParcelsAndTheDefau
     EXPECT_FALSE(st.step());
 }
 
-TEST(PlanImportText, CadastralNumberIsThePartAfterTheSecondPoint)
+TEST(PlanImportText, CadastralNumberIsThePartAfterTheLastPoint)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"141201_2.0005.123/4", "123/4"},
         {"141201_2.0005.7", "7"},
-        {"141201_2.0005.12.3", "12.3"},
+        {"160902_2.0002.AR_1.259/2", "259/2"}, // with the map sheet
+        {"160902_2.0002.AR_12.1", "1"},
         {"0005.123", "0005.123"}, // fewer than two points: the identifier as it is
         {"", ""},
     };
@@ -281,7 +282,8 @@ TEST_F(PlanImportTest, DesignationsWithQuotesAreStoredAsWritten)
               "x\", 0); DROP TABLE t_info; --");
     EXPECT_TRUE(db.tableExists("t_info"));
 
-    // A practice row finds that parcel by the same designation.
+    // A practice row finds that parcel by the same designation (once it has a crop and a yield).
+    db.exec("UPDATE t_plan_nawozovy SET id_uprawa = 1, plon_t = 5 WHERE id_info = ?1", fy.clientId);
     addNaturalFertilizer(db, fy, 1400, 800, 3, 4);
     PracticeImport practice(db, fy);
     practice.load(write(kPracticeFile, "a;b;c;d;e;f;g;h;i;j;k;l;m;n;o\n"
@@ -456,4 +458,45 @@ TEST_F(PlanImportTest, StoringPracticeIsAllOrNothing)
 TEST_F(PlanImportTest, ThePeriodLabelIsTheFarmingYear)
 {
     EXPECT_EQ(practicePeriodText(db, fy), "Okres raportowania: 01.07.2023-30.06.2024");
+}
+
+// A practice row passes the checks of an application typed in the dialog: dates outside the
+// farming year or the window of their term, and parcels without a crop or a yield, are refused
+// by line and reason and leave nothing; the good rows are stored.
+TEST_F(PlanImportTest, PracticeRowsAnApplicationCouldNotBeAreRefusedByLine)
+{
+    const auto a = addFullParcel(db, fy, "A");
+    const auto bare = addFullParcel(db, fy, "BEZ");
+    db.exec("UPDATE t_plan_nawozovy SET id_uprawa = 0 WHERE id = ?1", bare);
+    const auto noYield = addFullParcel(db, fy, "BEZPLONU");
+    db.exec("UPDATE t_plan_nawozovy SET plon_t = NULL WHERE id = ?1", noYield);
+    addNaturalFertilizer(db, fy, 1400, 800, 3, 4);
+    PracticeImport practice(db, fy);
+    practice.load(write(kPracticeFile, "a;b;c;d;e;f;g;h;i;j;k;l;m;n;o\n"
+                                       "1;;;A;;;;;;;15.09.2023;;1;;Owies\n"   // line 2: good
+                                       "1;;;A;;;;;;;01.01.1900;;1;;Owies\n"   // line 3
+                                       "1;;;A;;;;;;;31.12.9999;;1;;Owies\n"   // line 4
+                                       "1;;;A;;;;;;;0001-01-01;;1;;Owies\n"   // line 5
+                                       "1;;;A;;;;;;;15.12.2023;;1;;Owies\n"   // line 6: autumn, after 30.11
+                                       "1;;;BEZ;;;;;;;15.09.2023;;1;;Owies\n" // line 7: no crop
+                                       "1;;;BEZPLONU;;;;;;;15.09.2023;;1;;Owies\n")); // line 8: no yield
+    practice.assign({2, 3, 4, 5, 6, 7, 8}, 1400, "10");
+    const auto result = practice.store();
+    EXPECT_EQ(result.stored, 1);
+    std::vector<int> lines;
+    for (const auto& p : result.refused)
+        lines.push_back(p.line);
+    EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 8}));
+    ASSERT_EQ(result.refused.size(), 6u);
+    EXPECT_EQ(result.refused[0].text, "wiersz 3: " + dateOutsideWindowText("01.03.2024", "30.06.2024", true));
+    EXPECT_EQ(result.refused[3].text, "wiersz 6: " + dateOutsideWindowText("01.07.2023", "30.11.2023", true));
+    EXPECT_EQ(result.refused[4].text, "wiersz 7: " + std::string(kParcelNotReadyText));
+    EXPECT_EQ(result.refused[5].text, "wiersz 8: " + std::string(kParcelNotReadyText));
+    EXPECT_NE(practiceStoreSummary(result).find("Odrzucono wierszy: 6:\nwiersz 3: "), std::string::npos)
+        << practiceStoreSummary(result);
+
+    EXPECT_EQ(naturalApplications(), 1);
+    EXPECT_EQ(db.scalar<std::string>("SELECT data_add_natural FROM t_plan_nawozovy_natural_detail"), "15.09.2023");
+    EXPECT_EQ(db.scalar<std::int64_t>("SELECT id_plan_nawozovy FROM t_plan_nawozovy_natural_detail"), a);
+    EXPECT_DOUBLE_EQ(naturalColumn(1400, "col_inv").value_or(0), 20.0); // 10 t/ha on 2 ha, the good row only
 }

@@ -179,3 +179,32 @@ TEST_F(PrintSet, ThePrintedPlanNamesARequirementAboveTheMaximumAndTheRegistersAC
     }
     EXPECT_TRUE(seen);
 }
+
+TEST(PrintNames, ANameTooLongForAFolderLosesTheEndOfTheClientAtALetterBoundary)
+{
+    const std::string ascii(300, 'a');
+    std::string polish;
+    for (int i = 0; i < 200; ++i)
+        polish += "ł"; // two bytes each
+    const std::string tail = " (2024) Strona tytułowa";
+    struct Case {
+        std::string head;
+        std::string tail;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"short", tail, "short" + tail + ".pdf"},
+        // exactly 255 bytes stays whole
+        {std::string(255 - tail.size() - 4, 'b'), tail, std::string(255 - tail.size() - 4, 'b') + tail + ".pdf"},
+        {ascii, tail, ascii.substr(0, 255 - tail.size() - 4) + tail + ".pdf"},
+        // 255 − 24 − 4 = 227 bytes for the head: 113 whole letters, the half of the 114th dropped
+        {polish, tail, polish.substr(0, 226) + tail + ".pdf"},
+        // a document name too long by itself: its end goes, the extension stays
+        {"x", std::string(300, 'd'), std::string(251, 'd') + ".pdf"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = reports::fitFileName(c.head, c.tail, ".pdf");
+        EXPECT_EQ(file, c.expected) << c.head.size() << "+" << c.tail.size();
+        EXPECT_LE(file.size(), reports::kMaxFileNameBytes);
+    }
+}
