@@ -2,7 +2,7 @@
 BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps configure build run test bench package clean
+.PHONY: all deps configure build run test bench package sanitize clean
 
 all: build
 
@@ -24,15 +24,29 @@ test: deps build
 # The benchmarks (not part of the tests): the herd import of a generated 50,000-line file, then
 # the plan's recalculations and the plan and register PDFs of a generated farm of 2,000 parcels,
 # then the import of the whole shipped coefficient set and `recalc-all` over 50 clients of 40
-# parcels each.
+# parcels each, then one client's parcel list and register recalculation in files of 10 and 1,000
+# clients.
 bench: deps configure
-	cmake --build $(BUILD) --parallel --target herd_import_bench plan_bench report_bench coefficient_bench
-	cd $(BUILD) && ./herd_import_bench && ./plan_bench && ./report_bench && ./coefficient_bench
+	cmake --build $(BUILD) --parallel --target herd_import_bench plan_bench report_bench coefficient_bench practice_bench
+	cd $(BUILD) && ./herd_import_bench && ./plan_bench && ./report_bench && ./coefficient_bench && ./practice_bench
 
 # The Debian package. The guide shows the window tests' screenshots, so those tests run first.
 package: deps build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest -R '^gui_' --output-on-failure --timeout 600
 	cd $(BUILD) && cpack -G DEB
 
+# The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer, in its own
+# build folder; the first report of either fails the test that made it.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_ENV := QT_QPA_PLATFORM=offscreen \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+sanitize: deps
+	@if [ ! -f $(SANITIZE_BUILD)/CMakeCache.txt ]; then cmake -S . -B $(SANITIZE_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRIX_SANITIZE=ON; fi
+	$(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) --parallel
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure --timeout 1800
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

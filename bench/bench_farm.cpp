@@ -1,6 +1,8 @@
 #include "bench_farm.h"
 
 #include <optional>
+#include <tuple>
+#include <utility>
 #include <string>
 
 namespace zentrix::bench {
@@ -23,19 +25,14 @@ void fillReference(store::Database& db)
         "UPDATE t_group_ob_przed SET N_coef = 0.3, P2O5_coef = 0.5, K2O_coef = 0.6, MgO = 0.2;");
 }
 
-} // namespace
-
-Farm generateFarm(const std::filesystem::path& file)
+// One client of year 10 with `parcels` parcels, 5 natural and 5 mineral applications each;
+// returns the farm-year and the first parcel's id.
+std::pair<app::FarmYear, std::int64_t> addFarm(store::Database& db, int parcels)
 {
-    std::filesystem::remove(file);
-    std::filesystem::copy_file(ZENTRIX_SHIPPED_DB, file);
-    Farm farm{store::Database::open(file, kKey), {}, 0};
-    auto& db = farm.db;
-    fillReference(db);
-    store::Savepoint unit(db, "generate");
     db.exec("INSERT INTO t_info (name_firm, id_year) VALUES ('GOSPODARSTWO TESTOWE', 10)");
-    farm.fy = {db.lastInsertRowId(), 10};
-    const auto [client, year] = farm.fy;
+    const app::FarmYear fy{db.lastInsertRowId(), 10};
+    std::int64_t firstParcel = 0;
+    const auto [client, year] = fy;
     const struct {
         int id, group;
         double azot, j, w;
@@ -63,7 +60,7 @@ Farm generateFarm(const std::filesystem::path& file)
     auto mineral = db.prepare("INSERT INTO t_plan_nawozovy_mineral_detail (id_plan_nawozovy, data_add_mineral, id_term, "
                               "id_naw_mineral, col_naw_mineral_tn_ga, col_naw_mineral_tn_pow, chk_full_data, "
                               "chk_fact_data) VALUES (?1, '15.03.2024', 2, ?2, ?3, ?4, 0, 0)");
-    for (int i = 0; i < kFarmParcels; ++i) {
+    for (int i = 0; i < parcels; ++i) {
         const double area = 0.5 + (i % 40) * 0.25;
         parcel.reset();
         parcel.bindAll(client, year, std::to_string(i + 1), std::to_string(100 + i) + "/1", area, 1 + i % 5,
@@ -74,7 +71,7 @@ Farm generateFarm(const std::filesystem::path& file)
         parcel.run();
         const auto id = db.lastInsertRowId();
         if (i == 0)
-            farm.firstParcel = id;
+            firstParcel = id;
         for (int k = 0; k < 5; ++k) {
             natural.reset();
             natural.bindAll(id, k % 2 ? "15.03.2024" : "15.09.2023", k % 2 ? 2 : 1, naturals[k].id, 10.0 + k);
@@ -84,6 +81,36 @@ Farm generateFarm(const std::filesystem::path& file)
             mineral.bindAll(id, minerals[k], dose, dose * area);
             mineral.run();
         }
+    }
+    return {fy, firstParcel};
+}
+
+} // namespace
+
+Farm generateFarm(const std::filesystem::path& file)
+{
+    std::filesystem::remove(file);
+    std::filesystem::copy_file(ZENTRIX_SHIPPED_DB, file);
+    Farm farm{store::Database::open(file, kKey), {}, 0};
+    fillReference(farm.db);
+    store::Savepoint unit(farm.db, "generate");
+    std::tie(farm.fy, farm.firstParcel) = addFarm(farm.db, kFarmParcels);
+    unit.commit();
+    return farm;
+}
+
+Farm generatePractice(const std::filesystem::path& file, int clients, int parcelsPerClient)
+{
+    std::filesystem::remove(file);
+    std::filesystem::copy_file(ZENTRIX_SHIPPED_DB, file);
+    Farm farm{store::Database::open(file, kKey), {}, 0};
+    fillReference(farm.db);
+    store::Savepoint unit(farm.db, "generate");
+    for (int c = 0; c < clients; ++c) {
+        const auto added = addFarm(farm.db, parcelsPerClient);
+        // The measured client sits in the middle of the file.
+        if (c == clients / 2)
+            std::tie(farm.fy, farm.firstParcel) = added;
     }
     unit.commit();
     return farm;

@@ -22,4 +22,9 @@ struct Farm {
 // Copies the shipped database to `file` (replacing it) and fills it with the farm.
 Farm generateFarm(const std::filesystem::path& file);
 
+// Copies the shipped database to `file` (replacing it) and fills it with an adviser's practice:
+// `clients` farms of `parcelsPerClient` parcels each, built as the farm above. The returned farm is
+// the client in the middle of the file.
+Farm generatePractice(const std::filesystem::path& file, int clients, int parcelsPerClient);
+
 } // namespace zentrix::bench

@@ -32,3 +32,12 @@ function(zentrix_embed_files out_cpp namespace)
   file(WRITE "${out_cpp}.tmp" "${body}")
   configure_file("${out_cpp}.tmp" "${out_cpp}" COPYONLY)
 endfunction()
+
+# `make sanitize`: every target, the tests included, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer in a build folder of its own. Any report ends the program with an error.
+option(ZENTRIX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(ZENTRIX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+

@@ -175,6 +175,12 @@ int run(int argc, char* argv[])
         return 64;
     }
     ctx.flags = it->second.flags;
+    // The engine's own texts of the failures shown in Polish go to the log.
+    app::FileLog engineLog;
+    store::setEngineLog(&engineLog);
+    struct Unset {
+        ~Unset() { store::setEngineLog(nullptr); }
+    } unset;
     try {
         return it->second.run(ctx);
     } catch (const CliError& e) {

@@ -143,12 +143,20 @@ TEST(CliFoundation, AMissingOrForeignFileIsRefusedWithAMessage)
     const std::string before = readText(box.db());
     r = runCli(box.dir, {"--db", box.db().string(), "version"});
     EXPECT_EQ(r.status, 0);
-    // A wrong key: the engine's error, a non-zero status, the file untouched.
+    // A wrong key: a Polish message naming the cause, a non-zero status, the file untouched; the
+    // engine's own English text is kept in the log only.
+    std::filesystem::remove(box.dir / "log.txt");
     const std::string cmd = "cd '" + box.dir.string() + "' && ZENTRIX_DB_KEY=wrong '" + ZENTRIX_CLI +
                             "' --db db.db version >o.txt 2>e.txt";
     const int raw = std::system(cmd.c_str());
     EXPECT_NE(raw, 0);
-    EXPECT_NE(readText(box.dir / "e.txt").find("not a database"), std::string::npos);
+    const std::string err = readText(box.dir / "e.txt");
+    EXPECT_NE(err.find("Plik nie jest bazą danych programu albo jest zaszyfrowany innym kluczem."), std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("not a database"), std::string::npos) << err;
+    const std::string log = readText(box.dir / "log.txt");
+    EXPECT_NE(log.find("DatabaseError error, message: file is"), std::string::npos) << log;
+    EXPECT_NE(log.find("not a database"), std::string::npos) << log;
     EXPECT_EQ(readText(box.db()), before);
 }
 

@@ -1197,8 +1197,9 @@ std::vector<std::string> parcelNotes(Database& db, std::int64_t parcelId)
 
 RecalcReport recalcParcel(Database& db, std::int64_t parcelId)
 {
-    auto r = Recalculator::forParcel(db, parcelId);
+    // Reading and writing in one unit: another process cannot change the parcel in between.
     store::Savepoint unit(db, "recalc_parcel");
+    auto r = Recalculator::forParcel(db, parcelId);
     r.recalcParcel(parcelId);
     unit.commit();
     return r.report();
@@ -1206,8 +1207,15 @@ RecalcReport recalcParcel(Database& db, std::int64_t parcelId)
 
 RecalcReport recalcRegister(Database& db, app::FarmYear farmYear, const RecalcProgress& progress, RecalcOptions options)
 {
+    // Reading and writing in one unit: another process cannot change the farm in between, and a
+    // writer waits for the file instead of failing after it has read.
+    std::optional<store::Savepoint> unit;
+    if (options.oneTransaction)
+        unit.emplace(db, "recalc_farm");
     auto r = Recalculator::forFarmYear(db, farmYear, options);
     r.recalcAll(progress);
+    if (unit)
+        unit->commit();
     return r.report();
 }
 

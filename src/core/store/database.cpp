@@ -3,12 +3,45 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <system_error>
 
 namespace zentrix::store {
 
 namespace {
+
+std::atomic<app::Log*> engineLog{nullptr};
+
+// The translated failures, by the engine's primary result code.
+const char* translatedText(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "Baza danych jest zajęta: inny program (okno programu albo zentrix-cli) zapisuje do "
+               "tego samego pliku i nie skończył w ciągu kilku sekund. Spróbuj ponownie za chwilę.";
+    case SQLITE_NOTADB:
+        return "Plik nie jest bazą danych programu albo jest zaszyfrowany innym kluczem.";
+    case SQLITE_CORRUPT:
+        return "Plik bazy danych jest uszkodzony.";
+    case SQLITE_READONLY:
+        return "Nie można zapisać bazy danych: plik albo jego folder jest tylko do odczytu.";
+    case SQLITE_FULL:
+        return "Nie można zapisać bazy danych: brak miejsca na dysku.";
+    case SQLITE_IOERR:
+        return "Błąd odczytu albo zapisu pliku bazy danych na dysku.";
+    case SQLITE_CANTOPEN:
+        return "Nie można otworzyć pliku bazy danych.";
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return "Brak uprawnień do pliku bazy danych.";
+    case SQLITE_NOMEM:
+        return "Za mało pamięci na operację na bazie danych.";
+    default:
+        return nullptr;
+    }
+}
 
 std::string engineMessage(sqlite3* db, int rc)
 {
@@ -49,6 +82,27 @@ std::string quoteIdentifier(std::string_view name)
 
 } // namespace
 
+std::string engineFailureText(int code, const std::string& engineText)
+{
+    if (const char* text = translatedText(code))
+        return text;
+    return engineText;
+}
+
+void setEngineLog(app::Log* log)
+{
+    engineLog.store(log);
+}
+
+DatabaseError::DatabaseError(int code, const std::string& engineText)
+    : std::runtime_error(engineFailureText(code, engineText)), code_(code), engineText_(engineText)
+{
+    if (translatedText(code)) {
+        if (app::Log* log = engineLog.load())
+            log->write(app::errorLine(className(), engineText));
+    }
+}
+
 Database Database::open(const std::filesystem::path& path, const std::string& key, Mode mode)
 {
     std::error_code ec;
@@ -64,6 +118,8 @@ Database Database::open(const std::filesystem::path& path, const std::string& ke
         throw DatabaseError(rc, msg);
     }
     Database db(raw, path);
+    // Another process (the window, a batch of commands) may hold the file: wait for it.
+    db.setBusyTimeout(kBusyTimeout);
     // The key first, then the cipher, then anything else.
     db.execScript("PRAGMA key = " + quoteLiteral(key) + ";");
     db.execScript("PRAGMA cipher = 'aes-128-cbc';");
@@ -128,6 +184,11 @@ void Database::execScript(const std::string& sql)
 Statement Database::prepare(std::string_view sql)
 {
     return Statement(db_, sql);
+}
+
+void Database::setBusyTimeout(std::chrono::milliseconds timeout)
+{
+    sqlite3_busy_timeout(db_, static_cast<int>(timeout.count()));
 }
 
 std::int64_t Database::lastInsertRowId() const
@@ -342,23 +403,50 @@ Savepoint::Savepoint(Database& db, std::string name) : db_(db), name_(std::move(
             return std::isalnum(c) || c == '_';
         }))
         throw std::invalid_argument("bad savepoint name");
-    db_.execScript("SAVEPOINT " + name_ + ";");
+    outermost_ = sqlite3_get_autocommit(db_.handle()) != 0;
+    if (outermost_)
+        db_.execScript("BEGIN IMMEDIATE;");
+    try {
+        db_.execScript("SAVEPOINT " + name_ + ";");
+    } catch (...) {
+        if (outermost_)
+            sqlite3_exec(db_.handle(), "ROLLBACK;", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 Savepoint::~Savepoint()
 {
     if (done_)
         return;
+    // Undone by rolling back to the savepoint and ending the (then empty) transaction, as before
+    // the write lock was taken at the start: statements still reading go on reading.
     try {
         db_.execScript("ROLLBACK TO " + name_ + "; RELEASE " + name_ + ";");
+        if (outermost_)
+            db_.execScript("COMMIT;");
     } catch (...) {
-        // Nothing sensible is left to do in a destructor.
+        // The engine may have ended the transaction itself (a full disk); otherwise nothing
+        // sensible is left to do in a destructor but to give it up.
+        if (outermost_ && !sqlite3_get_autocommit(db_.handle()))
+            sqlite3_exec(db_.handle(), "ROLLBACK;", nullptr, nullptr, nullptr);
     }
 }
 
 void Savepoint::commit()
 {
     db_.execScript("RELEASE " + name_ + ";");
+    if (outermost_) {
+        try {
+            db_.execScript("COMMIT;");
+        } catch (...) {
+            // The commit could not take the file (another reader for too long, a full disk): the
+            // unit is undone as a whole.
+            sqlite3_exec(db_.handle(), "ROLLBACK;", nullptr, nullptr, nullptr);
+            done_ = true;
+            throw;
+        }
+    }
     done_ = true;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/log.h"
+
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -14,17 +17,28 @@ struct sqlite3_stmt;
 
 namespace zentrix::store {
 
-// A failure reported by the database engine; the message is the engine's own text.
+// The user's text of a failure of the engine: a Polish sentence for the common failures (a file
+// that is not a database or has another key, a damaged file, a read-only file, a full disk, a
+// file another program is writing), otherwise the engine's own text.
+std::string engineFailureText(int code, const std::string& engineText);
+
+// Where the engine's own texts of the translated failures are kept (the program's log); nowhere
+// when not set. The window and the command line set it once at start.
+void setEngineLog(app::Log* log);
+
+// A failure reported by the database engine. what() is the user's text (engineFailureText); the
+// engine's own text stays in engineText() and, for a translated failure, in the engine log.
 class DatabaseError : public std::runtime_error {
 public:
-    DatabaseError(int code, const std::string& message)
-        : std::runtime_error(message), code_(code) {}
+    DatabaseError(int code, const std::string& engineText);
     int code() const noexcept { return code_; }
+    const std::string& engineText() const noexcept { return engineText_; }
     // The name written in log lines ("<class> error, message: <text>").
     static constexpr std::string_view className() { return "DatabaseError"; }
 
 private:
     int code_;
+    std::string engineText_;
 };
 
 // The database file named by the settings does not exist.
@@ -71,6 +85,11 @@ public:
     // The first column of the first row, or nothing when there is no row or it is NULL.
     template <typename T, typename... Args>
     std::optional<T> scalar(std::string_view sql, Args&&... args);
+
+    // How long a statement waits for another connection (another process) that holds the file
+    // before it fails with the busy text. Set to kBusyTimeout when the file is opened.
+    void setBusyTimeout(std::chrono::milliseconds timeout);
+    static constexpr std::chrono::milliseconds kBusyTimeout{10000};
 
     std::int64_t lastInsertRowId() const;
     int changes() const;
@@ -188,7 +207,9 @@ std::optional<T> Database::scalar(std::string_view sql, Args&&... args)
     return st.get<T>(0);
 }
 
-// A unit of work: released by commit(), rolled back when it goes out of scope uncommitted.
+// A unit of work: released by commit(), rolled back when it goes out of scope uncommitted. The
+// outermost unit takes the file's write lock at once (BEGIN IMMEDIATE): a unit that first read and
+// then wanted to write could otherwise not wait for another writer and would fail at once.
 class Savepoint {
 public:
     Savepoint(Database& db, std::string name = "unit");
@@ -200,6 +221,7 @@ public:
 private:
     Database& db_;
     std::string name_;
+    bool outermost_ = false;
     bool done_ = false;
 };
 

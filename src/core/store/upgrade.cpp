@@ -3,6 +3,7 @@
 #include "maintenance/teryt_update.h"
 #include "store/create.h"
 #include "store/embedded_data.h"
+#include "store/schema_upkeep.h"
 #include "util/dates.h"
 
 #include <algorithm>
@@ -464,13 +465,14 @@ UpgradeResult updateDataDb(Database& db, app::Log& log, const UpgradeOptions& op
                 group.run(db, rows);
             } catch (const std::exception& e) {
                 failed = true;
-                const std::string line = app::errorLine(className(e), e.what());
                 if (group.onError == OnError::PassOn)
                     throw;
+                // The user sees the Polish text of an engine failure; the log keeps the engine's.
+                const auto* engine = dynamic_cast<const DatabaseError*>(&e);
                 if (group.onError == OnError::Show && options.showMessage)
-                    options.showMessage(line);
+                    options.showMessage(app::errorLine(className(e), e.what()));
                 else
-                    log.write(line);
+                    log.write(app::errorLine(className(e), engine ? engine->engineText() : e.what()));
             }
         }
         if (step->vers == VersLine::Always || (step->vers == VersLine::OnSuccess && !failed))
@@ -485,6 +487,8 @@ UpgradeResult updateDataDb(Database& db, app::Log& log, const UpgradeOptions& op
     maintenance::keepUnitSchema(db);
 
     result.toVersion = version;
+    // The indexes are kept on a file of any version, apart from the ladder.
+    keepSchema(db);
     return result;
 }
 

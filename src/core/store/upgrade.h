@@ -54,7 +54,8 @@ struct UpgradeResult {
 // copied to Data/backup (one copy per starting version and day: a step that keeps failing does
 // not copy the database again at every start); a failed copy throws BackupError and changes
 // nothing. Failing groups are logged and the step goes on; the groups that have no error
-// handling pass their error on.
+// handling pass their error on. Then the indexes the program keeps are added where missing
+// (keepSchema), whatever version the file is at.
 UpgradeResult updateDataDb(Database& db, app::Log& log, const UpgradeOptions& options = {});
 
 // The stored version ("" when empty or NULL).

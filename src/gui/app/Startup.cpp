@@ -93,6 +93,11 @@ int start(QApplication& app)
 int runProgram(QApplication& app)
 {
     app::FileLog log(app::currentLocations().logFile());
+    // The engine's own texts of the failures shown in Polish go to the log.
+    store::setEngineLog(&log);
+    struct Unset {
+        ~Unset() { store::setEngineLog(nullptr); }
+    } unset;
     installQtTranslations(app, log);
     // Nothing that fails while the program starts may end it without a word.
     try {

@@ -1,0 +1,69 @@
+#include "store/schema_upkeep.h"
+
+#include <algorithm>
+
+namespace zentrix::store {
+
+const std::vector<KeptIndex>& keptIndexes()
+{
+    static const std::vector<KeptIndex> indexes = {
+        {"ix_t_obrot_stada_farm_year", "t_obrot_stada", {"id_info", "id_year"}},
+        {"ix_t_obrot_stada_2_farm_year", "t_obrot_stada_2", {"id_info", "id_year"}},
+        {"ix_List_os_3_farm_year", "List_os_3", {"id_info", "id_year"}},
+        {"ix_t_list_natural_farm_year", "t_list_natural", {"id_info", "id_year", "id"}},
+        {"ix_t_list_mineral_nitr_fert_farm_year", "t_list_mineral_nitr_fert", {"id_info", "id_year"}},
+        {"ix_t_plita_obornika_farm_year", "t_plita_obornika", {"id_info", "id_year"}},
+        {"ix_t_plan_nawozovy_farm_year", "t_plan_nawozovy", {"id_info", "id_year"}},
+        {"ix_t_plan_nawozovy_natural_detail_parcel", "t_plan_nawozovy_natural_detail", {"id_plan_nawozovy"}},
+        {"ix_t_plan_nawozovy_mineral_detail_parcel", "t_plan_nawozovy_mineral_detail", {"id_plan_nawozovy"}},
+        {"ix_t_contract_farm_year", "t_contract", {"id_info", "id_year"}},
+        {"ix_t_contract_detail_contract", "t_contract_detail", {"id_contract"}},
+    };
+    return indexes;
+}
+
+namespace {
+
+bool indexExists(Database& db, const char* name)
+{
+    return db.scalar<std::int64_t>("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?1", name)
+               .value_or(0) > 0;
+}
+
+bool hasColumns(Database& db, const KeptIndex& index)
+{
+    const auto columns = db.columns(index.table);
+    if (columns.empty())
+        return false;
+    return std::all_of(index.columns.begin(), index.columns.end(), [&](const char* wanted) {
+        return std::any_of(columns.begin(), columns.end(), [&](const auto& c) { return c.first == wanted; });
+    });
+}
+
+} // namespace
+
+std::vector<std::string> keepSchema(Database& db)
+{
+    std::vector<KeptIndex> missing;
+    for (const auto& index : keptIndexes())
+        if (!indexExists(db, index.name) && hasColumns(db, index))
+            missing.push_back(index);
+    if (missing.empty())
+        return {};
+
+    // Names come from the fixed list above, never from input.
+    std::vector<std::string> created;
+    Savepoint unit(db, "keep_schema");
+    for (const auto& index : missing) {
+        std::string sql = std::string("CREATE INDEX IF NOT EXISTS ") + index.name + " ON " + index.table + " (";
+        for (std::size_t i = 0; i < index.columns.size(); ++i)
+            sql += (i ? ", " : "") + std::string(index.columns[i]);
+        sql += ");";
+        db.execScript(sql);
+        created.emplace_back(index.name);
+    }
+    unit.commit();
+    return created;
+}
+
+} // namespace zentrix::store
