@@ -312,8 +312,9 @@ ReferenceCatalogueDialog::ReferenceCatalogueDialog(store::Database& db, const QS
 {
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
-    auto* hint = new QLabel(QStringLiteral("Wartości wpisane tutaj pochodzą z metodyki doradcy; "
-                                           "brakujące współczynniki są oznaczone jako „brak danych”."),
+    auto* hint = new QLabel(QStringLiteral("Źródło wartości pokazuje podpowiedź komórki; wartości zmienione przez "
+                                           "doradcę są pogrubione; brakujące współczynniki są oznaczone jako "
+                                           "„brak danych”."),
                             this);
     hint->setWordWrap(true);
     layout->addWidget(hint);
