@@ -59,6 +59,14 @@ private slots:
             QVERIFY(grid->isSearchPanelVisible());
             QCOMPARE(grid->shownRowIds().size(), all);
             QCOMPARE(grid->cellText(11001, QStringLiteral("P")), QStringLiteral("2,80"));
+            // What the catalogue does not have is "brak danych", not 0,00: no N anywhere (it comes
+            // from the herd), no P for slurry 14001.
+            for (const auto& [id, column] : {std::pair{11001, "N"}, std::pair{14001, "P"}, std::pair{14001, "Ca"}}) {
+                const auto style = grid->cellStyle(id, QString::fromLatin1(column));
+                QCOMPARE(style.text.value_or(QString()), QStringLiteral("brak danych"));
+                QCOMPARE(style.background, QColor(255, 204, 204));
+            }
+            QVERIFY(!grid->cellStyle(11001, QStringLiteral("P")).text);
             QVERIFY(saveScreenshot(&dialog, QStringLiteral("catalogue-natural.png")));
             grid->setSearchText(QStringLiteral("świnie"));
             const auto found = grid->shownRowIds().size();

@@ -183,6 +183,33 @@ private slots:
         QCOMPARE(tab.grid()->cellText(parcels.north, u"Daw_nm_N_all"_s), u"102,00"_s);
     }
 
+    void aDoseBeyondTheStockAsksNamingTheBalanceBeforeSaving()
+    {
+        RegisterTab tab(*db, *scope);
+        scope->set(farm);
+        tab.grid()->setCurrentRowId(parcels.north);
+        const auto rowsBefore = tab.mineralGrid()->rows().size();
+        Answers answers;
+        answers.answer = false;
+        whenModal<ApplicationDialog>([&](ApplicationDialog& d) {
+            chooseTerm(d, 2);
+            chooseFertilizer(d, parcels.nitrogen);
+            d.doseEdit()->setText(u"100000"_s); // 235 t on 2.35 ha
+            d.dateEdit()->setDate(QDate(2025, 4, 15));
+            d.saveButton()->click();
+            QCOMPARE(answers.asked.size(), 1);
+            QVERIFY2(answers.asked[0].contains(u"Saldo nawozu"_s) && answers.asked[0].contains(u"spadnie do -"_s) &&
+                         answers.asked[0].endsWith(u"Zapisać?"_s),
+                     qPrintable(answers.asked[0]));
+            QVERIFY(d.isVisible()); // No keeps the dialog and its edits
+            answers.answer = true;
+            d.saveButton()->click();
+            QVERIFY(!d.isVisible());
+        });
+        tab.addButton(Kind::Mineral)->click();
+        QCOMPARE(tab.mineralGrid()->rows().size(), rowsBefore + 1);
+    }
+
     void theMineralSubTabKeepsTheFarmsFertilizersAndTheirBalances()
     {
         MineralFertilizerPage page(*db, *scope);

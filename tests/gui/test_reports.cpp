@@ -207,7 +207,10 @@ private slots:
         answers.answer = false;
         const app::FarmYear farm{501, 10};
         QVERIFY(!previewRegister(nullptr, *db, farm, farm));
-        QCOMPARE(answers.asked, QStringList{QStringLiteral("Wydruk zawiera błąd. Nadal wydrukować?")});
+        // The question names the parcel and what is wrong with it.
+        QCOMPARE(answers.asked, QStringList{QStringLiteral("Wydruk zawiera błąd. Nadal wydrukować?\n"
+                                                           "Działka A: azot z nawozów naturalnych 172,50 kg N/ha "
+                                                           "(więcej niż 170)")});
         QVERIFY(previews.isEmpty());
 
         answers.answer = true;

@@ -88,6 +88,20 @@ FertilizerCatalogueDialog::FertilizerCatalogueDialog(store::Database& db, catalo
     grid_->setRowSelection(true);
     grid_->setAlternatingRowColors(true);
     grid_->showSearchPanel();
+    // A value the catalogue does not have: "brak danych", not 0,00.
+    grid_->setCellStyleFunction([this](const GridRow& row, const QString& field) {
+        CellStyle s;
+        const auto* f = catalogues::catalogueInfo(catalogue_).field(ss(field));
+        if (!f || f->kind != FieldKind::Number)
+            return s;
+        const QVariant v = row.value(field);
+        const std::optional<double> value = v.isValid() && !v.isNull() ? std::optional<double>(v.toDouble()) : std::nullopt;
+        if (catalogues::catalogueValueUnknown(catalogue_, f->column, value)) {
+            s.text = qs(std::string(herd::kNoDataText));
+            s.background = kMissingBackground;
+        }
+        return s;
+    });
     connect(grid_, &DataGrid::rowDoubleClicked, this, [this](qint64 id) { editRow(id); });
     connect(add_, &QAction::triggered, this, [this] { addRow(); });
     connect(delete_, &QAction::triggered, this, [this] { deleteCurrent(); });

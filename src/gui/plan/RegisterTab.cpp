@@ -51,6 +51,8 @@ const std::vector<ResultLine>& resultLines()
         {F::Field2, nullptr, CellFormat::TwoDecimals},
         {F::Field3, nullptr, CellFormat::TwoDecimals},
         {F::Field4, nullptr, CellFormat::TwoDecimals},
+        // Soil, previous crop and last year's manure: computed, Field_5 no longer holds it.
+        {F::Field5, plan::kNitrogenSupplyLabel.data(), CellFormat::TwoDecimals},
         {F::Field5, nullptr, CellFormat::TwoDecimals},
         {F::Field6, nullptr, CellFormat::TwoDecimals},
         {F::Field7, nullptr, CellFormat::TwoDecimals},
@@ -251,7 +253,7 @@ RegisterTab::RegisterTab(store::Database& db, FarmScope& scope, QWidget* parent)
         if (!r || field != QLatin1String("value") || row.id < 0 || row.id >= qint64(resultLines().size()))
             return s;
         const auto& line = resultLines()[std::size_t(row.id)];
-        if (!r->number(line.field)) {
+        if (row.values.value(QStringLiteral("value")).toString() == qs(std::string(plan::kNoDataText))) {
             s.background = parcelgrid::noDataColor();
         } else {
             const auto rule = plan::registerCellStyle(*r, plan::parcelColumn(line.field));
@@ -417,14 +419,19 @@ void RegisterTab::reloadResults()
     QList<GridRow> rows;
     const auto parcel = currentParcel();
     if (const auto* r = parcel ? record(*parcel) : nullptr) {
+        std::optional<double> supply;
+        attempt(this, [&] { supply = plan::parcelInsight(db_, *parcel).nitrogenSupply; });
         for (std::size_t i = 0; i < resultLines().size(); ++i) {
             const auto& line = resultLines()[i];
             const QString label = line.title ? qs(line.title) : qs(std::string(plan::parcelLabel(line.field)));
             const plan::GridColumn column{plan::parcelColumn(line.field), {}, line.format};
+            const bool isSupply = line.title == plan::kNitrogenSupplyLabel.data();
             GridRow row;
             row.id = qint64(i);
             row.values = {{QStringLiteral("label"), label.trimmed()},
-                          {QStringLiteral("value"), qs(plan::parcelCellText(*r, column))}};
+                          {QStringLiteral("value"), isSupply ? qs(supply ? plan::polishTwoDecimals(*supply)
+                                                                          : std::string(plan::kNoDataText))
+                                                             : qs(plan::parcelCellText(*r, column))}};
             rows.append(row);
         }
     }

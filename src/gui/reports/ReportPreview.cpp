@@ -104,7 +104,7 @@ bool previewRegister(QWidget* parent, store::Database& db, app::FarmYear client,
 {
     try {
         if (reports::registerHasFaults(db, client) &&
-            !Questions::yes(parent, qs(std::string(reports::kRegisterFaultQuestion))))
+            !Questions::yes(parent, qs(reports::registerFaultQuestion(reports::registerFaults(db, client)))))
             return false;
     } catch (const std::exception& e) {
         Questions::warning(parent, qs(e.what()));
