@@ -282,7 +282,7 @@ private slots:
 
         AboutDialog about(*db);
         QCOMPARE(about.windowTitle(), QStringLiteral("O programie"));
-        QCOMPARE(about.versionLabel()->text(), QStringLiteral("Version: 1.8.11"));
+        QCOMPARE(about.versionLabel()->text(), QStringLiteral("Wersja: 1.8.11"));
         QVERIFY(about.findChild<QLabel*>()->text() == QStringLiteral("Plan nawozowy i rejestr nawożenia azotem"));
         emit about.supportLink()->linkActivated(QStringLiteral("mailto:") + QString::fromUtf8(kSupportAddress));
         QCOMPARE(opened, QStringList{QStringLiteral("mailto:") + QString::fromUtf8(kSupportAddress)});

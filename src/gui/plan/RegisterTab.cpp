@@ -34,6 +34,11 @@ namespace {
 using F = plan::ParcelField;
 using Kind = plan::ApplicationKind;
 
+// The smallest parts of the tab (pixels): a few rows of each grid stay in sight at 1366×768.
+constexpr int kMinimumPanelHeight = 140;
+constexpr int kMinimumApplicationsWidth = 360;
+constexpr int kMinimumResultsWidth = 220;
+
 // A toolbar button known by its hint only: the hint is its text in the command list, the
 // button shows the icon.
 // The figures of the current parcel shown beside the applications: the nitrogen requirement and
@@ -270,6 +275,14 @@ RegisterTab::RegisterTab(store::Database& db, FarmScope& scope, QWidget* parent)
     vertical->addWidget(panel6);
     vertical->setStretchFactor(0, 1);
     vertical->setStretchFactor(1, 1);
+
+    // No part can be dragged or restored out of sight: each keeps a few rows of its grid.
+    panel3->setMinimumHeight(kMinimumPanelHeight);
+    panel6->setMinimumHeight(kMinimumPanelHeight);
+    panel10->setMinimumWidth(kMinimumApplicationsWidth);
+    results_->setMinimumWidth(kMinimumResultsWidth);
+    vertical->setChildrenCollapsible(false);
+    horizontal->setChildrenCollapsible(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

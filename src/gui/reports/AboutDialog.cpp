@@ -29,7 +29,7 @@ AboutDialog::AboutDialog(store::Database& db, QWidget* parent) : QDialog(parent)
     } catch (const std::exception& e) {
         version = e.what();
     }
-    version_ = new QLabel(QStringLiteral("Version: ") + qs(version), this);
+    version_ = new QLabel(QStringLiteral("Wersja: ") + qs(version), this);
 
     auto* support = new QLabel(QStringLiteral("Pomoc techniczna:"), this);
     const QString address = qs(kSupportAddress);
