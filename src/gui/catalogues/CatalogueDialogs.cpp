@@ -266,6 +266,23 @@ QString ReferenceTablePage::title() const
     return qs(catalogues::referenceTable(table_).title);
 }
 
+namespace {
+
+GridRow referenceGridRow(const catalogues::ReferenceTableInfo& info, const catalogues::ReferenceRow& r)
+{
+    GridRow g;
+    g.id = r.id;
+    g.values.insert(QStringLiteral("id"), static_cast<qint64>(r.id));
+    g.values.insert(QStringLiteral("name"), qs(r.name));
+    for (std::size_t i = 0; i < info.values.size(); ++i) {
+        const auto& v = r.values[i];
+        g.values.insert(qs(info.values[i].column), v ? qs(catalogues::referenceValueText(info.values[i], *v)) : QString());
+    }
+    return g;
+}
+
+} // namespace
+
 void ReferenceTablePage::reload()
 {
     const auto& info = catalogues::referenceTable(table_);
@@ -273,18 +290,8 @@ void ReferenceTablePage::reload()
     attempt(this, [&] { list = catalogues::loadReference(db_, table_); });
     const auto current = grid_->currentRowId();
     QList<GridRow> rows;
-    for (const auto& r : list) {
-        GridRow g;
-        g.id = r.id;
-        g.values.insert(QStringLiteral("id"), static_cast<qint64>(r.id));
-        g.values.insert(QStringLiteral("name"), qs(r.name));
-        for (std::size_t i = 0; i < info.values.size(); ++i) {
-            const auto& v = r.values[i];
-            g.values.insert(qs(info.values[i].column),
-                            v ? qs(catalogues::referenceValueText(info.values[i], *v)) : QString());
-        }
-        rows.append(g);
-    }
+    for (const auto& r : list)
+        rows.append(referenceGridRow(info, r));
     grid_->setRows(rows);
     if (current)
         grid_->setCurrentRowId(*current);
@@ -294,8 +301,15 @@ void ReferenceTablePage::onEdited(qint64 id, const QString& field, const QVarian
 {
     const bool stored =
         attempt(this, [&] { catalogues::setReferenceValue(db_, table_, id, ss(field), ss(value.toString())); });
-    reload();
-    grid_->setCurrentCell(id, field);
+    // Only the edited row is shown anew (stored, or back to what is stored when refused): the grid
+    // keeps its position and a Tab that ended the edit moves on.
+    std::vector<catalogues::ReferenceRow> list;
+    attempt(this, [&] { list = catalogues::loadReference(db_, table_); });
+    const auto row = std::find_if(list.begin(), list.end(), [id](const catalogues::ReferenceRow& r) { return r.id == id; });
+    if (row != list.end())
+        grid_->updateRow(referenceGridRow(catalogues::referenceTable(table_), *row));
+    else
+        reload();
     if (stored)
         emit valueChanged();
 }
@@ -327,8 +341,18 @@ ReferenceCatalogueDialog::ReferenceCatalogueDialog(store::Database& db, const QS
         layout->addWidget(tabs_, 1);
     }
     for (auto* page : pages_)
-        connect(page, &ReferenceTablePage::valueChanged, this, [this] { offerRecalculation(); });
+        connect(page, &ReferenceTablePage::valueChanged, this, [this] { changed_ = true; });
     resize(1250, 650);
+}
+
+void ReferenceCatalogueDialog::done(int result)
+{
+    // Asked once, when the catalogue closes, and only when something was stored.
+    if (changed_) {
+        changed_ = false;
+        offerRecalculation();
+    }
+    QDialog::done(result);
 }
 
 std::unique_ptr<ReferenceCatalogueDialog> ReferenceCatalogueDialog::crops(store::Database& db, const FarmScope* scope,

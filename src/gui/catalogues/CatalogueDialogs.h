@@ -98,8 +98,9 @@ private:
     DataGrid* grid_ = nullptr;
 };
 
-// "Katalog upraw" (one page) and "Katalog gleb i zasobności" (one page per table). After a stored
-// change the register recalculation of the current farm is offered when one is given.
+// "Katalog upraw" (one page) and "Katalog gleb i zasobności" (one page per table). When the
+// catalogue closes after a stored change, the register recalculation of the current farm is
+// offered once, when one is given.
 class ReferenceCatalogueDialog : public QDialog {
     Q_OBJECT
 public:
@@ -116,6 +117,11 @@ public:
 
     QList<ReferenceTablePage*> pages() const { return pages_; }
     QTabWidget* tabs() const { return tabs_; }
+    // Whether a value was stored since the catalogue opened (the recalculation is offered on close).
+    bool hasChanges() const { return changed_; }
+
+protected:
+    void done(int result) override;
 
 private:
     void offerRecalculation();
@@ -125,6 +131,7 @@ private:
     RegisterRecalculation recalculate_;
     QList<ReferenceTablePage*> pages_;
     QTabWidget* tabs_ = nullptr;
+    bool changed_ = false;
 };
 
 // The register recalculation question after a reference value changed.
