@@ -217,7 +217,7 @@ public:
                            "INSERT INTO t_Gmina (Name, code_woj, code_pow, code_gmina, code_gmina2, date_beg, date_end) "
                            "VALUES (?1, ?2, ?3, ?4, ?5, '01.03', '25.10')",
                            name, *u->woj, *u->pow, *u->gmi, u->rodz)) {
-                log("Dodano gmina " + inQuotes(name));
+                log("Dodano gminę " + inQuotes(name));
                 stored.emplace(key, Stored{db_.lastInsertRowId(), name});
                 ++changes;
             }

@@ -128,8 +128,8 @@ TEST(TerytMerge, NewUnitsAndRenamesAreStoredAndLogged)
               (std::vector<std::string>{"Zastąpienie województwa \"DOLNOŚLĄSKIE\" przez \"DOLNY ŚLĄSK\"",
                                         "Zastąpienie gmina \"Bolesławiec wiejska\" przez \"Bolesławice wiejska\""}));
     EXPECT_EQ(logWithout(r.log, "Dodano"),
-              (std::vector<std::string>{"Dodano powiat \"nowy\"", "Dodano gmina \"Ząbki miasto\"",
-                                        "Dodano gmina \"Ząbki \"", "Dodano gmina \"Bemowo\""}));
+              (std::vector<std::string>{"Dodano powiat \"nowy\"", "Dodano gminę \"Ząbki miasto\"",
+                                        "Dodano gminę \"Ząbki \"", "Dodano gminę \"Bemowo\""}));
     EXPECT_EQ(t.db.scalar<std::int64_t>("SELECT count(*) FROM t_Pow WHERE code_woj = 2 AND code_pow = 99 AND "
                                         "name = 'nowy'"),
               1);
@@ -242,6 +242,6 @@ TEST(TerytMerge, AWindows1250FileGivesTheSameNames)
         << util::toWindows1250("WOJ;POW;GMI;RODZ;NAZWA;NAZWA_DOD;STAN_NA\n14;99;05;4;Ząbki;miasto;2025-01-01\n"
                                ";;;;;;\n;;;;;;\n");
     const auto r = t.stageAndMerge(t.file);
-    EXPECT_EQ(logWithout(r.log, "Dodano"), (std::vector<std::string>{"Dodano gmina \"Ząbki miasto\""}));
+    EXPECT_EQ(logWithout(r.log, "Dodano"), (std::vector<std::string>{"Dodano gminę \"Ząbki miasto\""}));
     EXPECT_EQ(t.db.scalar<std::int64_t>("SELECT count(*) FROM t_Gmina WHERE Name = 'Ząbki miasto'"), 1);
 }
