@@ -566,6 +566,14 @@ private slots:
             QVERIFY2(panel10->width() >= panel10->minimumWidth() && results->width() >= results->minimumWidth(),
                      qPrintable(sizes));
             QVERIFY2(qAbs(panel3->height() - page->height() / 2) <= 1, qPrintable(sizes));
+            // The registers of P, K, Mg and lime are offered on the toolbar.
+            auto* registers = page->findChild<QToolButton*>(QStringLiteral("nutrientRegisters"));
+            QVERIFY(registers && registers->isVisible() && registers->menu());
+            QStringList entries;
+            for (QAction* a : registers->menu()->actions())
+                entries << a->text();
+            QCOMPARE(entries, (QStringList{QStringLiteral("Rejestr fosforu"), QStringLiteral("Rejestr potasu"),
+                                           QStringLiteral("Rejestr magnezu"), QStringLiteral("Rejestr wapna")}));
         };
 
         // First session on the first tab only, closed: the register's parts were never laid out.

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QSplitter>
 #include <QStyle>
@@ -171,9 +172,16 @@ RegisterTab::RegisterTab(store::Database& db, FarmScope& scope, QWidget* parent)
     recalculate_ = addIconCommand(bar_, this, QStyle::SP_BrowserReload, QStringLiteral("Przelicz wszystkie działki"));
     commands_.append(recalculate_);
     connect(recalculate_, &QAction::triggered, this, [this] { recalculateAll(); });
-    // The registers of P, K, Mg and lime sit on a toolbar button that is not shown.
+    // The registers of P, K, Mg and lime: a toolbar button with their menu.
     auto* registers = new QToolButton(this);
-    registers->setVisible(false);
+    registers->setObjectName(QStringLiteral("nutrientRegisters"));
+    registers->setText(QStringLiteral("Rejestry P, K, Mg, CaO"));
+    registers->setToolTip(QStringLiteral("Rejestr fosforu, potasu, magnezu i wapna"));
+    registers->setPopupMode(QToolButton::InstantPopup);
+    registers->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* registersMenu = new QMenu(registers);
+    registers->setMenu(registersMenu);
+    bar_->insertWidget(practice_, registers); // beside "Raport druku"
     const struct {
         const char* caption;
         const char* report;
@@ -184,7 +192,7 @@ RegisterTab::RegisterTab(store::Database& db, FarmScope& scope, QWidget* parent)
     for (const auto& r : nutrientRegisters) {
         auto* a = new QAction(qs(r.caption), this);
         a->setToolTip(qs(r.caption));
-        registers->addAction(a);
+        registersMenu->addAction(a);
         commands_.append(a);
         // The client record's farm-year.
         connect(a, &QAction::triggered, this, [this, name = qs(r.report)] {
