@@ -288,6 +288,15 @@ private slots:
             QTest::qWait(20);
             QVERIFY(saveScreenshot(dialog.get(), QStringLiteral("catalogue-soils-%1.png").arg(names[i])));
         }
+        // The uptake groups are named and the soil variants explained.
+        DataGrid* uptake = dialog->pages()[4]->grid();
+        QCOMPARE(uptake->cellText(1, QStringLiteral("name")), QStringLiteral("Zboża (ziarno i słoma)"));
+        QCOMPARE(uptake->cellText(5, QStringLiteral("name")), QStringLiteral("Soja"));
+        QVERIFY(dialog->pages()[4]->note());
+        QVERIFY(dialog->pages().front()->note());
+        QVERIFY(dialog->pages().front()->note()->text().contains(QStringLiteral("„wariant 2”–„wariant 5”")));
+        QVERIFY(!dialog->pages()[1]->note());
+
         // The soil category's mineral-nitrogen factor takes a share from 0 to 1.
         Answers answers;
         DataGrid* soil = dialog->pages().front()->grid();

@@ -230,7 +230,8 @@ ReferenceTablePage::ReferenceTablePage(store::Database& db, catalogues::Referenc
     grid_->setObjectName(QStringLiteral("DBGrid_") + qs(info.name));
     QList<GridColumn> cols;
     cols.append(makeColumn("id", "Nr", ColumnKind::Integer, 40, true));
-    if (info.nameColumn)
+    const bool named = catalogues::showsRowNames(table_);
+    if (named)
         cols.append(makeColumn("name", "Nazwa", ColumnKind::Text, 260, true));
     for (const auto& c : info.values) {
         // The value goes to core as typed: a text column, aligned as a number.
@@ -239,7 +240,7 @@ ReferenceTablePage::ReferenceTablePage(store::Database& db, catalogues::Referenc
         cols.append(col);
     }
     grid_->setColumns(cols);
-    grid_->setFrozenColumnCount(info.nameColumn ? 2 : 1);
+    grid_->setFrozenColumnCount(named ? 2 : 1);
     grid_->setAlternatingRowColors(true);
     grid_->setCellStyleFunction([this](const GridRow& row, const QString& field) {
         CellStyle s;
@@ -257,6 +258,12 @@ ReferenceTablePage::ReferenceTablePage(store::Database& db, catalogues::Referenc
     connect(grid_, &DataGrid::cellEdited, this,
             [this](qint64 id, const QString& f, const QVariant& v) { onEdited(id, f, v); });
     auto* layout = new QVBoxLayout(this);
+    if (const auto note = catalogues::referenceTableNote(table_); !note.empty()) {
+        note_ = new QLabel(qs(note), this);
+        note_->setObjectName(QStringLiteral("note"));
+        note_->setWordWrap(true);
+        layout->addWidget(note_);
+    }
     layout->addWidget(grid_);
     reload();
 }

@@ -84,6 +84,8 @@ class ReferenceTablePage : public QWidget {
 public:
     ReferenceTablePage(store::Database& db, catalogues::ReferenceTable table, QWidget* parent = nullptr);
     DataGrid* grid() const { return grid_; }
+    // The explanation above the grid; nullptr for a table that needs none.
+    QLabel* note() const { return note_; }
     QString title() const;
     void reload();
 
@@ -96,6 +98,7 @@ private:
     store::Database& db_;
     catalogues::ReferenceTable table_;
     DataGrid* grid_ = nullptr;
+    QLabel* note_ = nullptr;
 };
 
 // "Katalog upraw" (one page) and "Katalog gleb i zasobności" (one page per table). When the
