@@ -26,7 +26,7 @@ SELECT f.code_firm AS code_firm, f.name_firm AS name_firm, f.farm_address AS far
        p.pow_h_real + 0.0 AS pow_h_real, p.pow_h + 0.0 AS pow_h,
        coalesce(c.uprawa, p.uprawa_file, '') AS uprawa, coalesce(tp.name, '') AS type_plant,
        p.plon_t + 0.0 AS plon_t,
-       coalesce(sc.name, '') AS kat_gleby, coalesce(ph.name, '') AS Kwas_pH,
+       coalesce(sc.name, '') AS kat_gleby, coalesce(rtrim(ph.name, '`'), '') AS Kwas_pH,
        coalesce(zp.name, '') AS Zaw_P2O5, coalesce(zk.name, '') AS Zaw_K2O, coalesce(zm.name, '') AS Zaw_Mg,
        coalesce(rp.name, '') AS rod_przed, coalesce(ln.name, '') AS ob_przed, p.col_tn_przed + 0.0 AS col_tn_przed,
        coalesce(p.Field_1 + 0.0, 'brak danych') AS Field_1,

@@ -107,7 +107,7 @@ std::vector<reports::PrintDocument> chosenDocuments(const Context& ctx)
         const auto doc = reports::printDocumentByKey(key);
         if (!doc)
             throw CliError{"Nieznany dokument \"" + key +
-                               "\" (title, herd, plan, register, pzs, storage, contracts).",
+                               "\" (title, herd, plan, register, register-p, register-k, register-mg, register-lime, pzs, storage, contracts).",
                            64};
         out.push_back(*doc);
     }

@@ -69,19 +69,23 @@ TEST_F(ImportCli, DryRunPrintsTheSummaryAndChangesNothing)
     EXPECT_EQ(count("t_obrot_stada_2"), 0);
 }
 
-TEST_F(ImportCli, MovesThenImportsReplacingOnlyWithYes)
+TEST_F(ImportCli, MovesThenImportsReplacingOnlyTheCattleRowsWithYes)
 {
     const auto client = box_.addClient(kYear2025);
     const auto file = write("zwierzeta.csv", herdFile());
     {
         auto db = box_.open();
-        db.exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz) VALUES (?1, ?2, 3, 7)",
-                client, kYear2025);
+        // A cattle row of a class the import produces, and fatteners (19) and ewes (20) typed by hand.
+        for (const auto& [type, stock] : {std::pair{3, 7}, std::pair{19, 40}, std::pair{20, 12}})
+            db.exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz) VALUES (?1, ?2, ?3, ?4)",
+                    client, kYear2025, type, stock);
     }
     const auto refused = box_.cli({"import-herd", std::to_string(client), file.string(), "--move", "10"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("Baza danych zawiera już dane o obiektach."), std::string::npos) << refused.err;
-    EXPECT_EQ(count("t_obrot_stada"), 1);
+    EXPECT_NE(refused.err.find("Baza danych zawiera już dane o bydle (wierszy obrotu stada: 1)."), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("wiersze innych zwierząt pozostaną bez zmian"), std::string::npos) << refused.err;
+    EXPECT_EQ(count("t_obrot_stada"), 3);
 
     const auto r = box_.cli({"import-herd", std::to_string(client), file.string(), "--move", "10", "--period",
                              "marca", "--yes"});
@@ -95,6 +99,9 @@ TEST_F(ImportCli, MovesThenImportsReplacingOnlyWithYes)
     EXPECT_EQ(db.scalar<std::int64_t>("SELECT count(*) FROM t_obrot_stada WHERE id_type_animal = 10"), 0);
     EXPECT_EQ(db.scalar<std::int64_t>("SELECT count(*) FROM t_obrot_stada WHERE id_type_animal = 112"), 1);
     EXPECT_EQ(db.scalar<std::int64_t>("SELECT count(*) FROM t_obrot_stada WHERE id_type_animal = 3"), 0);
+    // The pigs and the sheep typed by hand are still there, untouched.
+    EXPECT_EQ(db.scalar<std::int64_t>("SELECT stan_na_pocz FROM t_obrot_stada WHERE id_type_animal = 19"), 40);
+    EXPECT_EQ(db.scalar<std::int64_t>("SELECT stan_na_pocz FROM t_obrot_stada WHERE id_type_animal = 20"), 12);
     EXPECT_EQ(db.scalar<int>("SELECT p_os FROM t_info WHERE id = ?1", client), 1);
 }
 
@@ -140,7 +147,7 @@ TEST_F(ImportCli, TerytUpdatePrintsTheLogAndAsksFirst)
     EXPECT_FALSE(has(out, "Plik przesłany!"));
     EXPECT_TRUE(has(out, "W spisie Województw nie zaszły żadne zmiany!"));
     EXPECT_TRUE(has(out, "W spisie Powiatów nie zaszły żadne zmiany!"));
-    EXPECT_TRUE(has(out, "Dodano gmina \"Ząbki miasto\""));
+    EXPECT_TRUE(has(out, "Dodano gminę \"Ząbki miasto\""));
     EXPECT_EQ(count("t_Gmina"), gminy + 1);
 
     const auto bad = write("zly.csv", "WOJ;POW;GMI;RODZ;NAZWA;NAZWA_DOD\r\n02;01\r\n");

@@ -121,7 +121,8 @@ TEST_F(PlanImportCli, ImportPracticeStoresTheChosenRowsAndCountsTheSkippedOnes)
     EXPECT_FALSE(has(out, "4\tA\tPszenica ozima\t05.10.2023\t1\tE_OPN")) << preview.out; // solid
     EXPECT_TRUE(has(out, "Zapisano dawek nawozów: 1.")) << preview.out;
     EXPECT_TRUE(has(out, "Pominięto wierszy bez działki rolnej w planie: 1 (\"X\").")) << preview.out;
-    EXPECT_TRUE(has(out, "Pominięto wierszy niekompletnych (bez nawozu, dawki lub daty): 2.")) << preview.out;
+    // Rows 3 and 6 of the liquid kind got nothing, nor did the solid row 4.
+    EXPECT_TRUE(has(out, "Pominięto wierszy niekompletnych (bez nawozu, dawki lub daty): 3.")) << preview.out;
     EXPECT_TRUE(has(out, "Bez potwierdzenia (--yes) niczego nie zapisano.")) << preview.out;
     EXPECT_EQ(count("SELECT count(*) FROM t_plan_nawozovy_natural_detail"), 0);
 

@@ -112,13 +112,17 @@ private slots:
         QCOMPARE(grid->shownRowIds(), (QList<qint64>{1, 6, 7, 112}));
         QCOMPARE(grid->cellText(112, u"roz_razem"_s), u"3"_s);
 
-        // A herd row is there already: the import asks, and No leaves everything as it was.
+        // A cattle row is there already, beside fatteners typed by hand: the import asks naming how
+        // many cattle rows it replaces, and No leaves everything as it was.
         db->exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz) VALUES (?1, ?2, 3, 7)",
+                 farm.clientId, farm.yearId);
+        db->exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz) VALUES (?1, ?2, 19, 40)",
                  farm.clientId, farm.yearId);
         answers.answer = false;
         QVERIFY(!dialog.importToDatabase());
-        QVERIFY(answers.asked.last().startsWith(u"Baza danych zawiera już dane o obiektach."_s));
-        QCOMPARE(herdRows(), 1);
+        QVERIFY2(answers.asked.last().startsWith(u"Baza danych zawiera już dane o bydle (wierszy obrotu stada: 1)."_s),
+                 qPrintable(answers.asked.last()));
+        QCOMPARE(herdRows(), 2);
         QVERIFY(dialog.isVisible());
 
         answers.answer = true;
@@ -126,7 +130,9 @@ private slots:
         dialog.importButton()->click();
         QCOMPARE(imported.count(), 1);
         QCOMPARE(imported.first().first().toBool(), false);
-        QCOMPARE(herdRows(), 4);
+        QCOMPARE(herdRows(), 5); // four cattle classes and the fatteners
+        QCOMPARE(db->scalar<std::int64_t>("SELECT stan_na_pocz FROM t_obrot_stada WHERE id_type_animal = 19"),
+                 std::optional<std::int64_t>(40));
         QVERIFY(!dialog.isVisible());
     }
 
@@ -243,7 +249,7 @@ private slots:
         const QStringList log = dialog.logLines();
         QVERIFY(log.contains(u"W spisie Województw nie zaszły żadne zmiany!"_s));
         QVERIFY(log.contains(u"Dodano powiat \"nowy\""_s));
-        QVERIFY(log.contains(u"Dodano gmina \"Ząbki miasto\""_s));
+        QVERIFY(log.contains(u"Dodano gminę \"Ząbki miasto\""_s));
         QCOMPARE(log.last(), QString::fromUtf8(maintenance::kPartialListText));
         QCOMPARE(log.at(log.size() - 2), QString(46, u'-'));
         QVERIFY(!log.contains(u"Plik przesłany!"_s));

@@ -83,7 +83,7 @@ private slots:
         Answers answers;
         bool driven = false;
         whenModal<ApplicationDialog>([&](ApplicationDialog& d) {
-            QCOMPARE(d.windowTitle(), u"Dawka nawozu naturalnego na działke rolnej A"_s);
+            QCOMPARE(d.windowTitle(), u"Dawka nawozu naturalnego na działce rolnej A"_s);
             // A new row: the picker waits for the term and shows 1 July of the previous year.
             QVERIFY(!d.dateEdit()->isEnabled());
             QCOMPARE(d.dateEdit()->date(), QDate(2024, 7, 1));
@@ -159,7 +159,7 @@ private slots:
         tab.grid()->setCurrentRowId(parcels.north);
         Answers answers;
         whenModal<ApplicationDialog>([&](ApplicationDialog& d) {
-            QCOMPARE(d.windowTitle(), u"Dawka nawozu mineralnego na działke rolnej A"_s);
+            QCOMPARE(d.windowTitle(), u"Dawka nawozu mineralnego na działce rolnej A"_s);
             QCOMPARE(d.fertilizerBox()->maxVisibleItems(), 10);
             chooseTerm(d, 2);
             chooseFertilizer(d, parcels.nitrogen);

@@ -582,7 +582,7 @@ private slots:
                  farm.clientId, farm.yearId);
         w.tabs()->setCurrentWidget(w.fertilizerTabs());
         answers.asked.clear();
-        w.command(u"Wygienierować dane dotyczące nawozów naturalnych w gospodarstwie"_s)->trigger();
+        w.command(u"Wygenerować dane dotyczące nawozów naturalnych w gospodarstwie"_s)->trigger();
         QCOMPARE(answers.asked.value(1),
                  u"Nawozy naturalne zostały przeliczone. Czy chcesz przeliczyć Rejestr nawożenia teraz? "_s);
         QCOMPARE(w.tabs()->currentWidget(), reg);

@@ -105,13 +105,29 @@ private slots:
         for (auto* box : dialog.findChildren<QCheckBox*>())
             captions << box->text();
         QCOMPARE(captions, (QStringList{u"Strona tytułowa"_s, u"Obrót stada"_s, u"Plan nawożenia"_s,
-                                        u"Rejestr nawożenia"_s, u"Raport obrotu nawozami w gospodarstwie"_s,
+                                        u"Rejestr nawożenia"_s, u"Rejestr fosforu"_s, u"Rejestr potasu"_s,
+                                        u"Rejestr magnezu"_s, u"Rejestr wapna"_s,
+                                        u"Raport obrotu nawozami w gospodarstwie"_s,
                                         u"Składowanie nawozów naturalnych"_s, u"Umowy"_s,
                                         u"Połącz w jeden raport"_s}));
         QCOMPARE(dialog.pdfButton()->text(), QStringLiteral("Zapisz w formacie PDF"));
         QCOMPARE(dialog.previewButton()->text(), QStringLiteral("Zobacz raporty"));
         dialog.show();
         QVERIFY(saveScreenshot(&dialog, QStringLiteral("print_window.png")));
+    }
+
+    // The phosphorus and lime registers are printed from the print window like the others.
+    void theNutrientRegistersArePrintedFromThePrintWindow()
+    {
+        Answers answers;
+        PrintReportDialog dialog(*db, 501);
+        dialog.checkBox(PrintDocument::RegisterP)->setChecked(true);
+        dialog.checkBox(PrintDocument::RegisterLime)->setChecked(true);
+        dialog.previewButton()->click();
+        QVERIFY2(answers.shown.isEmpty(), qPrintable(answers.shown.join(u'\n')));
+        QCOMPARE(previews.size(), 2);
+        QVERIFY2(previews[0].startsWith(u"Rejestr fosforu | "_s), qPrintable(previews[0]));
+        QVERIFY2(previews[1].startsWith(u"Rejestr wapna | "_s), qPrintable(previews[1]));
     }
 
     void selectAllLeavesStorageAndMergeAsTheyWere()
@@ -304,7 +320,7 @@ private slots:
 
         AboutDialog about(*db);
         QCOMPARE(about.windowTitle(), QStringLiteral("O programie"));
-        QCOMPARE(about.versionLabel()->text(), QStringLiteral("Version: 1.8.11"));
+        QCOMPARE(about.versionLabel()->text(), QStringLiteral("Wersja: 1.8.11"));
         // Which file the program works on.
         QCOMPARE(about.findChild<QLabel*>(QStringLiteral("databaseFile"))->text(),
                  QStringLiteral("Baza danych: ") + QString::fromStdString(std::filesystem::absolute(db->path()).string()));

@@ -45,7 +45,7 @@ const CatalogueInfo kMineral{
         {"Name", "Nazwa nawozu", "Nazwa mineralnego nawozu", FieldKind::Name},
         {"N", "Poziom|azotu (kg N/100kg)", "Poziom azotu (kg/100kg)", FieldKind::Number},
         {"P2O5", "Poziom|fosforu (kg P2O5/100kg)", "Poziom fosforu (kg/100kg)", FieldKind::Number},
-        {"K20", "Poziom|potasu (kg K20/100kg)", "Poziom potasu (kg/100kg)", FieldKind::Number},
+        {"K20", "Poziom|potasu (kg K2O/100kg)", "Poziom potasu (kg/100kg)", FieldKind::Number},
         {"Mg", "Poziom|magnezu (kg Mg/100kg)", "Poziom magnezu (kg/100kg)", FieldKind::Number},
         {"CaO", "Poziom|wapna (kg CaO/100kg)", "Poziom wapna (kg/100kg)", FieldKind::Number},
     }};

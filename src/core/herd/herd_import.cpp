@@ -581,11 +581,38 @@ int moveClass(Database& db, const app::FarmYear& fy, int classId)
                    *twin, classId, fy.clientId, fy.yearId);
 }
 
-bool farmHasHerdRows(Database& db, const app::FarmYear& fy)
+std::string replaceHerdQuestion(int rows)
 {
-    return db.scalar<std::int64_t>("SELECT EXISTS (SELECT 1 FROM t_obrot_stada WHERE id_info = ?1 AND id_year = ?2)",
-                                   fy.clientId, fy.yearId)
-               .value_or(0) != 0;
+    return "Baza danych zawiera już dane o bydle (wierszy obrotu stada: " + std::to_string(rows) +
+           "). Podczas ładowania nowych danych z pliku te wiersze zostaną zastąpione; wiersze innych zwierząt "
+           "pozostaną bez zmian. Czy na pewno chcesz załadować informacje z pliku?";
+}
+
+const std::vector<int>& importedClasses()
+{
+    static const std::vector<int> classes = [] {
+        std::vector<int> all;
+        for (const auto* chain : {&kDairyMale, &kBeefMale})
+            all.insert(all.end(), chain->begin(), chain->end());
+        for (const auto* chain : {&kDairyFemale, &kBeefFemale})
+            all.insert(all.end(), chain->begin(), chain->end());
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        return all;
+    }();
+    return classes;
+}
+
+int cattleRowsToReplace(Database& db, const app::FarmYear& fy)
+{
+    auto st = db.prepare("SELECT id_type_animal FROM t_obrot_stada WHERE id_info = ?1 AND id_year = ?2");
+    st.bindAll(fy.clientId, fy.yearId);
+    const auto& classes = importedClasses();
+    int rows = 0;
+    while (st.step())
+        if (!st.isNull(0) && std::binary_search(classes.begin(), classes.end(), st.getInt(0)))
+            ++rows;
+    return rows;
 }
 
 ImportResult importHerd(Database& db, const app::FarmYear& fy, int pOs, bool replaceConfirmed)
@@ -595,14 +622,20 @@ ImportResult importHerd(Database& db, const app::FarmYear& fy, int pOs, bool rep
         throw HerdImportError(std::string(kOtherFarmText));
     const auto summary = classSummary(db, fy, pOs);
     ImportResult result;
-    if (farmHasHerdRows(db, fy) && !replaceConfirmed) {
+    result.replaced = cattleRowsToReplace(db, fy);
+    if (result.replaced > 0 && !replaceConfirmed) {
         result.outcome = ImportOutcome::NeedsConfirmation;
         return result;
     }
 
     store::Savepoint unit(db, "herd_import");
     db.exec("UPDATE t_info SET p_os = ?1 WHERE id = ?2 AND (p_os IS NULL OR p_os <> ?1)", pOs, fy.clientId);
-    db.exec("DELETE FROM t_obrot_stada WHERE id_info = ?1 AND id_year = ?2", fy.clientId, fy.yearId);
+    auto remove = db.prepare("DELETE FROM t_obrot_stada WHERE id_info = ?1 AND id_year = ?2 AND id_type_animal = ?3");
+    for (const int cls : importedClasses()) {
+        remove.reset();
+        remove.bindAll(fy.clientId, fy.yearId, cls);
+        remove.run();
+    }
     // The columns come from the herd's field table; the rules of a herd row do not run here: the
     // housing systems and the production stay empty until the adviser splits the average stock.
     const HerdField fields[] = {HerdField::IdTypeAnimal, HerdField::StanNaPocz, HerdField::PrZUr, HerdField::PrZZakup,

@@ -190,7 +190,7 @@ const Level kCounties{"Sprawdzanie aktualności katalogu „Powiaty”", "Liczba
                       "Przywrócono do użycia powiat "};
 const Level kCommunes{"Sprawdzanie aktualności katalogu „Gminy”", "Liczba Gmin: ",
                       "W spisie Gmin nie zaszły żadne zmiany!", "t_Gmina", "Name",
-                      "code_woj, code_pow, code_gmina, code_gmina2", 4, "Dodano gmina ", "Zastąpienie gmina ",
+                      "code_woj, code_pow, code_gmina, code_gmina2", 4, "Dodano gminę ", "Zastąpienie gmina ",
                       "Wycofano z użycia gminę ", "Przywrócono do użycia gminę "};
 
 using Key = std::array<int, 4>;

@@ -168,8 +168,8 @@ ApplicationRow ApplicationRow::load(store::Database& db, ApplicationKind kind, s
 
 std::string ApplicationRow::caption() const
 {
-    return std::string(kind_ == ApplicationKind::Natural ? "Dawka nawozu naturalnego na działke rolnej "
-                                                         : "Dawka nawozu mineralnego na działke rolnej ") +
+    return std::string(kind_ == ApplicationKind::Natural ? "Dawka nawozu naturalnego na działce rolnej "
+                                                         : "Dawka nawozu mineralnego na działce rolnej ") +
            parcelName_;
 }
 

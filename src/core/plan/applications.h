@@ -1,7 +1,7 @@
 #pragma once
 
 // Fertilizer applications of the register (the dialogs "Dawka nawozu naturalnego na działke
-// rolnej" and "Dawka nawozu mineralnego na działke rolnej", the grids DBGrid_natural_detail and
+// rolnej" and "Dawka nawozu mineralnego na działce rolnej", the grids DBGrid_natural_detail and
 // DBGrid_mineral_detail, and the command line). An application is an edit buffer like a
 // parcel: it is created only for a parcel with a crop and a yield; set() checks each value; the
 // date is checked against the window of its term when it is saved; saving writes the row, runs
@@ -76,7 +76,7 @@ public:
     bool isNew() const { return !id_; }
     // The parcel's rol_dz, for the dialog's caption.
     const std::string& parcelName() const { return parcelName_; }
-    // The caption of the dialog: "Dawka nawozu naturalnego na działke rolnej " + rol_dz (or
+    // The caption of the dialog: "Dawka nawozu naturalnego na działce rolnej " + rol_dz (or
     // "... mineralnego ...").
     std::string caption() const;
 

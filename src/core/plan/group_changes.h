@@ -89,7 +89,7 @@ std::optional<TermDates> groupTermDates(const GroupFarmYear& info, ApplicationKi
 
 enum class ParcelGroupMode {
     CropAndYield, // "Zmienić plon i rodzaj rośliny"
-    Soil,         // "Zmienić informacja o glebie"
+    Soil,         // "Zmień informacje o glebie"
 };
 struct ParcelGroupValues {
     ParcelGroupMode mode = ParcelGroupMode::CropAndYield;

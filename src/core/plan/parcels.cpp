@@ -18,7 +18,7 @@ using LV = ParcelLookupValue;
 
 // The looked-up names, in the order of ParcelLookupValue.
 constexpr const char* kLookupSelect =
-    ", c.uprawa, tp.name, sc.name, zp.name, zk.name, zm.name, ta.name, qn.name, "
+    ", c.uprawa, tp.name, sc.name, zp.name, zk.name, zm.name, rtrim(ta.name, '`'), qn.name, "
     " (SELECT n.name FROM t_list_natural n WHERE n.id = p.id_ob_przed AND n.id_info = p.id_info "
     "   AND n.id_year = p.id_year ORDER BY n.id_1 LIMIT 1) "
     "FROM t_plan_nawozovy p "
@@ -585,7 +585,8 @@ std::vector<Choice> parcelChoices(store::Database& db, app::FarmYear farmYear, P
         break;
     case ParcelLookup::TypePlant: sql = "SELECT id, name FROM t_type_plant ORDER BY id"; break;
     case ParcelLookup::SoilCategory: sql = "SELECT id, name FROM t_soil_category ORDER BY id"; break;
-    case ParcelLookup::Acidity: sql = "SELECT id, name FROM t_type_acidity ORDER BY id"; break;
+    // A stray back-quote that an old upgrade left in a class name is not shown.
+    case ParcelLookup::Acidity: sql = "SELECT id, rtrim(name, '`') FROM t_type_acidity ORDER BY id"; break;
     case ParcelLookup::ContentClass: sql = "SELECT id, name FROM t_content_comp ORDER BY id"; break;
     case ParcelLookup::PreviousCrop: sql = "SELECT id, name FROM t_quantity_n_after_legumes ORDER BY id"; break;
     case ParcelLookup::FarmNatural:

@@ -506,6 +506,12 @@ int PracticeImport::remove(const std::vector<int>& ids)
     return static_cast<int>(before - rows_.size());
 }
 
+bool PracticeImport::hasAssignments() const
+{
+    return std::any_of(rows_.begin(), rows_.end(),
+                       [](const PracticeRow& r) { return r.fertilizerId != 0 || r.dose != 0; });
+}
+
 std::map<std::string, std::int64_t> PracticeImport::parcelsByDesignation() const
 {
     std::map<std::string, std::int64_t> parcels;
@@ -539,7 +545,9 @@ PracticeStoreResult PracticeImport::store()
     store::Savepoint unit(*db_, "import_practice");
     auto ins = db_->prepare("INSERT INTO t_plan_nawozovy_natural_detail (id_plan_nawozovy, data_add_natural, id_term, "
                             "id_naw_natural, col_naw_natur_tn, chk_fact_data) VALUES (?1, ?2, ?3, ?4, ?5, 1)");
-    for (const auto& r : shownRows()) {
+    for (const auto& r : rows_) {
+        if (!practiceKindOf(r.pref))
+            continue; // a kind neither 1 nor 2 is never shown nor stored
         if (!r.complete()) {
             ++result.incomplete;
             continue;

@@ -47,6 +47,8 @@ inline constexpr std::string_view kPracticeLoadedQuestion =
     "Dane zostały załadowane do rejestru nawozów. Otworzyć okno zmiany danych rejestru nawozów?";
 inline constexpr std::string_view kPracticeStoreFailedText = "Błąd modyfikacji danych grupy. Spróbuj ponownie";
 inline constexpr std::string_view kRemovePracticeRowsQuestion = "Czy na pewno chcesz usunąć informacje?";
+inline constexpr std::string_view kUnstoredPracticeQuestion =
+    "Przypisane nawozy i dawki nie zostały zapisane w rejestrze. Zamknąć okno bez zapisywania?";
 inline constexpr std::string_view kPracticeSelectHint =
     "Wybierz te, które chcesz zmienić (trzymając przycisk Ctrl wybierz żądane pozycje myszką)";
 
@@ -264,9 +266,13 @@ public:
     void assign(const std::vector<int>& ids, std::optional<std::int64_t> fertilizerId, std::string_view doseText);
     // "Usuń" (after kRemovePracticeRowsQuestion): removes the rows; returns how many there were.
     int remove(const std::vector<int>& ids);
+    // Whether some row (of either kind) was given a fertilizer or a dose that is not stored yet:
+    // closing the window asks kUnstoredPracticeQuestion first.
+    bool hasAssignments() const;
 
-    // "Załaduj dane do bazy danych i zamknij": every complete row of the current kind whose
-    // designation is a parcel of the farm-year becomes a natural application (date, term,
+    // "Załaduj dane do bazy danych i zamknij": every complete row of either kind (liquid and
+    // solid rows given a fertilizer are kept until stored) whose designation is a parcel of the
+    // farm-year becomes a natural application (date, term,
     // fertilizer, dose rounded to two decimals, an actual application); then the balance of each
     // fertilizer used and the parcel recalculation of each parcel touched. All in one transaction:
     // a failure stores nothing and throws.

@@ -4,14 +4,19 @@
 
 namespace zentrix::reports {
 
-const std::array<PrintDocumentInfo, 7>& printDocuments()
+const std::array<PrintDocumentInfo, 11>& printDocuments()
 {
-    static const std::array<PrintDocumentInfo, 7> docs{{
+    static const std::array<PrintDocumentInfo, 11> docs{{
         {PrintDocument::Title, "Strona tytułowa", "title", nullptr, "Strona tytułowa", "title"},
         {PrintDocument::Herd, "Obrót stada", "ObrotStada", "Obrót stada", "Obrót stada", "herd"},
         {PrintDocument::Plan, "Plan nawożenia", "plan", "Plan nawożenia", "Plan nawożenia", "plan"},
         {PrintDocument::Register, "Rejestr nawożenia", "Rejestr", "Rejestr nawożenia", "Rejestr nawożenia",
          "register"},
+        {PrintDocument::RegisterP, "Rejestr fosforu", "Rejestr_F", "Rejestr fosforu", "Rejestr fosforu", "register-p"},
+        {PrintDocument::RegisterK, "Rejestr potasu", "Rejestr_P", "Rejestr potasu", "Rejestr potasu", "register-k"},
+        {PrintDocument::RegisterMg, "Rejestr magnezu", "Rejestr_M", "Rejestr magnezu", "Rejestr magnezu",
+         "register-mg"},
+        {PrintDocument::RegisterLime, "Rejestr wapna", "Rejestr_W", "Rejestr wapna", "Rejestr wapna", "register-lime"},
         {PrintDocument::Turnover, "Raport obrotu nawozami w gospodarstwie", "Raport_PZS",
          "Raport obrotu nawozami w gospodarstwie", "Raport obrotu nawozami w gospodarstwie", "pzs"},
         {PrintDocument::Storage, "Składowanie nawozów naturalnych", "Plita", "Składowanie nawozów naturalnych",

@@ -20,7 +20,19 @@
 namespace zentrix::reports {
 
 // The check boxes of the print window, in screen order.
-enum class PrintDocument { Title, Herd, Plan, Register, Turnover, Storage, Contracts };
+enum class PrintDocument {
+    Title,
+    Herd,
+    Plan,
+    Register,
+    RegisterP,    // the phosphorus register
+    RegisterK,    // potassium
+    RegisterMg,   // magnesium
+    RegisterLime, // lime
+    Turnover,
+    Storage,
+    Contracts
+};
 
 struct PrintDocumentInfo {
     PrintDocument document;
@@ -30,7 +42,7 @@ struct PrintDocumentInfo {
     const char* documentName;
     const char* cliKey;    // the command line's name for it
 };
-const std::array<PrintDocumentInfo, 7>& printDocuments();
+const std::array<PrintDocumentInfo, 11>& printDocuments();
 const PrintDocumentInfo& printDocument(PrintDocument document);
 std::optional<PrintDocument> printDocumentByKey(std::string_view key);
 

@@ -27,6 +27,7 @@
 #include "catalogues/coefficient_set.h"
 #include "store/upgrade.h"
 #include "widgets/DataGrid.h"
+#include "widgets/SplitterSizes.h"
 
 #include <QAction>
 #include <QSignalBlocker>
@@ -136,7 +137,7 @@ bool MainWindow::initialise()
 
 void MainWindow::buildMenus()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    QMenu* file = menuBar()->addMenu(QStringLiteral("Plik"));
     QAction* close = makeCommand(QStringLiteral("Zamknij program"));
     connect(close, &QAction::triggered, this, [this] { askAndClose(); });
     file->addAction(close);
@@ -502,21 +503,27 @@ QString MainWindow::statusText() const
     return status_->text();
 }
 
+bool MainWindow::settleFarmInfoEdit()
+{
+    if (!farmInfo_->isEditing())
+        return true;
+    const QString question =
+        QStringLiteral("Zmieniono dane w zakładce \"Informacje o gospodarstwie\". Zapisać zmiany?");
+    if (!Questions::yes(this, question)) {
+        farmInfo_->discard();
+        return true;
+    }
+    // Refused by the client rule (its message shown): the edit is kept for completing.
+    return farmInfo_->save();
+}
+
 void MainWindow::onTabChanged(int index)
 {
-    if (previousTab_ == 0 && index != 0 && farmInfo_->isEditing()) {
-        const QString question =
-            QStringLiteral("Zmieniono dane w zakładce \"Informacje o gospodarstwie\". Zapisać zmiany?");
-        if (Questions::yes(this, question)) {
-            if (!farmInfo_->save()) {
-                // Refused by the client rule: back to the tab, the edit kept for completing.
-                const QSignalBlocker block(tabs_);
-                tabs_->setCurrentIndex(0);
-                return;
-            }
-        } else {
-            farmInfo_->discard();
-        }
+    if (previousTab_ == 0 && index != 0 && !settleFarmInfoEdit()) {
+        // Back to the tab, the edit kept for completing.
+        const QSignalBlocker block(tabs_);
+        tabs_->setCurrentIndex(0);
+        return;
     }
     previousTab_ = index;
     QWidget* page = tabs_->widget(index);
@@ -596,6 +603,12 @@ void MainWindow::askAndClose()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // Every way out (the menu command, the close box, the system's close) asks about an unsaved
+    // edit of the farm information as leaving its tab does.
+    if (!settleFarmInfoEdit()) {
+        event->ignore();
+        return;
+    }
     saveLayout();
     event->accept();
 }
@@ -609,24 +622,14 @@ void MainWindow::changeEvent(QEvent* event)
 
 namespace {
 
+// A part of a splitter gets its size when the splitter is shown, never below its minimum; a
+// broken stored size leaves the default layout. Other panels are simply resized.
 void setPanelSize(QWidget* panel, int width, int height)
 {
-    if (auto* splitter = qobject_cast<QSplitter*>(panel->parentWidget())) {
-        const int i = splitter->indexOf(panel);
-        QList<int> sizes = splitter->sizes();
-        const int total = std::accumulate(sizes.begin(), sizes.end(), 0);
-        const int wanted = splitter->orientation() == Qt::Vertical ? height : width;
-        if (i >= 0 && sizes.size() > 1) {
-            const int clamped = std::clamp(wanted, 0, total);
-            const int rest = total - clamped;
-            const int others = static_cast<int>(sizes.size()) - 1;
-            for (int k = 0; k < sizes.size(); ++k)
-                sizes[k] = k == i ? clamped : rest / others;
-            splitter->setSizes(sizes);
-        }
-        return;
-    }
-    panel->resize(width, height);
+    auto* splitter = qobject_cast<QSplitter*>(panel->parentWidget());
+    const int wanted = splitter && splitter->orientation() == Qt::Vertical ? height : width;
+    if (!requestSplitterPart(panel, [wanted] { return wanted; }))
+        panel->resize(width, height);
 }
 
 bool readInt(const QSettings& ini, const QString& key, int& out)
@@ -664,10 +667,11 @@ void MainWindow::restoreLayout()
         auto* panel3 = findChild<QWidget*>(QStringLiteral("Panel3"));
         auto* panel6 = findChild<QWidget*>(QStringLiteral("Panel6"));
         auto* panel10 = findChild<QWidget*>(QStringLiteral("Panel10"));
+        // Halves of the page and of Panel6 as they are when the register tab is shown.
         if (panel3 && registerPage_)
-            setPanelSize(panel3, panel3->width(), registerPage_->height() / 2);
+            requestSplitterPart(panel3, [page = registerPage_] { return page->height() / 2; });
         if (panel10 && panel6)
-            setPanelSize(panel10, panel6->width() / 2, panel10->height());
+            requestSplitterPart(panel10, [panel6] { return panel6->width() / 2; });
     } catch (...) {
         // A failure here changes nothing and is not reported.
     }

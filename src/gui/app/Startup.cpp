@@ -37,10 +37,18 @@ bool installQtTranslations(QCoreApplication& app, app::Log& log, const QString& 
     return true;
 }
 
+void setProgramTitle(QApplication& app)
+{
+    // The application title (message boxes, task bar); the main window keeps its own caption.
+    app.setApplicationName(QString::fromLatin1(kProgramTitle));
+    app.setApplicationDisplayName(QString::fromLatin1(kProgramTitle));
+}
+
 namespace {
 
 int start(QApplication& app)
 {
+    setProgramTitle(app);
     // A second start is warned against, not prevented.
     QLockFile lock(QDir::temp().filePath(QStringLiteral("Velmoran.lock")));
     lock.setStaleLockTime(0);
@@ -48,9 +56,6 @@ int start(QApplication& app)
         Questions::warning(nullptr, QStringLiteral("Program jest już uruchomiony. Bądź ostrożny!"));
         return 0;
     }
-
-    // The application title (message boxes, task bar); the main window keeps its own caption.
-    QApplication::setApplicationName(QStringLiteral("Velmoran"));
 
     const auto where = app::currentLocations();
     try {

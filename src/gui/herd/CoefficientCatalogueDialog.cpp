@@ -185,7 +185,22 @@ void CoefficientCatalogueDialog::onEdited(qint64 id, const QString& field, const
                                       value.isNull() ? std::nullopt : std::optional<double>(value.toDouble()));
     });
     changed_ = changed_ || stored;
-    reload();
+    if (field == QLatin1String("name")) {
+        reload(); // the row may move to its new place in the order
+        return;
+    }
+    // Only the edited row is shown anew (stored, or back to what is stored when refused): the grid
+    // keeps its position and a Tab that ended the edit moves on.
+    std::vector<herd::AnimalType> fresh;
+    attempt(this, [&] { fresh = herd::loadAnimalTypes(db_); });
+    const auto inDb = std::find_if(fresh.begin(), fresh.end(), [id](const herd::AnimalType& t) { return t.id == id; });
+    const auto shown = std::find_if(types_.begin(), types_.end(), [id](const herd::AnimalType& t) { return t.id == id; });
+    if (inDb == fresh.end() || shown == types_.end()) {
+        reload();
+        return;
+    }
+    *shown = *inDb;
+    grid_->updateRow(rowOf(*shown));
 }
 
 void CoefficientCatalogueDialog::done(int result)

@@ -37,7 +37,7 @@ NaturalFertilizerPage::NaturalFertilizerPage(store::Database& db, FarmScope& sco
 {
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    generate_ = new QAction(QStringLiteral("Wygienierować dane dotyczące nawozów naturalnych w gospodarstwie"), this);
+    generate_ = new QAction(QStringLiteral("Wygenerować dane dotyczące nawozów naturalnych w gospodarstwie"), this);
     generate_->setToolTip(QStringLiteral("Wygenerować dane dotyczące nawozów naturalnych w gospodarstwie"));
     add_ = new QAction(QStringLiteral("Dodać obornik"), this);
     delete_ = new QAction(QStringLiteral("Usunąć"), this);

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QSplitter>
 #include <QStyle>
@@ -33,6 +34,11 @@ namespace {
 
 using F = plan::ParcelField;
 using Kind = plan::ApplicationKind;
+
+// The smallest parts of the tab (pixels): a few rows of each grid stay in sight at 1366×768.
+constexpr int kMinimumPanelHeight = 140;
+constexpr int kMinimumApplicationsWidth = 360;
+constexpr int kMinimumResultsWidth = 220;
 
 // A toolbar button known by its hint only: the hint is its text in the command list, the
 // button shows the icon.
@@ -168,9 +174,16 @@ RegisterTab::RegisterTab(store::Database& db, FarmScope& scope, QWidget* parent)
     recalculate_ = addIconCommand(bar_, this, QStyle::SP_BrowserReload, QStringLiteral("Przelicz wszystkie działki"));
     commands_.append(recalculate_);
     connect(recalculate_, &QAction::triggered, this, [this] { recalculateAll(); });
-    // The registers of P, K, Mg and lime sit on a toolbar button that is not shown.
+    // The registers of P, K, Mg and lime: a toolbar button with their menu.
     auto* registers = new QToolButton(this);
-    registers->setVisible(false);
+    registers->setObjectName(QStringLiteral("nutrientRegisters"));
+    registers->setText(QStringLiteral("Rejestry P, K, Mg, CaO"));
+    registers->setToolTip(QStringLiteral("Rejestr fosforu, potasu, magnezu i wapna"));
+    registers->setPopupMode(QToolButton::InstantPopup);
+    registers->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* registersMenu = new QMenu(registers);
+    registers->setMenu(registersMenu);
+    bar_->insertWidget(practice_, registers); // beside "Raport druku"
     const struct {
         const char* caption;
         const char* report;
@@ -181,7 +194,7 @@ RegisterTab::RegisterTab(store::Database& db, FarmScope& scope, QWidget* parent)
     for (const auto& r : nutrientRegisters) {
         auto* a = new QAction(qs(r.caption), this);
         a->setToolTip(qs(r.caption));
-        registers->addAction(a);
+        registersMenu->addAction(a);
         commands_.append(a);
         // The client record's farm-year.
         connect(a, &QAction::triggered, this, [this, name = qs(r.report)] {
@@ -272,6 +285,14 @@ RegisterTab::RegisterTab(store::Database& db, FarmScope& scope, QWidget* parent)
     vertical->addWidget(panel6);
     vertical->setStretchFactor(0, 1);
     vertical->setStretchFactor(1, 1);
+
+    // No part can be dragged or restored out of sight: each keeps a few rows of its grid.
+    panel3->setMinimumHeight(kMinimumPanelHeight);
+    panel6->setMinimumHeight(kMinimumPanelHeight);
+    panel10->setMinimumWidth(kMinimumApplicationsWidth);
+    results_->setMinimumWidth(kMinimumResultsWidth);
+    vertical->setChildrenCollapsible(false);
+    horizontal->setChildrenCollapsible(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

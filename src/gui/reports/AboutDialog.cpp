@@ -31,7 +31,7 @@ AboutDialog::AboutDialog(store::Database& db, QWidget* parent) : QDialog(parent)
     } catch (const std::exception& e) {
         version = e.what();
     }
-    version_ = new QLabel(QStringLiteral("Version: ") + qs(version), this);
+    version_ = new QLabel(QStringLiteral("Wersja: ") + qs(version), this);
 
     // Which file the program works on.
     auto* file = new QLabel(QStringLiteral("Baza danych: ") + qs(std::filesystem::absolute(db.path()).string()), this);

@@ -324,6 +324,47 @@ TEST_F(HerdImportDb, LoadMoveAndImportReplaceTheHerdRows)
     EXPECT_TRUE(st.isNull(13));
 }
 
+TEST_F(HerdImportDb, OnlyTheCattleRowsAreReplacedAndTheOtherAnimalsStay)
+{
+    // Every class the import can produce is a cattle type of the catalogue.
+    const auto& classes = importedClasses();
+    EXPECT_EQ(classes, (std::vector<int>{1, 3, 5, 6, 7, 8, 9, 10, 103, 104, 107, 108, 109, 110, 111, 112}));
+
+    writeFile(file, fileOf({animal("PL1", "bydło", "2023-03-23", "", "XX", "HO", "2023-03-23")}));
+    loadHerdFile(h.db, fy, file, 0);
+    // Typed by hand: dairy cows of a class the import produces (3) and of one it does not (4),
+    // fatteners (19), ewes (20) and laying hens (39); another farm-year's cattle row.
+    for (const auto& [type, stock] : {std::pair{3, 7}, std::pair{4, 5}, std::pair{19, 40}, std::pair{20, 12},
+                                      std::pair{39, 900}})
+        h.db.exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz) VALUES (?1, ?2, ?3, ?4)",
+                  fy.clientId, fy.yearId, type, stock);
+    const auto other = h.addClient(kYear2025);
+    h.db.exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz) VALUES (?1, ?2, 3, 9)",
+              other.clientId, other.yearId);
+
+    EXPECT_EQ(cattleRowsToReplace(h.db, fy), 1);
+    const auto asked = importHerd(h.db, fy, 0, false);
+    EXPECT_EQ(asked.outcome, ImportOutcome::NeedsConfirmation);
+    EXPECT_EQ(asked.replaced, 1);
+    EXPECT_NE(replaceHerdQuestion(asked.replaced).find("(wierszy obrotu stada: 1)"), std::string::npos);
+
+    const auto imported = importHerd(h.db, fy, 0, true);
+    EXPECT_EQ(imported.replaced, 1);
+    auto st = h.db.prepare("SELECT id_type_animal, stan_na_pocz FROM t_obrot_stada WHERE id_info = ?1 AND "
+                           "id_year = ?2 AND id_type_animal IN (3, 4, 19, 20, 39) ORDER BY id_type_animal");
+    st.bindAll(fy.clientId, fy.yearId);
+    std::vector<std::pair<int, std::optional<double>>> kept;
+    while (st.step())
+        kept.emplace_back(st.getInt(0), st.getOptDouble(1));
+    // Class 3 now holds what the file says (the cow PL1 is younger: no row of class 3); the others stay.
+    EXPECT_EQ(kept, (std::vector<std::pair<int, std::optional<double>>>{{4, 5.0}, {19, 40.0}, {20, 12.0}, {39, 900.0}}));
+    EXPECT_EQ(h.db.scalar<std::int64_t>("SELECT count(*) FROM t_obrot_stada WHERE id_info = ?1", other.clientId), 1);
+
+    // With no cattle row left to replace, the next import asks nothing.
+    h.db.exec("DELETE FROM t_obrot_stada WHERE id_info = ?1 AND id_type_animal IN (6, 7, 10)", fy.clientId);
+    EXPECT_EQ(importHerd(h.db, fy, 0, false).outcome, ImportOutcome::Imported);
+}
+
 TEST_F(HerdImportDb, AChangedPeriodStartIsStoredWithTheImport)
 {
     writeFile(file, fileOf({animal("PL1", "bydło", "2022-01-01", "", "XX", "HO", "2020-01-01")}));

@@ -130,8 +130,8 @@ TEST(TerytMerge, NewUnitsAndRenamesAreStoredAndLogged)
               (std::vector<std::string>{"Zastąpienie województwa \"DOLNOŚLĄSKIE\" przez \"DOLNY ŚLĄSK\"",
                                         "Zastąpienie gmina \"Bolesławiec wiejska\" przez \"Bolesławice wiejska\""}));
     EXPECT_EQ(logWithout(r.log, "Dodano"),
-              (std::vector<std::string>{"Dodano powiat \"nowy\"", "Dodano gmina \"Ząbki miasto\"",
-                                        "Dodano gmina \"Ząbki \""}));
+              (std::vector<std::string>{"Dodano powiat \"nowy\"", "Dodano gminę \"Ząbki miasto\"",
+                                        "Dodano gminę \"Ząbki \""}));
     // A district of Warsaw is not a commune: skipped and counted.
     EXPECT_EQ(r.skipped, 1);
     EXPECT_EQ(logWithout(r.log, "Pominięte"),
@@ -258,7 +258,7 @@ TEST(TerytMerge, AWindows1250FileGivesTheSameNames)
         << util::toWindows1250("WOJ;POW;GMI;RODZ;NAZWA;NAZWA_DOD;STAN_NA\n14;99;05;4;Ząbki;miasto;2025-01-01\n"
                                ";;;;;;\n;;;;;;\n");
     const auto r = t.stageAndMerge(t.file);
-    EXPECT_EQ(logWithout(r.log, "Dodano"), (std::vector<std::string>{"Dodano gmina \"Ząbki miasto\""}));
+    EXPECT_EQ(logWithout(r.log, "Dodano"), (std::vector<std::string>{"Dodano gminę \"Ząbki miasto\""}));
     EXPECT_EQ(t.db.scalar<std::int64_t>("SELECT count(*) FROM t_Gmina WHERE Name = 'Ząbki miasto'"), 1);
 }
 

@@ -176,7 +176,7 @@ TEST_F(Applications, ChoosingATermMovesThePicker)
     row.setTerm(2);
     EXPECT_TRUE(row.datePickerEnabled());
     EXPECT_EQ(row.datePickerDate(), d(1, 3, 2024));
-    EXPECT_EQ(row.caption(), "Dawka nawozu naturalnego na działke rolnej A");
+    EXPECT_EQ(row.caption(), "Dawka nawozu naturalnego na działce rolnej A");
 }
 
 TEST_F(Applications, OnlyAParcelWithACropAndAYieldGetsApplications)

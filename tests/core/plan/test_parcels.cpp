@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace zentrix;
 using namespace zentrix::testing;
 using plan::ParcelField;
@@ -448,4 +450,15 @@ TEST_F(Parcels, ChoicesOfTheParcelWindow)
     EXPECT_EQ(manure[0].id, 11003);
     const auto soils = plan::parcelChoices(db, fy, plan::ParcelLookup::SoilCategory);
     EXPECT_EQ(soils.front().id, 1);
+
+    // The pH class 6 keeps the stray back-quote an old upgrade stored in its name; it is shown
+    // without it in the choice and in the parcel's text.
+    ASSERT_EQ(db.scalar<std::string>("SELECT name FROM t_type_acidity WHERE id = 6"), "pH 6,1-6,5`");
+    const auto acidity = plan::parcelChoices(db, fy, plan::ParcelLookup::Acidity);
+    const auto six = std::find_if(acidity.begin(), acidity.end(), [](const auto& c) { return c.id == 6; });
+    ASSERT_NE(six, acidity.end());
+    EXPECT_EQ(six->text, "pH 6,1-6,5");
+    const auto parcel = addParcel(db, fy, 1.0);
+    db.exec("UPDATE t_plan_nawozovy SET id_z_pH = 6 WHERE id = ?1", parcel);
+    EXPECT_EQ(plan::loadParcelRecord(db, parcel)->lookup(plan::ParcelLookupValue::KwasPH), "pH 6,1-6,5");
 }

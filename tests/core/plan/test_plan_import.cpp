@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 
 using namespace zentrix;
 using namespace zentrix::plan;
@@ -408,19 +409,19 @@ TEST_F(PlanImportTest, StoringSkipsAndCountsUnmatchedAndIncompleteRows)
     practice.load(write(kPracticeFile, fixture(kPracticeFile)));
     practice.assign({2, 5}, 1400, "20,456"); // A, and X which is no parcel
     practice.assign({3}, 1400, "");          // B: no dose
-    // Row 6 (C) stays without anything; row 4 is solid and not shown.
+    // Row 6 (C) stays without anything; row 4 is solid and was given nothing.
     EXPECT_EQ(practice.unmatchedRowIds(), (std::vector<int>{5}));
 
     const auto result = practice.store();
     EXPECT_EQ(result.stored, 1);
     ASSERT_EQ(result.unmatched.size(), 1u);
     EXPECT_EQ(result.unmatched[0].nDz, "X");
-    EXPECT_EQ(result.incomplete, 2);
+    EXPECT_EQ(result.incomplete, 3);
     EXPECT_EQ(result.parcels, 1);
     EXPECT_EQ(practiceStoreSummary(result),
               "Zapisano dawek nawozów: 1.\n"
               "Pominięto wierszy bez działki rolnej w planie: 1 (\"X\").\n"
-              "Pominięto wierszy niekompletnych (bez nawozu, dawki lub daty): 2.");
+              "Pominięto wierszy niekompletnych (bez nawozu, dawki lub daty): 3.");
 
     auto st = db.prepare("SELECT id_plan_nawozovy, data_add_natural, id_term, id_naw_natural, col_naw_natur_tn, "
                          "chk_fact_data FROM t_plan_nawozovy_natural_detail");
@@ -438,6 +439,40 @@ TEST_F(PlanImportTest, StoringSkipsAndCountsUnmatchedAndIncompleteRows)
     EXPECT_DOUBLE_EQ(naturalColumn(1400, "col_inv").value_or(0), 40.92); // 20.46 t/ha on 2 ha
     EXPECT_DOUBLE_EQ(parcelValue(db, a, ParcelField::DawNnNPl).value_or(0), 61.38); // 20.46 × 3 kg N/t
     EXPECT_FALSE(parcelValue(db, b, ParcelField::DawNnNPl).has_value());
+}
+
+TEST_F(PlanImportTest, RowsOfBothKindsKeepTheirAssignmentsAndAreStoredTogether)
+{
+    const auto a = addFullParcel(db, fy, "A");
+    const auto b = addFullParcel(db, fy, "B");
+    addNaturalFertilizer(db, fy, 1100, 500, 5, 3); // manure
+    addNaturalFertilizer(db, fy, 1400, 800, 3, 4); // slurry
+    PracticeImport practice(db, fy);
+    practice.load(write(kPracticeFile, fixture(kPracticeFile)));
+    EXPECT_FALSE(practice.hasAssignments());
+
+    // Liquid rows first, then the tab switched to the solid kind and its row given manure.
+    practice.assign({2, 3}, 1400, "10");
+    EXPECT_TRUE(practice.hasAssignments());
+    practice.setKind(PracticeKind::Solid);
+    practice.assign({4}, 1100, "25");
+    EXPECT_EQ(practice.row(2)->fertilizerId, 1400);
+    EXPECT_EQ(practice.row(4)->fertilizerId, 1100);
+
+    const auto result = practice.store();
+    EXPECT_EQ(result.stored, 3);
+    EXPECT_EQ(result.incomplete, 2); // rows 5 (X) and 6 (C): nothing given
+    EXPECT_EQ(result.parcels, 2);
+    auto st = db.prepare("SELECT id_plan_nawozovy, id_naw_natural, col_naw_natur_tn FROM "
+                         "t_plan_nawozovy_natural_detail ORDER BY id");
+    std::vector<std::tuple<std::int64_t, std::int64_t, double>> stored;
+    while (st.step())
+        stored.emplace_back(st.getInt64(0), st.getInt64(1), st.getDouble(2));
+    EXPECT_EQ(stored, (std::vector<std::tuple<std::int64_t, std::int64_t, double>>{
+                          {a, 1400, 10.0}, {b, 1400, 10.0}, {a, 1100, 25.0}}));
+    // Both fertilizers' balances follow.
+    EXPECT_DOUBLE_EQ(naturalColumn(1400, "col_inv").value_or(0), 40);
+    EXPECT_DOUBLE_EQ(naturalColumn(1100, "col_inv").value_or(0), 50);
 }
 
 TEST_F(PlanImportTest, StoringPracticeIsAllOrNothing)
