@@ -107,6 +107,9 @@ TEST_F(PlanImportCli, ImportPracticeStoresTheChosenRowsAndCountsTheSkippedOnes)
         db.exec("INSERT INTO t_list_natural (id, id_info, id_year, name, col_natural, col_Azot_tn, J, W, "
                 "id_group_ob_przed) VALUES (1400, ?1, ?2, 'Gnojowica', 800, 3, 0.5, 0.6, 4)",
                 static_cast<std::int64_t>(std::stoll(client_)), kYear2024);
+        // The imported parcels get a crop and a yield: applications are stored only on such parcels.
+        db.exec("UPDATE t_plan_nawozovy SET id_uprawa = 1, plon_t = 5 WHERE id_info = ?1",
+                static_cast<std::int64_t>(std::stoll(client_)));
     }
     const auto file = write("prak_2024_123456789.csv", kPractice);
 

@@ -73,7 +73,9 @@ class PlanImportsTest : public QObject {
     }
     void addParcel(const char* name)
     {
-        db->exec("INSERT INTO t_plan_nawozovy (id_info, id_year, rol_dz, pow_h, pow_h_real) VALUES (?1, ?2, ?3, 2, 2)",
+        // A parcel with a crop and a yield: applications are stored only on such parcels.
+        db->exec("INSERT INTO t_plan_nawozovy (id_info, id_year, rol_dz, pow_h, pow_h_real, id_uprawa, plon_t) "
+                 "VALUES (?1, ?2, ?3, 2, 2, 1, 5)",
                  farm.clientId, farm.yearId, name);
     }
     void addNatural(std::int64_t id, const char* name, int group)
