@@ -191,9 +191,10 @@ TEST_F(ReportRunner, RegisterCheckFindsFaultyParcelsOfTheFarmYearOnly)
         EXPECT_EQ(reports::registerHasFaults(db, {501, 10}), c.fault) << c.what;
         const auto faults = reports::registerFaults(db, {501, 10});
         EXPECT_EQ(faults, c.fault ? std::vector<std::string>{c.line} : std::vector<std::string>{}) << c.what;
-        if (c.fault)
+        if (c.fault) {
             EXPECT_EQ(reports::registerFaultQuestion(faults),
                       std::string(reports::kRegisterFaultQuestion) + "\n" + c.line);
+        }
         // The same parcel of another farm or another year is not this farm's fault.
         EXPECT_FALSE(reports::registerHasFaults(db, {502, 10})) << c.what;
         EXPECT_FALSE(reports::registerHasFaults(db, {501, 11})) << c.what;
