@@ -3,7 +3,9 @@
 #include "gui_support.h"
 
 #include "app/FarmScope.h"
+#include "herd/CoefficientCatalogueDialog.h"
 #include "herd/NaturalFertilizerPage.h"
+#include "herd/StorageCoefficientPages.h"
 #include "herd/StoragePage.h"
 #include "widgets/DataGrid.h"
 
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -269,9 +272,29 @@ private slots:
         QCOMPARE(r->cellText(3, QStringLiteral("c2")).isEmpty(), false);
         QCOMPARE(page.periodValue(2)->text(), QStringLiteral("brak danych"));
         QVERIFY(page.missingNote()->isVisible());
-        QVERIFY(page.missingNote()->text().contains(QStringLiteral("t_container_volume_coef, wiersz 2, kolumna coef_ZnGce")));
+        // Named as the adviser finds it, no table or column names of the database.
+        const QString note = page.missingNote()->text();
+        QVERIFY2(note.contains(QStringLiteral("Katalog współczynników do obliczania nawozów naturalnych → "
+                                              "Współczynniki wymiarów płyt i zbiorników → wiersz 2 (Świnie) → "
+                                              "Pojemność zbiornika na gnojowicę na 1 DJP")),
+                 qPrintable(note));
+        QVERIFY2(!note.contains(QStringLiteral("t_container_volume_coef")) && !note.contains(QStringLiteral("coef_")),
+                 qPrintable(note));
         QVERIFY(!db->scalar<double>("SELECT X1_12 FROM t_plita_obornika WHERE id_info = ?1", farm.clientId).has_value());
         QVERIFY(saveScreenshot(&page, QStringLiteral("storage-missing.png")));
+
+        // "Otwórz katalog" opens the coefficient catalogue on the page and the row of the value.
+        QVERIFY(page.openCatalogueButton()->isVisible());
+        bool opened = false;
+        whenModal<CoefficientCatalogueDialog>([&](CoefficientCatalogueDialog& d) {
+            opened = true;
+            auto* shown = qobject_cast<StorageCoefficientPage*>(d.pages()->currentWidget());
+            QVERIFY(shown);
+            QCOMPARE(shown->objectName(), QStringLiteral("t_container_volume_coef"));
+            QCOMPARE(shown->grid()->currentRowId(), std::optional<qint64>(2));
+        });
+        page.openCatalogueButton()->click();
+        QVERIFY(opened);
     }
 };
 

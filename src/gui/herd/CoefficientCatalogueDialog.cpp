@@ -132,6 +132,20 @@ void CoefficientCatalogueDialog::showType(qint64 typeId)
     grid_->setCurrentRowId(typeId);
 }
 
+bool CoefficientCatalogueDialog::showReference(const QString& table, qint64 rowId)
+{
+    if (table == QLatin1String("t_type_animal")) {
+        pages_->setCurrentIndex(0);
+        return grid_->setCurrentRowId(rowId);
+    }
+    for (int i = 1; i < pages_->count(); ++i)
+        if (auto* page = qobject_cast<StorageCoefficientPage*>(pages_->widget(i)); page && page->objectName() == table) {
+            pages_->setCurrentIndex(i);
+            return page->grid()->setCurrentRowId(rowId);
+        }
+    return false;
+}
+
 GridRow CoefficientCatalogueDialog::rowOf(const herd::AnimalType& t) const
 {
     GridRow r;

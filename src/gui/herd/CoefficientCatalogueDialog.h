@@ -38,6 +38,9 @@ public:
     bool isOpened() const { return opened_; }
     // Makes the type the current row.
     void showType(qint64 typeId);
+    // Shows the page of a reference table (t_type_animal, t_container_volume_coef,
+    // t_nitr_fert_by_time) with the row current; false for another table or an unknown row.
+    bool showReference(const QString& table, qint64 rowId);
     // Whether a coefficient, flag or name was changed since the catalogue was shown.
     bool coefficientsChanged() const { return changed_; }
     // Whether closing recalculated the farm-year's herd and stored rows that changed.

@@ -1,5 +1,7 @@
 #include "herd/StoragePage.h"
 
+#include "herd/CoefficientCatalogueDialog.h"
+
 #include "app/FarmScope.h"
 #include "common/Attempt.h"
 #include "common/Questions.h"
@@ -147,6 +149,12 @@ StoragePage::StoragePage(store::Database& db, FarmScope& scope, QWidget* parent)
     missing_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     missing_->setVisible(false);
     layout->addWidget(missing_);
+    openCatalogue_ = new QPushButton(QStringLiteral("Otwórz katalog"), inner);
+    openCatalogue_->setObjectName(QStringLiteral("openCatalogue"));
+    openCatalogue_->setToolTip(QStringLiteral("Otwiera katalog na wierszu brakującej wartości"));
+    openCatalogue_->setVisible(false);
+    connect(openCatalogue_, &QPushButton::clicked, this, [this] { openMissingInCatalogue(); });
+    layout->addWidget(openCatalogue_, 0, Qt::AlignLeft);
     layout->addStretch();
 
     auto* scroll = new QScrollArea(this);
@@ -226,9 +234,26 @@ void StoragePage::showResults()
     }
     QStringList lacking;
     for (const auto& m : r.allMissing())
-        lacking.append(QStringLiteral("• ") + qs(herd::describe(m)));
-    missing_->setText(QStringLiteral("Brak danych w tabelach współczynników:\n") + lacking.join(QLatin1Char('\n')));
+        lacking.append(QStringLiteral("• ") + qs(herd::adviserText(herd::placeOf(db_, m))));
+    missing_->setText(QStringLiteral("Brak danych w katalogach:\n") + lacking.join(QLatin1Char('\n')));
     missing_->setVisible(!lacking.isEmpty());
+    openCatalogue_->setVisible(!lacking.isEmpty());
+}
+
+void StoragePage::openMissingInCatalogue()
+{
+    if (!sizing_)
+        return;
+    const auto missing = sizing_->results().allMissing();
+    if (missing.empty())
+        return;
+    const auto place = herd::placeOf(db_, missing.front());
+    CoefficientCatalogueDialog dialog(db_, this);
+    dialog.showReference(qs(place.table), place.rowId);
+    dialog.exec();
+    // A coefficient filled in there: the results follow once recalculated.
+    if (dialog.storageCoefficientsChanged() || dialog.coefficientsChanged())
+        markOutOfDate();
 }
 
 bool StoragePage::commitEdit(StorageField field, bool keepFocus)

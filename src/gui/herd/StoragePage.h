@@ -38,6 +38,9 @@ public:
     const std::optional<herd::StorageSizing>& sizing() const { return sizing_; }
 
     QLabel* missingNote() const { return missing_; }
+    // "Otwórz katalog": the catalogue holding the first missing value, on its page and row.
+    QPushButton* openCatalogueButton() const { return openCatalogue_; }
+    void openMissingInCatalogue();
 
     // A herd row was stored or the natural fertilizers were generated.
     void markOutOfDate();
@@ -69,6 +72,7 @@ private:
     DataGrid* results_ = nullptr;
     QLabel* periods_[3] = {};
     QLabel* missing_ = nullptr;
+    QPushButton* openCatalogue_ = nullptr;
     QSet<int> pending_; // answers typed but not yet assigned
     bool checking_ = false;
     QPushButton* save_ = nullptr;
