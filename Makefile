@@ -2,7 +2,7 @@
 BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps configure build run test bench package sanitize clean
+.PHONY: all deps configure build run test bench package sanitize fuzz clean
 
 all: build
 
@@ -48,5 +48,26 @@ sanitize: deps
 	$(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) --parallel
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure --timeout 1800
 
+# libFuzzer targets of the readers of outside files and of the report guard, built with clang in
+# their own build folder; each runs FUZZ_SECONDS from its seed corpus in tests/fuzz/corpus (new
+# inputs go to the build folder, never into the tree). A crash stops the run and leaves the input
+# in $(FUZZ_BUILD)/crashes; turn it into a regular test case.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := fuzz_csv_reader fuzz_encoding fuzz_herd_reader fuzz_parcel_reader fuzz_practice_reader \
+	fuzz_terc_reader fuzz_report_guard
+
+fuzz:
+	./scripts/install-deps --fuzz
+	@if [ ! -f $(FUZZ_BUILD)/CMakeCache.txt ]; then CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRIX_FUZZ=ON; fi
+	cmake --build $(FUZZ_BUILD) --parallel --target $(FUZZ_TARGETS)
+	mkdir -p $(FUZZ_BUILD)/crashes
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+	  echo "== $$t: $(FUZZ_SECONDS) s"; \
+	  $(FUZZ_BUILD)/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/crashes/$$t- $(FUZZ_BUILD)/corpus/$$t tests/fuzz/corpus/$$t; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -41,3 +41,9 @@ if(ZENTRIX_SANITIZE)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+# `make fuzz`: the program's code built for libFuzzer (clang only); the targets are in tests/fuzz.
+option(ZENTRIX_FUZZ "Build the libFuzzer targets (clang)" OFF)
+if(ZENTRIX_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()

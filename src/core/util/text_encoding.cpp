@@ -44,9 +44,8 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LEBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BEBom = "\xFE\xFF";
 
-} // namespace
-
-bool isValidUtf8(std::string_view s)
+// The offset of the first byte that does not start a valid UTF-8 sequence, or npos.
+std::size_t invalidUtf8At(std::string_view s)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const std::size_t n = s.size();
@@ -74,18 +73,25 @@ bool isValidUtf8(std::string_view s)
             if (c == 0xF4)
                 hi = 0x8F;
         } else {
-            return false;
+            return i;
         }
         if (i + len > n)
-            return false;
+            return i;
         if (p[i + 1] < lo || p[i + 1] > hi)
-            return false;
+            return i;
         for (std::size_t k = 2; k < len; ++k)
             if ((p[i + k] & 0xC0) != 0x80)
-                return false;
+                return i;
         i += len;
     }
-    return true;
+    return std::string_view::npos;
+}
+
+} // namespace
+
+bool isValidUtf8(std::string_view s)
+{
+    return invalidUtf8At(s) == std::string_view::npos;
 }
 
 TextEncoding detectEncoding(std::string_view bytes)
@@ -102,8 +108,14 @@ TextEncoding detectEncoding(std::string_view bytes)
 std::string decodeText(std::string_view bytes)
 {
     switch (detectEncoding(bytes)) {
-    case TextEncoding::Utf8Bom:
-        return std::string(bytes.substr(kUtf8Bom.size()));
+    case TextEncoding::Utf8Bom: {
+        // The mark promises UTF-8: bytes that are not are refused, never passed on.
+        const auto text = bytes.substr(kUtf8Bom.size());
+        if (const auto at = invalidUtf8At(text); at != std::string_view::npos)
+            throw EncodingError("Tekstu nie można odczytać jako UTF-8 (bajt " + std::to_string(kUtf8Bom.size() + at + 1) +
+                                ").");
+        return std::string(text);
+    }
     case TextEncoding::Utf16LE:
         return convert(bytes.substr(kUtf16LEBom.size()), "UTF-16LE", "UTF-8");
     case TextEncoding::Utf16BE:

@@ -1,0 +1,50 @@
+-- Fertilization plan: one row per agricultural parcel of the farm-year with the crop, yield, soil,
+-- previous crop, the nitrogen figures (mineral N in spring, requirement, maximum and allowed doses)
+-- and the P2O5, K2O, MgO and CaO requirements; farm totals (tot_...) on every row. A figure the
+-- parcel recalculation could not compute prints "brak danych".
+WITH f AS (
+  SELECT i.code_firm AS code_firm, i.name_firm AS name_firm,
+         trim(coalesce(i.adress_firm, '') || ', ' || trim(coalesce(i.code_post, '') || ' ' || coalesce(i.name_post, '')), ', ') AS farm_address,
+         (SELECT year FROM t_year WHERE id = :D) AS year
+  FROM t_info i WHERE i.id = :I),
+p AS (SELECT * FROM t_plan_nawozovy WHERE id_info = :I AND id_year = :D),
+tot AS (
+  SELECT count(*) AS tot_parcels,
+         round(sum(coalesce(pow_h_real, 0)), 2) + 0.0 AS tot_pow_h_real,
+         round(sum(coalesce(pow_h, 0)), 2) + 0.0 AS tot_pow_h,
+         CASE WHEN count(Field_7) < count(*) THEN 'brak danych' ELSE round(sum(Field_7), 2) + 0.0 END AS tot_N,
+         CASE WHEN count(P2O5_t) < count(*) THEN 'brak danych' ELSE round(sum(P2O5_t * coalesce(pow_h, 0)), 2) + 0.0 END AS tot_P2O5,
+         CASE WHEN count(K2O_t) < count(*) THEN 'brak danych' ELSE round(sum(K2O_t * coalesce(pow_h, 0)), 2) + 0.0 END AS tot_K2O,
+         CASE WHEN count(MgO_t) < count(*) THEN 'brak danych' ELSE round(sum(MgO_t * coalesce(pow_h, 0)), 2) + 0.0 END AS tot_MgO,
+         CASE WHEN count(CaO_t) < count(*) THEN 'brak danych' ELSE round(sum(CaO_t * coalesce(pow_h, 0)), 2) + 0.0 END AS tot_CaO
+  FROM p)
+SELECT f.code_firm AS code_firm, f.name_firm AS name_firm, f.farm_address AS farm_address, f.year AS year,
+       p.id AS id, coalesce(p.rol_dz, '') AS rol_dz, coalesce(p.nom_dz, '') AS nom_dz,
+       p.pow_h_real + 0.0 AS pow_h_real, p.pow_h + 0.0 AS pow_h,
+       coalesce(c.uprawa, p.uprawa_file, '') AS uprawa, coalesce(tp.name, '') AS type_plant,
+       p.plon_t + 0.0 AS plon_t,
+       coalesce(sc.name, '') AS kat_gleby, coalesce(ph.name, '') AS Kwas_pH,
+       coalesce(zp.name, '') AS Zaw_P2O5, coalesce(zk.name, '') AS Zaw_K2O, coalesce(zm.name, '') AS Zaw_Mg,
+       coalesce(rp.name, '') AS rod_przed, coalesce(ln.name, '') AS ob_przed, p.col_tn_przed + 0.0 AS col_tn_przed,
+       coalesce(p.Field_1 + 0.0, 'brak danych') AS Field_1,
+       coalesce(p.Field_2 + 0.0, 'brak danych') AS Field_2,
+       coalesce(p.Field_3 + 0.0, 'brak danych') AS Field_3,
+       coalesce(p.Field_6 + 0.0, 'brak danych') AS Field_6,
+       coalesce(p.Field_7 + 0.0, 'brak danych') AS Field_7,
+       coalesce(p.P2O5_t + 0.0, 'brak danych') AS P2O5_t,
+       coalesce(p.K2O_t + 0.0, 'brak danych') AS K2O_t,
+       coalesce(p.MgO_t + 0.0, 'brak danych') AS MgO_t,
+       coalesce(p.CaO_t + 0.0, 'brak danych') AS CaO_t,
+       tot.tot_parcels AS tot_parcels, tot.tot_pow_h_real AS tot_pow_h_real, tot.tot_pow_h AS tot_pow_h,
+       tot.tot_N AS tot_N, tot.tot_P2O5 AS tot_P2O5, tot.tot_K2O AS tot_K2O, tot.tot_MgO AS tot_MgO, tot.tot_CaO AS tot_CaO
+FROM p CROSS JOIN f CROSS JOIN tot
+LEFT JOIN t_culture c ON c.id = p.id_uprawa
+LEFT JOIN t_type_plant tp ON tp.id = p.id_type_plant
+LEFT JOIN t_soil_category sc ON sc.id = p.id_kat_gleby
+LEFT JOIN t_type_acidity ph ON ph.id = p.id_z_pH
+LEFT JOIN t_content_comp zp ON zp.id = p.id_z_P2O5
+LEFT JOIN t_content_comp zk ON zk.id = p.id_z_K2O
+LEFT JOIN t_content_comp zm ON zm.id = p.id_z_Mg
+LEFT JOIN t_quantity_n_after_legumes rp ON rp.id = p.id_rod_przed
+LEFT JOIN t_list_natural ln ON ln.id = p.id_ob_przed AND ln.id_info = p.id_info AND ln.id_year = p.id_year
+ORDER BY p.id
