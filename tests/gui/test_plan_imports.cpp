@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QTest>
 
 using namespace zentrix;
@@ -209,6 +210,10 @@ private slots:
         QVERIFY2(notes.contains(u"wiersz 7: rodzaj 3"_s), qPrintable(notes));
         QCOMPARE(dialog.fertilizerBox()->count(), 1);
         QCOMPARE(dialog.fertilizerBox()->itemText(0), u"Gnojowica bydlęca"_s);
+        // The drop-down shows the names whole.
+        auto* names = qobject_cast<QTableView*>(dialog.fertilizerBox()->view());
+        QVERIFY(names);
+        QVERIFY(names->columnWidth(0) >= names->fontMetrics().horizontalAdvance(u"Gnojowica bydlęca"_s));
         QVERIFY(dialog.storeButton()->isEnabled());
 
         dialog.selectRows({2, 3, 5});

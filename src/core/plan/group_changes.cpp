@@ -637,7 +637,7 @@ const std::vector<GroupListColumn>& groupApplicationColumns(ApplicationKind kind
         {"pow_h", "Pow. (ha)", true},
         {"plon_t", "Plon rośliny (t/ha)", true},
         {"naw", "Planowany rodzaj nawozu"},
-        {"data_add", "Data zast. nawozu (kolor czerwony rzeczywisty termin)"},
+        {"data_add", "Data zast. nawozu (kolor zielony – rzeczywisty termin)"},
         {"name_term", "Termin naw."},
         {"col_naw", "Ilość w t/ha lub m3/ha"},
         {"Tn_all", "Ilość nawozu z. na działce w t lub m3"},

@@ -57,7 +57,7 @@ DataGrid* remainingGrid(QWidget* parent, const QString& name)
     auto* grid = new DataGrid(parent);
     grid->setObjectName(name);
     auto first = makeColumn("name", "Nawóz", ColumnKind::Text, 190, true);
-    auto saldo = makeColumn("saldo", "Resztki", ColumnKind::Real, 70, true);
+    auto saldo = makeColumn("saldo", "Resztki", ColumnKind::Real, 95, true); // the caption whole at 1366×768
     auto proc = makeColumn("Proc_saldo", "% wykorzy- stania", ColumnKind::Real, 80, true);
     proc.decimals = 1;
     grid->setColumns({first, saldo, proc});

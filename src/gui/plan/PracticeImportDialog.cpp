@@ -22,6 +22,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zentrix::gui {
 
 namespace {
@@ -215,6 +217,11 @@ void PracticeImportDialog::onKindChanged()
         auto* saldo = new QStandardItem(f.saldo ? polish::formatReal(*f.saldo) : qs(plan::kNoDataText));
         saldo->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         model->appendRow({name, saldo});
+    }
+    // The names whole in the drop-down: its columns as wide as their texts.
+    if (auto* view = qobject_cast<QTableView*>(fertilizer_->view())) {
+        view->resizeColumnsToContents();
+        view->setMinimumWidth(std::max(420, view->columnWidth(0) + view->columnWidth(1) + 24));
     }
     fertilizer_->setCurrentIndex(-1);
     dose_->clear();
