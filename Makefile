@@ -1,8 +1,8 @@
-# The two commands of the README: `make run` and `make test`.
+# The two commands of the README: `make run` and `make test`; `make package` builds the .deb.
 BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps configure build run test bench sanitize fuzz clean
+.PHONY: all deps configure build run test bench package sanitize fuzz clean
 
 all: build
 
@@ -23,10 +23,17 @@ test: deps build
 
 # The benchmarks (not part of the tests): the herd import of a generated 50,000-line file, then
 # the plan's recalculations and the plan and register PDFs of a generated farm of 2,000 parcels,
-# then one client's parcel list and register recalculation in files of 10 and 1,000 clients.
+# then the import of the whole shipped coefficient set and `recalc-all` over 50 clients of 40
+# parcels each, then one client's parcel list and register recalculation in files of 10 and 1,000
+# clients.
 bench: deps configure
-	cmake --build $(BUILD) --parallel --target herd_import_bench plan_bench report_bench practice_bench
-	cd $(BUILD) && ./herd_import_bench && ./plan_bench && ./report_bench && ./practice_bench
+	cmake --build $(BUILD) --parallel --target herd_import_bench plan_bench report_bench coefficient_bench practice_bench
+	cd $(BUILD) && ./herd_import_bench && ./plan_bench && ./report_bench && ./coefficient_bench && ./practice_bench
+
+# The Debian package. The guide shows the window tests' screenshots, so those tests run first.
+package: deps build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest -R '^gui_' --output-on-failure --timeout 600
+	cd $(BUILD) && cpack -G DEB
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer, in its own
 # build folder; the first report of either fails the test that made it.

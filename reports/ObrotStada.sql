@@ -5,7 +5,9 @@
 WITH f AS (
   SELECT i.code_firm, i.name_firm,
          trim(coalesce(i.adress_firm, '') || ', ' || trim(coalesce(i.code_post, '') || ' ' || coalesce(i.name_post, '')), ', ') AS farm_address,
-         (SELECT year FROM t_year WHERE id = :D) AS year
+         (SELECT year FROM t_year WHERE id = :D) AS year,
+         coalesce((SELECT 'Współczynniki: ' || name || ' (' || vintage || '); zmienione przez doradcę: ' || changed
+                   FROM t_coef_set WHERE id = 1), 'Współczynniki: brak danych o zestawie') AS coef_set
   FROM t_info i WHERE i.id = :I),
 r AS (
   SELECT o.id, g.name AS grupa, t.name AS rodzaj,
@@ -40,7 +42,7 @@ tot AS (
          CASE WHEN count(otwarty) < count(*) THEN 'brak danych' ELSE sum(otwarty) + 0.0 END AS tot_otwarty,
          CASE WHEN count(azot) < count(*) THEN 'brak danych' ELSE sum(azot) + 0.0 END AS tot_azot
   FROM r)
-SELECT f.code_firm AS code_firm, f.name_firm AS name_firm, f.farm_address AS farm_address, f.year AS year,
+SELECT f.code_firm AS code_firm, f.name_firm AS name_firm, f.farm_address AS farm_address, f.year AS year, f.coef_set AS coef_set,
        r.id AS id, coalesce(r.grupa, '') AS grupa, coalesce(r.rodzaj, 'brak rodzaju zwierząt') AS rodzaj,
        CASE WHEN r.stan_na_pocz = round(r.stan_na_pocz) THEN CAST(r.stan_na_pocz AS INTEGER) ELSE r.stan_na_pocz END AS stan_na_pocz, CASE WHEN r.pr_razem = round(r.pr_razem) THEN CAST(r.pr_razem AS INTEGER) ELSE r.pr_razem END AS pr_razem, CASE WHEN r.roz_razem = round(r.roz_razem) THEN CAST(r.roz_razem AS INTEGER) ELSE r.roz_razem END AS roz_razem,
        CASE WHEN r.stan_na_kon = round(r.stan_na_kon) THEN CAST(r.stan_na_kon AS INTEGER) ELSE r.stan_na_kon END AS stan_na_kon, r.stan_sr + 0.0 AS stan_sr,

@@ -6,7 +6,9 @@
 WITH f AS (
   SELECT i.code_firm AS code_firm, i.name_firm AS name_firm,
          trim(coalesce(i.adress_firm, '') || ', ' || trim(coalesce(i.code_post, '') || ' ' || coalesce(i.name_post, '')), ', ') AS farm_address,
-         (SELECT year FROM t_year WHERE id = :D) AS year
+         (SELECT year FROM t_year WHERE id = :D) AS year,
+         coalesce((SELECT 'Współczynniki: ' || name || ' (' || vintage || '); zmienione przez doradcę: ' || changed
+                   FROM t_coef_set WHERE id = 1), 'Współczynniki: brak danych o zestawie') AS coef_set
   FROM t_info i WHERE i.id = :I),
 p AS (SELECT * FROM t_plan_nawozovy WHERE id_info = :I AND id_year = :D),
 a AS (
@@ -24,7 +26,7 @@ a AS (
   FROM t_plan_nawozovy_mineral_detail d
   JOIN p ON p.id = d.id_plan_nawozovy
   LEFT JOIN t_list_mineral_nitr_fert m ON m.id = d.id_naw_mineral)
-SELECT f.code_firm AS code_firm, f.name_firm AS name_firm, f.farm_address AS farm_address, f.year AS year,
+SELECT f.code_firm AS code_firm, f.name_firm AS name_firm, f.farm_address AS farm_address, f.year AS year, f.coef_set AS coef_set,
        p.id AS grp, coalesce(p.rol_dz, '') AS rol_dz, coalesce(p.nom_dz, '') AS nom_dz, p.pow_h + 0.0 AS pow_h,
        coalesce(c.uprawa, p.uprawa_file, '') AS uprawa, p.plon_t + 0.0 AS plon_t,
        coalesce(p.Daw_nn_N_all + 0.0, 'brak danych') AS Daw_nn_N_all,

@@ -27,9 +27,14 @@ SELECT f.code_firm AS code_firm, f.name_firm AS name_firm, f.farm_address AS far
        coalesce(c.uprawa, p.uprawa_file, '') AS uprawa,
        coalesce(p.K2O_t + 0.0, 'brak danych') AS requirement,
        -- a coverage whose requirement could not be computed is not known either
-       CASE WHEN p.K2O_t IS NULL THEN 'brak danych' ELSE coalesce(p.rn_p_K2O + 0.0, 'brak danych') END AS coverage,
-       CASE WHEN p.K2O_t IS NOT NULL AND p.rn_p_K2O IS NOT NULL THEN 1 ELSE 0 END AS has_coverage,
-       CASE WHEN p.K2O_t IS NOT NULL AND p.rn_p_K2O > 100 THEN 1 ELSE 0 END AS over_100,
+       -- against a requirement of 0 the coverage is what was brought (stored × 100), not a percentage
+       CASE WHEN p.K2O_t IS NULL THEN 'brak danych'
+            WHEN p.K2O_t = 0 AND p.rn_p_K2O > 0
+            THEN 'brak potrzeb, zastosowano ' || replace(printf('%.2f', p.rn_p_K2O / 100.0), '.', ',') || ' kg/ha'
+            ELSE coalesce(p.rn_p_K2O + 0.0, 'brak danych') END AS coverage,
+       CASE WHEN p.K2O_t IS NOT NULL AND p.rn_p_K2O IS NOT NULL AND NOT (p.K2O_t = 0 AND p.rn_p_K2O > 0) THEN 1 ELSE 0 END
+         AS has_coverage,
+       CASE WHEN p.K2O_t <> 0 AND p.rn_p_K2O > 100 THEN 1 ELSE 0 END AS over_100,
        CASE WHEN s.pid IS NULL THEN 0.0 ELSE coalesce(round(s.total_ha, 2) + 0.0, 'brak danych') END AS total_ha,
        CASE WHEN a.aid IS NULL THEN 0 ELSE 1 END AS has_application,
        CASE a.kind WHEN 1 THEN 'naturalny' WHEN 2 THEN 'mineralny' ELSE '' END AS rodzaj,

@@ -1,11 +1,14 @@
 -- Fertilization plan: one row per agricultural parcel of the farm-year with the crop, yield, soil,
 -- previous crop, the nitrogen figures (mineral N in spring, requirement, maximum and allowed doses)
 -- and the P2O5, K2O, MgO and CaO requirements; farm totals (tot_...) on every row. A figure the
--- parcel recalculation could not compute prints "brak danych".
+-- parcel recalculation could not compute prints "brak danych". A requirement above the maximum
+-- dose gives over_max, the line that names the maximum (the allowed dose is not held to it).
 WITH f AS (
   SELECT i.code_firm AS code_firm, i.name_firm AS name_firm,
          trim(coalesce(i.adress_firm, '') || ', ' || trim(coalesce(i.code_post, '') || ' ' || coalesce(i.name_post, '')), ', ') AS farm_address,
-         (SELECT year FROM t_year WHERE id = :D) AS year
+         (SELECT year FROM t_year WHERE id = :D) AS year,
+         coalesce((SELECT 'Współczynniki: ' || name || ' (' || vintage || '); zmienione przez doradcę: ' || changed
+                   FROM t_coef_set WHERE id = 1), 'Współczynniki: brak danych o zestawie') AS coef_set
   FROM t_info i WHERE i.id = :I),
 p AS (SELECT * FROM t_plan_nawozovy WHERE id_info = :I AND id_year = :D),
 tot AS (
@@ -18,12 +21,12 @@ tot AS (
          CASE WHEN count(MgO_t) < count(*) THEN 'brak danych' ELSE round(sum(MgO_t * coalesce(pow_h, 0)), 2) + 0.0 END AS tot_MgO,
          CASE WHEN count(CaO_t) < count(*) THEN 'brak danych' ELSE round(sum(CaO_t * coalesce(pow_h, 0)), 2) + 0.0 END AS tot_CaO
   FROM p)
-SELECT f.code_firm AS code_firm, f.name_firm AS name_firm, f.farm_address AS farm_address, f.year AS year,
+SELECT f.code_firm AS code_firm, f.name_firm AS name_firm, f.farm_address AS farm_address, f.year AS year, f.coef_set AS coef_set,
        p.id AS id, coalesce(p.rol_dz, '') AS rol_dz, coalesce(p.nom_dz, '') AS nom_dz,
        p.pow_h_real + 0.0 AS pow_h_real, p.pow_h + 0.0 AS pow_h,
        coalesce(c.uprawa, p.uprawa_file, '') AS uprawa, coalesce(tp.name, '') AS type_plant,
        p.plon_t + 0.0 AS plon_t,
-       coalesce(sc.name, '') AS kat_gleby, coalesce(ph.name, '') AS Kwas_pH,
+       coalesce(sc.name, '') AS kat_gleby, coalesce(rtrim(ph.name, '`'), '') AS Kwas_pH,
        coalesce(zp.name, '') AS Zaw_P2O5, coalesce(zk.name, '') AS Zaw_K2O, coalesce(zm.name, '') AS Zaw_Mg,
        coalesce(rp.name, '') AS rod_przed, coalesce(ln.name, '') AS ob_przed, p.col_tn_przed + 0.0 AS col_tn_przed,
        coalesce(p.Field_1 + 0.0, 'brak danych') AS Field_1,
@@ -31,6 +34,12 @@ SELECT f.code_firm AS code_firm, f.name_firm AS name_firm, f.farm_address AS far
        coalesce(p.Field_3 + 0.0, 'brak danych') AS Field_3,
        coalesce(p.Field_6 + 0.0, 'brak danych') AS Field_6,
        coalesce(p.Field_7 + 0.0, 'brak danych') AS Field_7,
+       CASE WHEN p.Field_2 > p.Field_3
+            THEN 'Zapotrzebowanie na azot ' || replace(printf('%.2f', p.Field_2), '.', ',') ||
+                 ' kg N/ha przekracza dawkę maksymalną ' || replace(printf('%.2f', p.Field_3), '.', ',') ||
+                 ' kg N/ha' || coalesce(' (' || replace(printf('%.2f', p.Field_4), '.', ',') || ' %)', '') ||
+                 ': sprawdź planowany plon.'
+       END AS over_max,
        coalesce(p.P2O5_t + 0.0, 'brak danych') AS P2O5_t,
        coalesce(p.K2O_t + 0.0, 'brak danych') AS K2O_t,
        coalesce(p.MgO_t + 0.0, 'brak danych') AS MgO_t,

@@ -1,8 +1,10 @@
 #include "Cli.h"
+#include "terminal_stream.h"
 
 #include "app/log.h"
 #include "app/messages.h"
 #include "app/settings.h"
+#include "catalogues/coefficient_set.h"
 #include "store/upgrade.h"
 
 #include <algorithm>
@@ -12,9 +14,26 @@
 namespace zentrix::cli {
 
 
+app::Locations Context::locations() const
+{
+    return app::currentLocations(dbPath);
+}
+
+std::string Context::databaseKey() const
+{
+    return app::databaseSettings(app::programDir(), dbPath).key;
+}
+
 store::Database Context::openDatabase()
 {
+    const auto where = locations();
     const auto settings = app::databaseSettings(app::programDir(), dbPath);
+    try {
+        // An installed program's first start makes the user's copy of the shipped database.
+        app::seedUserDatabase(where);
+    } catch (const std::exception& e) {
+        throw CliError{e.what(), 2};
+    }
     std::optional<store::Database> db;
     try {
         db.emplace(store::Database::open(settings.path, settings.key));
@@ -26,7 +45,7 @@ store::Database Context::openDatabase()
     // The upgrade, as at every start of the window. Whatever breaks it off (a group without
     // error handling, the copy before it, the reference rows it loads) ends the command.
     try {
-        app::FileLog log;
+        app::FileLog log(where.logFile());
         store::UpgradeOptions options;
         options.showMessage = [this](const std::string& m) { err << m << '\n'; };
         store::updateDataDb(*db, log, options);
@@ -37,6 +56,12 @@ store::Database Context::openDatabase()
         } catch (const std::exception&) {
         }
         throw CliError{store::upgradeFailedMessage(reached, e.what()), kUpgradeFailedStatus};
+    }
+    // The record of the coefficient set (a database from before it gets its empty tables).
+    try {
+        catalogues::ensureSetTables(*db);
+    } catch (const store::DatabaseError& e) {
+        throw CliError{app::openDatabaseFailedMessage(settings.path, e.what()), 3};
     }
     return std::move(*db);
 }
@@ -91,14 +116,13 @@ long long toInt(const std::string& text, const char* what)
     return v;
 }
 
-namespace {
 void usage(const Registry& r, std::ostream& os)
 {
     os << "Użycie: zentrix-cli [--db PLIK] POLECENIE [ARGUMENTY]\n\nPolecenia:\n";
     for (const auto& [name, cmd] : r)
         os << "  " << cmd.usage << '\n';
+    os << "\nPełny opis polecenia z przykładem: zentrix-cli help POLECENIE\n";
 }
-} // namespace
 
 Registry& registry()
 {
@@ -108,6 +132,7 @@ Registry& registry()
 
 int run(int argc, char* argv[])
 {
+    const TerminalFilter terminal;
     Registry& registry = cli::registry();
 
     std::vector<std::string> all(argv + 1, argv + argc);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/locations.h"
 #include "store/database.h"
 
 #include <filesystem>
@@ -31,6 +32,11 @@ struct Context {
     // Opens the database as the window does: settings, key, then the upgrade ladder. A failure
     // to open is status 2 (no file) or 3; an upgrade broken off by an error is status 4.
     store::Database openDatabase();
+    // Where the files are for this run (the database chosen by --db, ZENTRIX_DB, the portable
+    // rule or the user's data folder).
+    app::Locations locations() const;
+    // The key of the database.
+    std::string databaseKey() const;
 
     // Argument helpers; they throw CliError with a usage text.
     std::string arg(std::size_t i, const char* what) const;
@@ -40,10 +46,14 @@ struct Context {
 };
 
 struct Command {
+    // "name ARGUMENTS   what it does": the synopsis, then after a run of spaces the description.
     std::string usage;
     std::function<int(Context&)> run;
     // Options of this command that take no value ("--all"); every other "--name" takes one.
     std::vector<std::string> flags;
+    // The arguments of an example call ("backup kopia.db"); when empty `help` makes one from the
+    // synopsis.
+    std::string example;
 };
 
 using Registry = std::map<std::string, Command>;
@@ -55,13 +65,16 @@ Registry& registry();
 //   static const Registration reg("herd-add", "herd-add KLIENT TYP [POLE=WARTOŚĆ ...]  …", herdAdd);
 struct Registration {
     Registration(const std::string& name, std::string usage, std::function<int(Context&)> run,
-                 std::vector<std::string> flags = {})
+                 std::vector<std::string> flags = {}, std::string example = {})
     {
-        registry()[name] = Command{std::move(usage), std::move(run), std::move(flags)};
+        registry()[name] = Command{std::move(usage), std::move(run), std::move(flags), std::move(example)};
     }
 };
 
 int run(int argc, char* argv[]);
+
+// The list of every command, as `--help` prints it.
+void usage(const Registry& r, std::ostream& os);
 
 // Parses an integer argument or throws CliError.
 long long toInt(const std::string& text, const char* what);

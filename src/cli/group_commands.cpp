@@ -14,6 +14,7 @@
 #include "Cli.h"
 #include "cli_util.h"
 
+#include "plan/application_checks.h"
 #include "plan/group_changes.h"
 #include "plan/plan_messages.h"
 
@@ -126,6 +127,8 @@ int groupAdd(Context& ctx)
     auto db = ctx.openDatabase();
     const auto fy = farmYearOfClient(db, clientArg);
     return guardedPlan([&] {
+        if (const auto question = plan::groupAddQuestion(db, fy, parcels, values); question && !answeredYes(ctx))
+            throw CliError{*question + "\nBez potwierdzenia (--yes) niczego nie zmieniono.", 1};
         printOutcome(ctx, plan::addApplications(db, fy, parcels, values), "Dodano wpisów");
         return 0;
     });
@@ -157,6 +160,8 @@ int groupChange(Context& ctx)
     auto db = ctx.openDatabase();
     const auto fy = farmYearOfClient(db, clientArg);
     return guardedPlan([&] {
+        if (const auto question = plan::groupChangeQuestion(db, fy, rows, values); question && !answeredYes(ctx))
+            throw CliError{*question + "\nBez potwierdzenia (--yes) niczego nie zmieniono.", 1};
         printOutcome(ctx, plan::changeApplications(db, fy, rows, values), "Zmieniono wpisów");
         return 0;
     });
@@ -185,14 +190,15 @@ const Registration reg_parcels_set(
     parcelsSet);
 const Registration reg_group_add(
     "group-add",
-    "group-add natural|mineral KLIENT --parcels ID,ID,... NAWÓZ DAWKA DATA TERMIN [--fact] [--full]  dodaje dawkę "
-    "nawozu każdej wybranej działce",
-    groupAdd, {"--fact", "--full"});
+    "group-add natural|mineral KLIENT --parcels ID,ID,... NAWÓZ DAWKA DATA TERMIN [--fact] [--full] [--yes]  dodaje "
+    "dawkę nawozu każdej wybranej działce (--yes: także ponad saldo, 170 kg N/ha lub 100 % pokrycia)",
+    groupAdd, {"--fact", "--full", kYesFlag});
 const Registration reg_group_change(
     "group-change",
     "group-change natural|mineral KLIENT --rows ID,ID,... [--term T --date D] [--fert ID] [--dose X] [--fact] "
-    "[--full]  zmienia wybrane wpisy rejestru nawozów",
-    groupChange, {"--fact", "--full"});
+    "[--full] [--yes]  zmienia wybrane wpisy rejestru nawozów (--yes: także ponad saldo, 170 kg N/ha lub 100 % "
+    "pokrycia)",
+    groupChange, {"--fact", "--full", kYesFlag});
 const Registration reg_group_delete("group-delete",
                                     "group-delete natural|mineral KLIENT --rows ID,ID,... --yes  usuwa wybrane wpisy "
                                     "rejestru nawozów",

@@ -5,12 +5,15 @@
 // prints the question on stderr, changes nothing and exits 1. A value refused by the rules prints
 // its message (with the column name) on stderr and exits 1 before anything is stored. A command
 // that creates a row prints only its new id. Values that a recalculation could not compute are
-// listed on stderr; the rows stay stored and the command exits 0.
+// listed on stderr (they are stored empty, "brak danych"); the rows stay stored and the command
+// exits 0. `parcel-show` prints a result
+// never computed as "brak danych" and ends with one `uwaga=` line per thing counted as 0.
 
 #include "Cli.h"
 #include "cli_util.h"
 
 #include "herd/herd_rules.h"
+#include "plan/application_checks.h"
 #include "plan/applications.h"
 #include "plan/farm_fertilizers.h"
 #include "plan/parcel_row.h"
@@ -56,6 +59,8 @@ int saveParcel(Context& ctx, plan::ParcelRow& row, const std::vector<Assignment>
 {
     for (const auto& a : list)
         row.set(a.field, a.value);
+    if (const auto question = row.yieldQuestion(); question && row.isModified())
+        requireYes(ctx, *question);
     const auto outcome = row.save();
     ctx.out << outcome.id << '\n';
     printReport(ctx, outcome.report);
@@ -100,10 +105,19 @@ int parcelShow(Context& ctx)
             ctx.out << f.column << '=';
             if (f.kind == plan::ParcelFieldKind::Text)
                 ctx.out << row.text(f.field).value_or("");
+            else if (!row.number(f.field) && plan::isResultField(f.field))
+                ctx.out << plan::kNoDataText;
             else
                 ctx.out << number(row.number(f.field));
             ctx.out << '\n';
         }
+        // The requirement above the maximum dose, then what the recalculation counts as 0 of the
+        // farm's own data.
+        if (const auto r = plan::loadParcelRecord(db, parcel))
+            if (const auto warning = plan::requirementAboveMaximumText(*r); !warning.empty())
+                ctx.out << "ostrzeżenie=" << warning << '\n';
+        for (const auto& note : plan::parcelNotes(db, parcel))
+            ctx.out << "uwaga=" << note << '\n';
         return 0;
     });
 }
@@ -361,6 +375,9 @@ int applicationAdd(Context& ctx)
         row.setDate(date);
         row.setFactDate(ctx.flag("--fact"));
         row.setFullDate(ctx.flag("--full"));
+        // Beyond the stock, above 170 kg N/ha from natural fertilizers or above 100 % coverage.
+        if (const auto question = plan::saveQuestion(db, row))
+            requireYes(ctx, *question);
         const auto outcome = row.save();
         ctx.out << outcome.id << '\n';
         printReport(ctx, outcome.report);
@@ -407,7 +424,7 @@ const Registration reg_parcel_add("parcel-add",
                                   "parcel-add KLIENT POLE=WARTOŚĆ ...  dodaje działkę rolną i ją przelicza", parcelAdd);
 const Registration reg_parcel_edit("parcel-edit", "parcel-edit DZIAŁKA POLE=WARTOŚĆ ...  zmienia działkę i ją przelicza",
                                    parcelEdit);
-const Registration reg_parcel_show("parcel-show", "parcel-show DZIAŁKA           pokazuje wszystkie kolumny działki",
+const Registration reg_parcel_show("parcel-show", "parcel-show DZIAŁKA           pokazuje wszystkie kolumny działki i uwagi do obliczeń",
                                    parcelShow);
 const Registration reg_parcels("parcels", "parcels KLIENT                plan nawożenia (działki rolne)", parcels);
 const Registration reg_parcel_delete("parcel-delete", "parcel-delete DZIAŁKA --yes   usuwa działkę z jej dawkami",
@@ -443,8 +460,9 @@ const Registration reg_natural_edit(
     {kYesFlag});
 const Registration reg_application_add(
     "application-add",
-    "application-add natural|mineral DZIAŁKA NAWÓZ DAWKA DATA TERMIN [--fact] [--full]  dodaje dawkę nawozu",
-    applicationAdd, {"--fact", "--full"});
+    "application-add natural|mineral DZIAŁKA NAWÓZ DAWKA DATA TERMIN [--fact] [--full] [--yes]  dodaje dawkę "
+    "nawozu (--yes: także ponad saldo, 170 kg N/ha lub 100 % pokrycia)",
+    applicationAdd, {"--fact", "--full", kYesFlag});
 const Registration reg_application_delete("application-delete",
                                           "application-delete natural|mineral ID --yes  usuwa dawkę nawozu",
                                           applicationDelete, {kYesFlag});

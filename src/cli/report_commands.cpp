@@ -12,9 +12,14 @@
 // file "Plan Nawozowy"; one path per written file on stdout, the empty messages on stderr.
 // `print-all [--dir DIR]` does the same for every visible client, each client's files in a
 // folder of its own ("<id> <number> <name>"), progress on stderr; a client that fails is reported
-// and the others go on (status 1 at the end).
+// and the others go on, and the failures are listed again at the end (status 1).
+// Every PDF is written to a temporary file beside it and renamed over the old one only when
+// whole: a write that fails (a full disk) keeps the old file, names the file and the cause, and
+// ends with a non-zero status. Names too long for a folder are shortened (reports/print_set.h).
 
 #include "Cli.h"
+
+#include "app/locations.h"
 #include "cli_util.h"
 
 #include "app/clients.h"
@@ -35,9 +40,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The working folder's reports/ when there is one, otherwise the shipped definitions.
 fs::path reportsDir()
 {
-    return reports::reportsFolder(fs::current_path());
+    return app::currentLocations().reportsFolder;
+}
+
+// export/ below the working folder; for the user's own database, below the documents folder.
+fs::path exportDir(const Context& ctx)
+{
+    const auto where = ctx.locations();
+    return where.kind == app::Locations::Kind::UserData ? where.exportFolder : fs::path(reports::kPrintFolder);
 }
 
 QString qpath(const fs::path& p)
@@ -56,6 +69,8 @@ reports::PrintClient printClient(store::Database& db, app::FarmYear fy)
 int report(Context& ctx)
 {
     const std::string name = ctx.arg(0, "NAZWA");
+    if (!reports::isReportName(name))
+        throw CliError{reports::badReportNameMessage(name), 64};
     auto db = ctx.openDatabase();
     const auto fy = farmYearOfClient(db, ctx.arg(1, "KLIENT"));
     const auto client = printClient(db, fy);
@@ -63,7 +78,7 @@ int report(Context& ctx)
 
     const fs::path folder = reportsDir();
     if (name == "Rejestr" && reports::registerHasFaults(db, fy) && !answeredYes(ctx))
-        throw CliError{std::string(reports::kRegisterFaultQuestion) +
+        throw CliError{reports::registerFaultQuestion(reports::registerFaults(db, fy)) +
                            "\nBez potwierdzenia (--yes) niczego nie zapisano.",
                        1};
     const auto opened = reports::openReport(db, folder, name, fy);
@@ -73,7 +88,7 @@ int report(Context& ctx)
     const auto rendered = render::prepare(opened.templateText, opened.data, reports::readSharedStyle(folder));
     const auto option = ctx.option("--pdf");
     const fs::path target = option ? fs::path(*option)
-                                   : fs::path(reports::kPrintFolder) /
+                                   : exportDir(ctx) /
                                          reports::pdfFileName(client, reports::documentNameOfPair(name));
     render::writePdf({rendered}, qpath(target));
     ctx.out << target.string() << '\n';
@@ -92,22 +107,22 @@ std::vector<reports::PrintDocument> chosenDocuments(const Context& ctx)
         const auto doc = reports::printDocumentByKey(key);
         if (!doc)
             throw CliError{"Nieznany dokument \"" + key +
-                               "\" (title, herd, plan, register, pzs, storage, contracts).",
+                               "\" (title, herd, plan, register, register-p, register-k, register-mg, register-lime, pzs, storage, contracts).",
                            64};
         out.push_back(*doc);
     }
     return out;
 }
 
-// The print window in PDF mode for one client; returns the written files.
-std::vector<fs::path> printClientDocuments(store::Database& db, const reports::PrintClient& client,
-                                           const std::vector<reports::PrintDocument>& docs, bool merge,
-                                           const fs::path& dir, std::ostream& err)
+// The print window in PDF mode for one client; each file's path goes to `out` once it is
+// written (so that those written before a failure are named too).
+void printClientDocuments(store::Database& db, const reports::PrintClient& client,
+                          const std::vector<reports::PrintDocument>& docs, bool merge, const fs::path& dir,
+                          std::ostream& out, std::ostream& err)
 {
     const fs::path folder = reportsDir();
     const std::string style = reports::readSharedStyle(folder);
     std::vector<render::RenderedReport> merged;
-    std::vector<fs::path> written;
     reports::runPrintSet(db, folder, client, docs, [&](reports::PrintStep&& step) {
         if (!step.output) {
             err << step.emptyMessage << '\n';
@@ -120,19 +135,20 @@ std::vector<fs::path> printClientDocuments(store::Database& db, const reports::P
         }
         const fs::path target = dir / step.output->fileName;
         render::writePdf({rendered}, qpath(target));
-        written.push_back(target);
+        out << target.string() << '\n';
     });
     if (merge && !merged.empty()) {
         const fs::path target = dir / reports::pdfFileName(client, reports::kMergedDocumentName);
         render::writePdf(merged, qpath(target));
-        written.push_back(target);
+        out << target.string() << '\n';
     }
-    return written;
 }
 
 fs::path printDir(const Context& ctx)
 {
-    return fs::path(ctx.option("--dir").value_or(std::string(reports::kPrintFolder)));
+    if (const auto dir = ctx.option("--dir"))
+        return fs::path(*dir);
+    return exportDir(ctx);
 }
 
 int print(Context& ctx)
@@ -143,8 +159,7 @@ int print(Context& ctx)
     const auto docs = chosenDocuments(ctx);
     const auto app = render::ensureGuiApplication();
     try {
-        for (const auto& p : printClientDocuments(db, client, docs, ctx.flag("--merge"), printDir(ctx), ctx.err))
-            ctx.out << p.string() << '\n';
+        printClientDocuments(db, client, docs, ctx.flag("--merge"), printDir(ctx), ctx.out, ctx.err);
     } catch (const reports::ReportRefused& e) {
         throw CliError{e.what(), 1};
     }
@@ -157,29 +172,32 @@ int printAll(Context& ctx)
     const fs::path dir = printDir(ctx);
     const auto app = render::ensureGuiApplication();
     const auto clients = app::listClients(db, app::ClientFilter::visible());
-    int failed = 0;
+    std::vector<std::string> failures;
     std::size_t k = 0;
     for (const auto& row : clients) {
         ++k;
         const std::string label = row.code + " " + row.name;
         ctx.err << "[" << k << "/" << clients.size() << "] " << label << '\n';
+        std::string failure;
         try {
             const auto fy = farmYearOfClient(db, std::to_string(row.id));
             const auto client = printClient(db, fy);
-            const fs::path sub = dir / reports::replaceString(std::to_string(row.id) + " " + label);
-            for (const auto& p :
-                 printClientDocuments(db, client, reports::selectAllDocuments(), false, sub, ctx.err))
-                ctx.out << p.string() << '\n';
+            const fs::path sub = dir / reports::fitFileName(reports::replaceString(std::to_string(row.id) + " " + label), {});
+            printClientDocuments(db, client, reports::selectAllDocuments(), false, sub, ctx.out, ctx.err);
         } catch (const CliError& e) {
-            ++failed;
-            ctx.err << label << ": " << e.message << '\n';
+            failure = e.message;
         } catch (const std::exception& e) {
-            ++failed;
-            ctx.err << label << ": " << e.what() << '\n';
+            failure = e.what();
+        }
+        if (!failure.empty()) {
+            ctx.err << label << ": " << failure << '\n';
+            failures.push_back(label + ": " + failure);
         }
     }
-    if (failed > 0) {
-        ctx.err << "Nie wydrukowano dokumentów " << failed << " z " << clients.size() << " klientów.\n";
+    if (!failures.empty()) {
+        ctx.err << "Nie wydrukowano dokumentów " << failures.size() << " z " << clients.size() << " klientów:\n";
+        for (const auto& f : failures)
+            ctx.err << "  " << f << '\n';
         return 1;
     }
     return 0;

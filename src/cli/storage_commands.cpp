@@ -48,7 +48,7 @@ std::string resultText(const std::optional<double>& v)
     return v ? twoDecimals(*v) : std::string(herd::kNoDataText);
 }
 
-void printSizing(std::ostream& out, const herd::StorageSizing& s, bool upToDate)
+void printSizing(std::ostream& out, store::Database& db, const herd::StorageSizing& s, bool upToDate)
 {
     out << herd::kStorageNote << '\n';
     for (const auto& f : herd::storageFields())
@@ -67,7 +67,8 @@ void printSizing(std::ostream& out, const herd::StorageSizing& s, bool upToDate)
             << herd::kStoragePeriodTitles[static_cast<std::size_t>(i)] << '\n';
     }
     for (const auto& m : r.allMissing())
-        out << "Brak danych: " << herd::describe(m) << '\n';
+        // The adviser's names, the database's in brackets.
+        out << "Brak danych: " << herd::adviserText(herd::placeOf(db, m)) << " [" << herd::internalName(m) << "]\n";
     out << "Wyniki aktualne: " << (upToDate ? "tak" : "nie") << '\n';
 }
 
@@ -83,7 +84,7 @@ int storageShow(Context& ctx)
     const auto fy = farmYearOfClient(db, ctx.arg(0, "KLIENT"));
     auto sizing = herd::StorageSizing::load(db, fy);
     sizing.show();
-    printSizing(ctx.out, sizing, !sizing.editing() && herd::storageResultsUpToDate(db, fy));
+    printSizing(ctx.out, db, sizing, !sizing.editing() && herd::storageResultsUpToDate(db, fy));
     return 0;
 }
 
@@ -103,7 +104,7 @@ int storage(Context& ctx)
     const auto outcome = sizing.saveAndRecalculate(db);
     if (outcome.refused)
         throw CliError{outcome.message, 1};
-    printSizing(ctx.out, sizing, herd::storageResultsUpToDate(db, fy));
+    printSizing(ctx.out, db, sizing, herd::storageResultsUpToDate(db, fy));
     return 0;
 }
 

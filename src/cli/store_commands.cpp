@@ -14,10 +14,12 @@ namespace zentrix::cli {
 
 namespace {
 
+// The version, then the file in use.
 int version(Context& ctx)
 {
     auto db = ctx.openDatabase();
     ctx.out << store::readVersion(db) << '\n';
+    ctx.out << "Baza danych: " << std::filesystem::absolute(db.path()).string() << '\n';
     return 0;
 }
 
@@ -47,7 +49,7 @@ int createDb(Context& ctx)
     auto db = store::Database::open(path, settings.key, store::Database::Mode::Create);
     try {
         store::createBaseDatabase(db);
-        app::FileLog log;
+        app::FileLog log(path.parent_path() / "log.txt");
         store::UpgradeOptions options;
         options.backup = false;
         options.stopAt = target;
@@ -79,7 +81,7 @@ int tables(Context& ctx)
 } // namespace
 
 namespace {
-const Registration reg_version("version", "version                      wersja bazy danych", version);
+const Registration reg_version("version", "version                      wersja bazy danych i plik bazy w użyciu", version);
 const Registration reg_upgrade("upgrade", "upgrade                      aktualizuje bazę danych do bieżącej wersji", upgrade);
 const Registration reg_create_db("create-db", "create-db PLIK [--up-to WERSJA]  tworzy nową bazę danych", createDb);
 const Registration reg_tables("tables", "tables                       tabele i liczba wierszy", tables);

@@ -1,6 +1,7 @@
 #include "render/report_renderer.h"
 
 #include "render/grid_table.h"
+#include "util/file_write.h"
 
 #include <kainjow/mustache.hpp>
 
@@ -21,6 +22,8 @@
 #include <QTextDocument>
 
 #include <cmath>
+#include <filesystem>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <cstdio>
@@ -546,23 +549,68 @@ int paint(const std::vector<RenderedReport>& reports, QPagedPaintDevice& device)
     return pages;
 }
 
+namespace {
+
+// The PDF writer's device: every byte goes into the temporary file of an AtomicFile; the first
+// failure is kept (and every later write refused) so that the file is never committed.
+class AtomicDevice : public QIODevice {
+public:
+    explicit AtomicDevice(util::AtomicFile& file) : file_(file) {}
+    const std::optional<std::string>& failure() const { return failure_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (failure_)
+            return -1;
+        try {
+            file_.write(data, static_cast<std::size_t>(size));
+        } catch (const util::FileWriteError& e) {
+            failure_ = e.what();
+            return -1;
+        }
+        return size;
+    }
+
+private:
+    util::AtomicFile& file_;
+    std::optional<std::string> failure_;
+};
+
+} // namespace
+
 int writePdf(const std::vector<RenderedReport>& reports, const QString& path)
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         throw RenderError("Nie można utworzyć folderu " + info.absolutePath().toStdString());
     int pages = 0;
-    {
-        QPdfWriter writer(path);
-        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
-        writer.setCreator(QStringLiteral("Zentrix"));
-        writer.setResolution(600);
-        if (!reports.empty())
-            writer.setTitle(reports.front().title);
-        pages = paint(reports, writer);
+    try {
+        util::AtomicFile file{std::filesystem::path(path.toStdString())};
+        AtomicDevice device(file);
+        device.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&device);
+            writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
+            writer.setCreator(QStringLiteral("Zentrix"));
+            writer.setResolution(600);
+            if (!reports.empty())
+                writer.setTitle(reports.front().title);
+            try {
+                pages = paint(reports, writer);
+            } catch (const RenderError& e) {
+                if (!device.failure())
+                    throw RenderError(util::writeFailureMessage(file.target(), e.what()));
+            }
+        }
+        device.close();
+        if (device.failure())
+            throw RenderError(*device.failure());
+        file.commit();
+    } catch (const util::FileWriteError& e) {
+        throw RenderError(e.what());
     }
-    if (!QFileInfo::exists(path))
-        throw RenderError("Nie można zapisać pliku " + path.toStdString());
     return pages;
 }
 

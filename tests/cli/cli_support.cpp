@@ -1,6 +1,10 @@
 #include "cli_support.h"
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <random>
@@ -53,6 +57,42 @@ Run runCli(const std::filesystem::path& cwd, const std::vector<std::string>& arg
     return r;
 }
 
+Run runCliWithFileLimit(const std::filesystem::path& cwd, const std::vector<std::string>& args, long maxFileBytes)
+{
+    std::vector<std::string> argv{ZENTRIX_CLI};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::string out = (cwd / "out.txt").string();
+    const std::string err = (cwd / "err.txt").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(cwd.c_str()) != 0)
+            ::_exit(126);
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (o < 0 || e < 0)
+            ::_exit(126);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        // Past the limit a write fails with EFBIG instead of the signal ending the program.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(maxFileBytes), static_cast<rlim_t>(maxFileBytes)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::vector<char*> raw;
+        for (auto& a : argv)
+            raw.push_back(a.data());
+        raw.push_back(nullptr);
+        ::execv(raw[0], raw.data());
+        ::_exit(127);
+    }
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    Run r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = readText(cwd / "out.txt");
+    r.err = readText(cwd / "err.txt");
+    return r;
+}
+
 Sandbox::Sandbox()
 {
     std::random_device rd;
@@ -71,6 +111,12 @@ Run Sandbox::cli(std::vector<std::string> args) const
 {
     args.insert(args.begin(), {"--db", db().string()});
     return runCli(dir, args);
+}
+
+Run Sandbox::cliWithFileLimit(std::vector<std::string> args, long maxFileBytes) const
+{
+    args.insert(args.begin(), {"--db", db().string()});
+    return runCliWithFileLimit(dir, args, maxFileBytes);
 }
 
 store::Database Sandbox::open() const

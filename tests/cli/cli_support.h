@@ -18,6 +18,10 @@ struct Run {
 
 // Runs zentrix-cli with `args` in the folder `cwd` (its log.txt lands there).
 Run runCli(const std::filesystem::path& cwd, const std::vector<std::string>& args);
+// The same with the size of every file it writes limited to `maxFileBytes` (as on a full disk,
+// each write past it fails).
+Run runCliWithFileLimit(const std::filesystem::path& cwd, const std::vector<std::string>& args,
+                        long maxFileBytes);
 
 // The key of the shipped database.
 inline const std::string kKey = "_Kalvinbrok_6150#";
@@ -31,6 +35,7 @@ struct Sandbox {
     std::filesystem::path dir;
     std::filesystem::path db() const { return dir / "db.db"; }
     Run cli(std::vector<std::string> args) const; // with --db db.db
+    Run cliWithFileLimit(std::vector<std::string> args, long maxFileBytes) const;
 
     // The copy opened, to prepare rows before a command or read what it stored.
     store::Database open() const;

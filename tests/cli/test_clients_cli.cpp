@@ -140,3 +140,26 @@ TEST(CliFarmYear, ACommandForAClientWithoutAYearWritesNothing)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Nie ma klienta o numerze 999999.\n");
 }
+
+// Names stored before control characters were refused (or by another program) never drive the
+// terminal: the listing and a message quoting the name drop them; typed ones are refused.
+TEST(CliClients, ControlCharactersNeverReachTheTerminal)
+{
+    Sandbox box;
+    const auto id = box.addClient(10);
+    box.open().exec("UPDATE t_info SET name_firm = ?1 WHERE id = ?2", std::string("KOWAL\x1B]0;x\x07SKI\x1B[2J\x7F\xC2\x9B"
+                                                                                  "31mJAN\r"),
+                    id);
+    const clitest::Run r = box.cli({"clients", "--all"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("KOWAL]0;xSKI[2J31mJAN"), std::string::npos) << r.out;
+    for (const char c : r.out + r.err)
+        EXPECT_FALSE((static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') || c == '\x7F')
+            << "control character " << int(static_cast<unsigned char>(c));
+    EXPECT_EQ(r.out.find("\xC2\x9B"), std::string::npos);
+
+    const clitest::Run typed = box.cli(addArgs("123456781", "NOWAK\x1B[31m"));
+    EXPECT_NE(typed.status, 0);
+    EXPECT_NE(typed.err.find("zawiera niedozwolony znak sterujący (kod 27)"), std::string::npos) << typed.err;
+    EXPECT_EQ(typed.err.find('\x1B'), std::string::npos);
+}

@@ -14,7 +14,7 @@ TEST(CliFoundation, VersionTablesAndTheNumberCheck)
     Sandbox box;
     auto r = box.cli({"version"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "1.8.11\n");
+    EXPECT_EQ(r.out, "1.8.11\nBaza danych: " + box.db().string() + "\n");
 
     r = box.cli({"tables"});
     EXPECT_EQ(r.status, 0);

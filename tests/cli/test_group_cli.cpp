@@ -118,3 +118,31 @@ TEST_F(GroupCli, AddChangeAndDeleteRowsOfManyParcels)
     EXPECT_EQ(count("t_plan_nawozovy_mineral_detail"), 0);
     EXPECT_EQ(*box_.open().scalar<double>("SELECT saldo FROM t_list_mineral_nitr_fert WHERE id = ?1", mineral_), 1000);
 }
+
+TEST_F(GroupCli, BeyondTheStockOrFullCoverageAsksBeforeAddingOrChanging)
+{
+    const std::string fert = std::to_string(mineral_);
+    // 300 kg/ha on 2.35 + 2 ha = 1305 kg of the 1000 in stock.
+    auto r = run({"group-add", "mineral", client(), "--parcels", parcels(), fert, "300", "10.03.2024", "2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Saldo nawozu \"Mineralny\" spadnie do -305,00 kg.\nZapisać?"), std::string::npos) << r.err;
+    EXPECT_EQ(count("t_plan_nawozovy_mineral_detail"), 0);
+    r = run({"group-add", "mineral", client(), "--parcels", parcels(), fert, "300", "10.03.2024", "2", "--yes"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(count("t_plan_nawozovy_mineral_detail"), 2);
+
+    // 400 kg/ha: 136 kg N × 0.9 taken up of the 100 allowed on each parcel.
+    const auto row = std::to_string(*box_.open().scalar<std::int64_t>(
+        "SELECT id FROM t_plan_nawozovy_mineral_detail WHERE id_plan_nawozovy = ?1", a_));
+    r = run({"group-change", "mineral", client(), "--rows", row, "--dose", "400"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Działka A: pokrycie zapotrzebowania na azot wyniesie 122,40 % (więcej niż 100 %)."),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(*box_.open().scalar<double>("SELECT col_naw_mineral_tn_ga FROM t_plan_nawozovy_mineral_detail "
+                                          "WHERE id = ?1",
+                                          static_cast<std::int64_t>(std::stoll(row))),
+              300);
+    r = run({"group-change", "mineral", client(), "--rows", row, "--dose", "400", "--yes"});
+    ASSERT_EQ(r.status, 0) << r.err;
+}

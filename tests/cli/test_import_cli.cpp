@@ -69,19 +69,23 @@ TEST_F(ImportCli, DryRunPrintsTheSummaryAndChangesNothing)
     EXPECT_EQ(count("t_obrot_stada_2"), 0);
 }
 
-TEST_F(ImportCli, MovesThenImportsReplacingOnlyWithYes)
+TEST_F(ImportCli, MovesThenImportsReplacingOnlyTheCattleRowsWithYes)
 {
     const auto client = box_.addClient(kYear2025);
     const auto file = write("zwierzeta.csv", herdFile());
     {
         auto db = box_.open();
-        db.exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz) VALUES (?1, ?2, 3, 7)",
-                client, kYear2025);
+        // A cattle row of a class the import produces, and fatteners (19) and ewes (20) typed by hand.
+        for (const auto& [type, stock] : {std::pair{3, 7}, std::pair{19, 40}, std::pair{20, 12}})
+            db.exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz) VALUES (?1, ?2, ?3, ?4)",
+                    client, kYear2025, type, stock);
     }
     const auto refused = box_.cli({"import-herd", std::to_string(client), file.string(), "--move", "10"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("Baza danych zawiera już dane o obiektach."), std::string::npos) << refused.err;
-    EXPECT_EQ(count("t_obrot_stada"), 1);
+    EXPECT_NE(refused.err.find("Baza danych zawiera już dane o bydle (wierszy obrotu stada: 1)."), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("wiersze innych zwierząt pozostaną bez zmian"), std::string::npos) << refused.err;
+    EXPECT_EQ(count("t_obrot_stada"), 3);
 
     const auto r = box_.cli({"import-herd", std::to_string(client), file.string(), "--move", "10", "--period",
                              "marca", "--yes"});
@@ -95,6 +99,9 @@ TEST_F(ImportCli, MovesThenImportsReplacingOnlyWithYes)
     EXPECT_EQ(db.scalar<std::int64_t>("SELECT count(*) FROM t_obrot_stada WHERE id_type_animal = 10"), 0);
     EXPECT_EQ(db.scalar<std::int64_t>("SELECT count(*) FROM t_obrot_stada WHERE id_type_animal = 112"), 1);
     EXPECT_EQ(db.scalar<std::int64_t>("SELECT count(*) FROM t_obrot_stada WHERE id_type_animal = 3"), 0);
+    // The pigs and the sheep typed by hand are still there, untouched.
+    EXPECT_EQ(db.scalar<std::int64_t>("SELECT stan_na_pocz FROM t_obrot_stada WHERE id_type_animal = 19"), 40);
+    EXPECT_EQ(db.scalar<std::int64_t>("SELECT stan_na_pocz FROM t_obrot_stada WHERE id_type_animal = 20"), 12);
     EXPECT_EQ(db.scalar<int>("SELECT p_os FROM t_info WHERE id = ?1", client), 1);
 }
 
@@ -107,7 +114,7 @@ TEST_F(ImportCli, BadLinesAndAnotherKeeperAreRefusedOnStderr)
     const auto err = lines(r.err);
     EXPECT_TRUE(has(err, "Błąd odczytu z pliku!")) << r.err;
     EXPECT_TRUE(has(err, "wiersz 5: za mało pól (4, potrzeba 9)")) << r.err;
-    EXPECT_TRUE(has(err, "wiersz 6: data przybycia \"2023-02-30\" nie jest datą (oczekiwano RRRR-MM-DD)")) << r.err;
+    EXPECT_TRUE(has(err, "wiersz 6: data przybycia \"2023-02-30\" nie jest datą (oczekiwano RRRR-MM-DD, DD-MM-RRRR lub DD.MM.RRRR)")) << r.err;
     EXPECT_EQ(count("List_os_3"), 0);
 
     const auto other = write("inne.csv", herdFile("987654321"));
@@ -134,14 +141,41 @@ TEST_F(ImportCli, TerytUpdatePrintsTheLogAndAsksFirst)
     const auto r = box_.cli({"teryt-update", file.string(), "--yes"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto out = lines(r.out);
-    EXPECT_EQ(out[0], "Plik przesłany!");
+    // A file read whole says nothing about being sent: the log starts with the first level.
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0], "Sprawdzanie aktualności katalogu „Województwa”");
+    EXPECT_FALSE(has(out, "Plik przesłany!"));
     EXPECT_TRUE(has(out, "W spisie Województw nie zaszły żadne zmiany!"));
     EXPECT_TRUE(has(out, "W spisie Powiatów nie zaszły żadne zmiany!"));
-    EXPECT_TRUE(has(out, "Dodano gmina \"Ząbki miasto\""));
+    EXPECT_TRUE(has(out, "Dodano gminę \"Ząbki miasto\""));
     EXPECT_EQ(count("t_Gmina"), gminy + 1);
 
     const auto bad = write("zly.csv", "WOJ;POW;GMI;RODZ;NAZWA;NAZWA_DOD\r\n02;01\r\n");
     const auto b = box_.cli({"teryt-update", bad.string(), "--yes"});
     EXPECT_EQ(b.status, 1);
     EXPECT_NE(b.err.find("wiersz 2: za mało pól (2, potrzeba 6)"), std::string::npos) << b.err;
+}
+
+TEST_F(ImportCli, AnOlderTercListNeedsOlderEvenWithYes)
+{
+    const auto older = write("TERC_2020.csv", "WOJ;POW;GMI;RODZ;NAZWA;NAZWA_DOD;STAN_NA\r\n"
+                                              "02;;;;DOLNOŚLĄSKIE;województwo;2020-01-01\r\n"
+                                              "02;06;;;jeleniogórski;powiat;2020-01-01\r\n");
+    auto name = [&] {
+        return box_.open().scalar<std::string>("SELECT name FROM t_Pow WHERE code_woj = 2 AND code_pow = 6");
+    };
+    ASSERT_EQ(name(), "KARKONOSKI");
+    const auto refused = box_.cli({"teryt-update", older.string(), "--yes"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("Plik TERC jest starszy (stan na 2020-01-01) niż dane już wczytane (stan na "
+                               "2025-01-01)."),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("--older"), std::string::npos) << refused.err;
+    EXPECT_EQ(name(), "KARKONOSKI");
+
+    const auto r = box_.cli({"teryt-update", older.string(), "--yes", "--older"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(name(), "jeleniogórski");
+    EXPECT_EQ(box_.open().scalar<std::string>("SELECT stan_na FROM t_terc_stan"), "2020-01-01");
 }

@@ -72,6 +72,52 @@ TEST_F(PlanCli, ParcelAddStoresRecalculatesAndPrintsOnlyTheId)
     const auto edited = run({"parcel-edit", id, "plon_t=5"});
     ASSERT_EQ(edited.status, 0) << edited.err;
     EXPECT_NE(run({"parcel-show", id}).out.find("Field_2=125\n"), std::string::npos);
+    // What was counted as 0 of the farm's own data is listed; the parcel has no previous crop.
+    EXPECT_NE(shown.out.find("uwaga=Nie podano rodzaju przedplonu: azot z przedplonu liczono jako 0.\n"),
+              std::string::npos)
+        << shown.out;
+    ASSERT_EQ(run({"parcel-edit", id, "id_rod_przed=1"}).status, 0);
+    EXPECT_EQ(run({"parcel-show", id}).out.find("uwaga=Nie podano rodzaju przedplonu"), std::string::npos);
+}
+
+TEST_F(PlanCli, AFigureThatCanNoLongerBeComputedIsShownAsBrakDanych)
+{
+    const auto id = trimmed(addParcel().out);
+    ASSERT_NE(run({"parcel-show", id}).out.find("Field_6=100\n"), std::string::npos);
+    box_.open().exec("UPDATE t_culture SET max_daw_n_m = NULL WHERE id = 900");
+    const auto recalculated = run({"recalc-parcel", id});
+    ASSERT_EQ(recalculated.status, 0) << recalculated.err;
+    EXPECT_NE(recalculated.err.find("t_culture (id 900) max_daw_n_m"), std::string::npos) << recalculated.err;
+    const auto shown = run({"parcel-show", id}).out;
+    for (const char* line : {"Field_2=brak danych\n", "Field_6=brak danych\n", "Field_8=brak danych\n"})
+        EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
+    EXPECT_NE(shown.find("P2O5_t=60\n"), std::string::npos) << shown; // needs no maximum dose
+}
+
+TEST_F(PlanCli, AYieldAboveTheCropsLargestAsksAndARequirementAboveTheMaximumIsFlagged)
+{
+    box_.open().exec("UPDATE t_culture SET max_plon = 10 WHERE id = 900");
+    // 70 t/ha typed for 7,0: refused without --yes, nothing stored.
+    const auto asked = addParcel({"plon_t=70"});
+    EXPECT_EQ(asked.status, 1);
+    EXPECT_NE(asked.err.find("Planowany plon 70,00 t/ha przekracza największy plon rośliny \"Testowa\" (10,00 t/ha). "
+                             "Czy na pewno?"),
+              std::string::npos)
+        << asked.err;
+    EXPECT_EQ(count("t_plan_nawozovy"), 0);
+
+    const auto added = addParcel({"plon_t=70", "--yes"});
+    ASSERT_EQ(added.status, 0) << added.err;
+    // R = 70 × 25 = 1750 against the maximum 200 − 20 = 180.
+    const auto shown = run({"parcel-show", trimmed(added.out)}).out;
+    EXPECT_NE(shown.find("ostrzeżenie=Zapotrzebowanie na azot 1750,00 kg N/ha przekracza dawkę maksymalną 180,00 kg "
+                         "N/ha (972,22 %): sprawdź planowany plon.\n"),
+              std::string::npos)
+        << shown;
+    // A yield within the largest is not asked about and not flagged.
+    const auto normal = addParcel({"plon_t=7"});
+    ASSERT_EQ(normal.status, 0) << normal.err;
+    EXPECT_EQ(run({"parcel-show", trimmed(normal.out)}).out.find("ostrzeżenie="), std::string::npos);
 }
 
 TEST_F(PlanCli, ParcelRefusalsChangeNothing)
@@ -125,8 +171,16 @@ TEST_F(PlanCli, ApplicationsRecalculateTheParcelTheBalanceAndTheFarmFigure)
         << refused.err;
     const auto natural = run({"application-add", "natural", parcel, "14001", "30", "30.11.2023", "1", "--fact"});
     ASSERT_EQ(natural.status, 0) << natural.err;
+    // 61.2 + 52.5 kg N taken up of the 100 allowed: asked, refused without --yes, nothing stored.
+    const auto asked = run({"application-add", "mineral", parcel, trimmed(mineral.out), "200", "01.03.2024", "2"});
+    EXPECT_EQ(asked.status, 1);
+    EXPECT_NE(asked.err.find("Działka 1: pokrycie zapotrzebowania na azot wyniesie 113,70 % (więcej niż 100 %).\n"
+                             "Zapisać?"),
+              std::string::npos)
+        << asked.err;
+    EXPECT_EQ(count("t_plan_nawozovy_mineral_detail"), 0);
     const auto applied =
-        run({"application-add", "mineral", parcel, trimmed(mineral.out), "200", "01.03.2024", "2"});
+        run({"application-add", "mineral", parcel, trimmed(mineral.out), "200", "01.03.2024", "2", "--yes"});
     ASSERT_EQ(applied.status, 0) << applied.err;
 
     const auto shown = run({"parcel-show", parcel}).out;
@@ -239,7 +293,7 @@ TEST_F(PlanCli, GenerateWithYesRecalculatesTheRegisterItOffers)
     const auto without = run({"generate", client()});
     ASSERT_EQ(without.status, 0) << without.err;
     EXPECT_NE(without.err.find("Czy chcesz przeliczyć Rejestr nawożenia teraz?"), std::string::npos) << without.err;
-    EXPECT_NE(run({"parcel-show", parcel}).out.find("Daw_nn_N_all=\n"), std::string::npos);
+    EXPECT_NE(run({"parcel-show", parcel}).out.find("Daw_nn_N_all=brak danych\n"), std::string::npos);
 
     const auto with = run({"generate", client(), "--yes"});
     ASSERT_EQ(with.status, 0) << with.err;

@@ -107,6 +107,9 @@ TEST_F(PlanImportCli, ImportPracticeStoresTheChosenRowsAndCountsTheSkippedOnes)
         db.exec("INSERT INTO t_list_natural (id, id_info, id_year, name, col_natural, col_Azot_tn, J, W, "
                 "id_group_ob_przed) VALUES (1400, ?1, ?2, 'Gnojowica', 800, 3, 0.5, 0.6, 4)",
                 static_cast<std::int64_t>(std::stoll(client_)), kYear2024);
+        // The imported parcels get a crop and a yield: applications are stored only on such parcels.
+        db.exec("UPDATE t_plan_nawozovy SET id_uprawa = 1, plon_t = 5 WHERE id_info = ?1",
+                static_cast<std::int64_t>(std::stoll(client_)));
     }
     const auto file = write("prak_2024_123456789.csv", kPractice);
 
@@ -121,7 +124,8 @@ TEST_F(PlanImportCli, ImportPracticeStoresTheChosenRowsAndCountsTheSkippedOnes)
     EXPECT_FALSE(has(out, "4\tA\tPszenica ozima\t05.10.2023\t1\tE_OPN")) << preview.out; // solid
     EXPECT_TRUE(has(out, "Zapisano dawek nawozów: 1.")) << preview.out;
     EXPECT_TRUE(has(out, "Pominięto wierszy bez działki rolnej w planie: 1 (\"X\").")) << preview.out;
-    EXPECT_TRUE(has(out, "Pominięto wierszy niekompletnych (bez nawozu, dawki lub daty): 2.")) << preview.out;
+    // Rows 3 and 6 of the liquid kind got nothing, nor did the solid row 4.
+    EXPECT_TRUE(has(out, "Pominięto wierszy niekompletnych (bez nawozu, dawki lub daty): 3.")) << preview.out;
     EXPECT_TRUE(has(out, "Bez potwierdzenia (--yes) niczego nie zapisano.")) << preview.out;
     EXPECT_EQ(count("SELECT count(*) FROM t_plan_nawozovy_natural_detail"), 0);
 

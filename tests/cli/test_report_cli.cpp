@@ -282,3 +282,74 @@ TEST_F(ReportCli, PrintAllGoesOnPastAFailingClient)
     EXPECT_FALSE(has(r.out, "Ukryty"));
     EXPECT_FALSE(fs::exists(box_.dir / "export" / "503 222 Ukryty"));
 }
+
+TEST_F(ReportCli, AWriteThatFailsKeepsTheOldPdfAndNamesTheFile)
+{
+    const std::string file = kFarm + "Plan nawożenia.pdf";
+    ASSERT_EQ(run({"print", "501", "--only", "plan"}).status, 0);
+    const std::string before = readText(box_.dir / "export" / file);
+    ASSERT_GT(before.size(), 20000u);
+
+    // Every file the program writes may grow to 12 KB only, as on a disk that fills up.
+    const clitest::Run r = box_.cliWithFileLimit({"print", "501", "--only", "plan"}, 12000);
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(has(r.err, "Nie można zapisać pliku \"export/" + file + "\": plik przekracza dozwolony rozmiar."))
+        << r.err;
+    EXPECT_EQ(readText(box_.dir / "export" / file), before);
+    EXPECT_EQ(exported(), std::set<std::string>{file}); // no temporary file left behind
+}
+
+TEST_F(ReportCli, PrintAllListsTheClientsWhosePdfCouldNotBeWritten)
+{
+    auto db = box_.open();
+    db.exec("INSERT INTO t_info (id, name_firm, code_firm, id_year, chk_visible) VALUES (502, 'Drugi', '333', 10, 1)");
+    // A folder stands where the first client's title page should go.
+    const fs::path sub = box_.dir / "export" / "501 061234567 Gospodarstwo Rolne Żółkiewski";
+    fs::create_directories(sub / (kFarm + "Strona tytułowa.pdf"));
+    const clitest::Run r = run({"print-all"});
+    EXPECT_EQ(r.status, 1);
+    const auto errLines = lines(r.err);
+    ASSERT_GE(errLines.size(), 2u);
+    EXPECT_EQ(errLines[errLines.size() - 2], "Nie wydrukowano dokumentów 1 z 2 klientów:");
+    EXPECT_TRUE(has(errLines.back(), "061234567 Gospodarstwo Rolne Żółkiewski: Nie można zapisać pliku"));
+    EXPECT_TRUE(has(errLines.back(), "to jest folder, nie plik")) << r.err;
+    EXPECT_TRUE(fs::is_directory(sub / (kFarm + "Strona tytułowa.pdf")));
+    EXPECT_TRUE(exported("502 333 Drugi").count("333 Drugi (2024) Strona tytułowa.pdf")) << r.err;
+}
+
+TEST_F(ReportCli, AVeryLongFarmNameIsCutToFitTheFolderKeepingTheDocumentName)
+{
+    std::string name;
+    for (int i = 0; i < 300; ++i)
+        name += "ż";
+    box_.open().exec("UPDATE t_info SET name_firm = ?1 WHERE id = 501", name);
+    const clitest::Run r = run({"print", "501", "--only", "title"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto files = exported();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string file = *files.begin();
+    const std::string tail = " (2024) Strona tytułowa.pdf";
+    EXPECT_LE(file.size(), 255u);
+    EXPECT_GE(file.size(), 254u); // cut at the last whole letter, not earlier
+    ASSERT_GT(file.size(), tail.size());
+    EXPECT_EQ(file.substr(file.size() - tail.size()), tail);
+    const std::string head = file.substr(0, file.size() - tail.size());
+    EXPECT_EQ(head, "061234567 " + name.substr(0, head.size() - 10)); // whole letters of the name
+    EXPECT_EQ((head.size() - 10) % 2, 0u);
+}
+
+// A report is named by letters, digits and _ only: a path reaches no pair outside reports/.
+TEST_F(ReportCli, AReportNameIsAPlainName)
+{
+    // A pair beside the reports folder that a path would reach.
+    std::ofstream(box_.dir / "x.sql") << "SELECT 1 AS a";
+    std::ofstream(box_.dir / "x.html") << "<html><body>OUTSIDE</body></html>";
+    for (const std::string name : {"../x", "reports/../../x", "x.sql", "Rejestr F", "plan\x1B"}) {
+        const fs::path pdf = box_.dir / "out.pdf";
+        const clitest::Run r = run({"report", name, "501", "--pdf", pdf.string()});
+        EXPECT_EQ(r.status, 64) << name << ": " << r.err;
+        EXPECT_NE(r.err.find("nazwa może zawierać tylko litery, cyfry i znak _."), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(pdf)) << name;
+    }
+    EXPECT_EQ(run({"report", "Rejestr_F", "501", "--pdf", (box_.dir / "f.pdf").string()}).status, 0);
+}

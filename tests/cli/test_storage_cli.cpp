@@ -43,9 +43,10 @@ TEST_F(StorageCli, AResultWithoutItsCoefficientPrintsBrakDanychAndNamesTheMissin
     auto r = run({"storage", client_});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* line : {"X1_12=brak danych\t", "X1_15=brak danych\t", "X_18=brak danych\t", "X1_11=brak danych\t",
-                             "Brak danych: t_container_volume_coef, wiersz 2, kolumna coef_ZnGce "
-                             "(\"Pojemność zbiornika na gnojowicę na 1 DJP\")\n",
-                             "Brak danych: t_container_volume_coef, wiersz 2, kolumna coef_ZnGke"})
+                             "Brak danych: Katalog współczynników do obliczania nawozów naturalnych → Współczynniki "
+                             "wymiarów płyt i zbiorników → wiersz 2 (Świnie) → Pojemność "
+                             "zbiornika na gnojowicę na 1 DJP [t_container_volume_coef, wiersz 2, kolumna coef_ZnGce]\n",
+                             "[t_container_volume_coef, wiersz 2, kolumna coef_ZnGke]"})
         EXPECT_TRUE(has(r.out, line)) << line << "\n" << r.out;
     EXPECT_FALSE(has(r.out, "X1_12=0.00")) << r.out;
     EXPECT_TRUE(has(r.out, "X1_10=")) << r.out;
@@ -59,7 +60,7 @@ TEST_F(StorageCli, AResultWithoutItsCoefficientPrintsBrakDanychAndNamesTheMissin
     r = run({"storage-show", client_});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(has(r.out, "X1_12=brak danych\t")) << r.out;
-    EXPECT_TRUE(has(r.out, "Brak danych: t_container_volume_coef, wiersz 2, kolumna coef_ZnGce")) << r.out;
+    EXPECT_TRUE(has(r.out, "→ Pojemność zbiornika na gnojowicę na 1 DJP [t_container_volume_coef, wiersz 2, kolumna coef_ZnGce]")) << r.out;
     EXPECT_TRUE(has(r.out, "Wyniki aktualne: tak")) << r.out;
 
     // Filling the coefficients in on the command line gives the tanks their sizes.

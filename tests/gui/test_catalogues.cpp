@@ -8,6 +8,7 @@
 #include "catalogues/CatalogueDialogs.h"
 #include "catalogues/CatalogueEntryDialog.h"
 #include "widgets/DataGrid.h"
+#include "widgets/GridTableView.h"
 #include "widgets/GridModel.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace zentrix;
@@ -59,6 +61,14 @@ private slots:
             QVERIFY(grid->isSearchPanelVisible());
             QCOMPARE(grid->shownRowIds().size(), all);
             QCOMPARE(grid->cellText(11001, QStringLiteral("P")), QStringLiteral("2,80"));
+            // What the catalogue does not have is "brak danych", not 0,00: no N anywhere (it comes
+            // from the herd), no P for slurry 14001.
+            for (const auto& [id, column] : {std::pair{11001, "N"}, std::pair{14001, "P"}, std::pair{14001, "Ca"}}) {
+                const auto style = grid->cellStyle(id, QString::fromLatin1(column));
+                QCOMPARE(style.text.value_or(QString()), QStringLiteral("brak danych"));
+                QCOMPARE(style.background, QColor(255, 204, 204));
+            }
+            QVERIFY(!grid->cellStyle(11001, QStringLiteral("P")).text);
             QVERIFY(saveScreenshot(&dialog, QStringLiteral("catalogue-natural.png")));
             grid->setSearchText(QStringLiteral("świnie"));
             const auto found = grid->shownRowIds().size();
@@ -209,13 +219,64 @@ private slots:
         // Without a register recalculation handed in, nothing is asked.
         QVERIFY(answers.asked.isEmpty());
 
-        // Given a recalculation, the change offers it for the current farm.
+        // Given a recalculation, the changes offer it once, when the catalogue closes.
         std::optional<app::FarmYear> recalculated;
         auto offering = ReferenceCatalogueDialog::crops(
             *db, &scope, [&](store::Database&, app::FarmYear f) { recalculated = f; });
+        offering->show();
         QVERIFY(edit(offering->pages().front()->grid(), 1, QStringLiteral("K2O_coef"), QStringLiteral("0,9")));
-        QCOMPARE(answers.asked.size(), 1);
+        QVERIFY(edit(offering->pages().front()->grid(), 1, QStringLiteral("MgO_coef"), QStringLiteral("0,3")));
+        QVERIFY(edit(offering->pages().front()->grid(), 2, QStringLiteral("CaO_coef"), QStringLiteral("1")));
+        QVERIFY(answers.asked.isEmpty());
+        QVERIFY(offering->hasChanges());
+        offering->close();
+        QCOMPARE(answers.asked, QStringList{QString::fromUtf8(kReferenceRecalculationQuestion)});
         QVERIFY(recalculated && *recalculated == fy);
+
+        // Opened and closed without a change: nothing is asked.
+        recalculated.reset();
+        auto unchanged = ReferenceCatalogueDialog::crops(
+            *db, &scope, [&](store::Database&, app::FarmYear f) { recalculated = f; });
+        unchanged->show();
+        QVERIFY(!edit(unchanged->pages().front()->grid(), 1, QStringLiteral("name"), QStringLiteral("Owies")));
+        unchanged->close();
+        QCOMPARE(answers.asked.size(), 1);
+        QVERIFY(!recalculated);
+    }
+
+    // Typing a value and leaving it with Tab stores it, moves to the next column and keeps the
+    // rows where they were: far down the list the grid does not jump back to the top.
+    void anEditEndedWithTabMovesOnAndKeepsThePlace()
+    {
+        auto dialog = ReferenceCatalogueDialog::crops(*db, nullptr);
+        dialog->resize(1250, 400);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        DataGrid* grid = dialog->pages().front()->grid();
+        const auto ids = grid->shownRowIds();
+        QVERIFY(ids.size() > 20);
+        const qint64 low = ids[ids.size() - 3];
+        QVERIFY(grid->setCurrentCell(low, QStringLiteral("P2O5_coef")));
+        auto* view = grid->view();
+        view->scrollTo(view->currentIndex());
+        QTest::qWait(20);
+        const int scrolled = view->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+
+        QTest::keyClick(view, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("1,25"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QTest::qWait(20);
+        QCOMPARE(db->scalar<double>("SELECT P2O5_coef FROM t_culture WHERE id = ?1", static_cast<std::int64_t>(low))
+                     .value_or(-1),
+                 1.25);
+        QCOMPARE(grid->currentRowId(), std::optional<qint64>(low));
+        QCOMPARE(grid->currentField(), QStringLiteral("K2O_coef"));
+        QCOMPARE(view->verticalScrollBar()->value(), scrolled);
+        QCOMPARE(grid->cellText(low, QStringLiteral("P2O5_coef")), QStringLiteral("1,25"));
     }
 
     void soilTablesHaveOnePageEach()
@@ -235,6 +296,15 @@ private slots:
             QTest::qWait(20);
             QVERIFY(saveScreenshot(dialog.get(), QStringLiteral("catalogue-soils-%1.png").arg(names[i])));
         }
+        // The uptake groups are named and the soil variants explained.
+        DataGrid* uptake = dialog->pages()[4]->grid();
+        QCOMPARE(uptake->cellText(1, QStringLiteral("name")), QStringLiteral("Zboża (ziarno i słoma)"));
+        QCOMPARE(uptake->cellText(5, QStringLiteral("name")), QStringLiteral("Soja"));
+        QVERIFY(dialog->pages()[4]->note());
+        QVERIFY(dialog->pages().front()->note());
+        QVERIFY(dialog->pages().front()->note()->text().contains(QStringLiteral("„wariant 2”–„wariant 5”")));
+        QVERIFY(!dialog->pages()[1]->note());
+
         // The soil category's mineral-nitrogen factor takes a share from 0 to 1.
         Answers answers;
         DataGrid* soil = dialog->pages().front()->grid();

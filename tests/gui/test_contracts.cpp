@@ -12,6 +12,7 @@
 #include "reports/ReportPreview.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridModel.h"
+#include "widgets/GridTableView.h"
 
 #include <QAction>
 #include <QDir>
@@ -189,6 +190,74 @@ private slots:
         QCOMPARE(saldo(14001), 12.0);
     }
 
+    void aNewContractGetsItsLinesFromVisibleButtonsOrTheMenuOfTheEmptyGrid()
+    {
+        FarmScope scope;
+        scope.set(fy);
+        ContractsPage page(*db, scope);
+        Answers answers;
+        bool ran = false;
+        page.showDialog = [&](ContractDialog& d) {
+            ran = true;
+            d.resize(1366 * 3 / 4, 620);
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            QVERIFY(d.lines()->shownRowIds().isEmpty());
+            QVERIFY(d.addLineButton()->isVisible());
+            QCOMPARE(d.addLineButton()->text(), QStringLiteral("Dodaj"));
+            QVERIFY(d.deleteLineButton()->isVisible());
+            QVERIFY(!d.deleteLineButton()->isEnabled());
+
+            // Saving with no line is refused with a message; the window stays open.
+            d.field(QStringLiteral("nom_contract"))->setText(QStringLiteral("1/2025"));
+            d.saveAndCloseButton()->click();
+            QVERIFY(d.isVisible());
+            QCOMPARE(answers.shown.size(), 1);
+            QVERIFY2(answers.shown.last().contains(QStringLiteral("nie ma żadnej pozycji")),
+                     qPrintable(answers.shown.last()));
+            QCOMPARE(count("SELECT count(*) FROM t_contract"), 0);
+
+            // The pop-up menu of the empty grid offers "Dodaj".
+            QStringList offered;
+            QTimer::singleShot(0, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                for (QAction* a : menu->actions())
+                    offered << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (wyłączone)"));
+                for (QAction* a : menu->actions())
+                    if (a->text() == QStringLiteral("Dodaj")) {
+                        menu->hide();
+                        a->trigger();
+                    }
+            });
+            QWidget* view = d.lines()->view();
+            emit view->customContextMenuRequested(QPoint(20, 20));
+            QCOMPARE(offered, (QStringList{QStringLiteral("Dodaj"), QStringLiteral("Usuń (wyłączone)")}));
+            QCOMPARE(d.lines()->shownRowIds().size(), 1);
+            QVERIFY(d.deleteLineButton()->isEnabled());
+
+            // The visible button adds the next line.
+            QTest::mouseClick(d.addLineButton(), Qt::LeftButton);
+            const auto ids = d.lines()->shownRowIds();
+            QCOMPARE(ids.size(), 2);
+            d.chooseFertilizer(ids[0], 11001);
+            QTest::qWait(20);
+            QVERIFY(saveScreenshot(&d, QStringLiteral("contract-window-line-buttons.png")));
+            // The visible delete button removes the current line after the question.
+            d.lines()->setCurrentCell(ids[1], QStringLiteral("sale_data_beg"));
+            QTest::mouseClick(d.deleteLineButton(), Qt::LeftButton);
+            QCOMPARE(answers.asked.last(), QStringLiteral("Czy na pewno chcesz usunąć rekord z tabeli?"));
+            QCOMPARE(d.lines()->shownRowIds(), QList<qint64>{ids[0]});
+            d.saveAndCloseButton()->click();
+            QVERIFY(!d.isVisible());
+        };
+        page.addCommand()->trigger();
+        QVERIFY(ran);
+        QCOMPARE(count("SELECT count(*) FROM t_contract"), 1);
+        QCOMPARE(count("SELECT count(*) FROM t_contract_detail WHERE id_contract > 0"), 1);
+        QCOMPARE(saldo(11001), 0.0);
+    }
+
     void closingANewContractLeavesNothing()
     {
         FarmScope scope;
@@ -323,7 +392,9 @@ private slots:
                                        QStringLiteral("Katalog nawozów mineralnych"),
                                        QStringLiteral("Katalog grup zwierząt"),
                                        QStringLiteral("Katalog współczynników do obliczania nawozów naturalnych"),
-                                       QStringLiteral("Katalog upraw"), QStringLiteral("Katalog gleb i zasobności")}));
+                                       QStringLiteral("Katalog upraw"), QStringLiteral("Katalog gleb i zasobności"),
+                                       QStringLiteral("Zapisz współczynniki do pliku…"),
+                                       QStringLiteral("Wczytaj współczynniki z pliku…")}));
     }
 };
 

@@ -86,6 +86,26 @@ private slots:
         QVERIFY(saveScreenshot(&natural, QStringLiteral("natural-page.png")));
     }
 
+    void aContentTheCatalogueLacksShowsBrakDanychInTheFarmsList()
+    {
+        // Slurry 14001: its catalogue row has no P, K2O, MgO or Ca; the list holds 0 in their place.
+        db->exec("INSERT INTO t_list_natural (id, id_info, id_year, name, col_natural, col_Azot_tn, "
+                 "col_P2O5, col_K2O, col_Mg, col_CaO) VALUES (14001, ?1, ?2, 'Gnojowica', 100, 3, 0, 0, 0, 0)",
+                 farm.clientId, farm.yearId);
+        FarmScope scope;
+        NaturalFertilizerPage natural(*db, scope);
+        scope.set(farm);
+        QCOMPARE(natural.grid()->rows().size(), 1);
+        const qint64 row = natural.grid()->rows().first().id;
+        for (const char* column : {"col_P2O5", "col_K2O", "col_Mg", "col_CaO"})
+            QCOMPARE(natural.grid()->cellStyle(row, QString::fromLatin1(column)).text.value_or(QString()),
+                     QStringLiteral("brak danych"));
+        QVERIFY(!natural.grid()->cellStyle(row, QStringLiteral("col_Azot_tn")).text);
+        natural.resize(1300, 300);
+        natural.show();
+        QVERIFY(saveScreenshot(&natural, QStringLiteral("natural-page-unknown-contents.png")));
+    }
+
     void storageSizingOfOneDeepLitterRow()
     {
         // 10 dairy cows on deep litter, 1 DJP each, 2 m2 of slab per DJP.

@@ -147,6 +147,31 @@ private slots:
         QCOMPARE(count("SELECT count(*) FROM t_plan_nawozovy WHERE id_kat_gleby = 55 AND id_z_pH = 1"), 2);
     }
 
+    void addingBeyondTheStockAsksNamingTheBalance()
+    {
+        // 600 kg/ha on parcel 1 (2 ha) of the 1000 kg in stock.
+        Answers answers;
+        GroupApplicationsDialog d(*db, fy);
+        d.addingChoice(ApplicationKind::Mineral)->setChecked(true);
+        const auto& m = d.addingFields(ApplicationKind::Mineral);
+        choose(m.term, 2);
+        choose(m.fertilizer, mineral);
+        m.amount->setText(QStringLiteral("600"));
+        m.date->setDate(QDate(2025, 4, 2));
+        selectRows(d.addingParcels(), {a});
+        answers.answer = false;
+        QVERIFY(!d.addToSelected());
+        QCOMPARE(answers.asked.size(), 1);
+        QVERIFY2(answers.asked[0].startsWith(QStringLiteral("Saldo nawozu \"Saletra amonowa\" spadnie do -200,00 kg.")) &&
+                     answers.asked[0].endsWith(QStringLiteral("Zapisać?")),
+                 qPrintable(answers.asked[0]));
+        QCOMPARE(count("SELECT count(*) FROM t_plan_nawozovy_mineral_detail"), 0);
+        answers.answer = true;
+        QVERIFY(d.addToSelected());
+        QCOMPARE(count("SELECT count(*) FROM t_plan_nawozovy_mineral_detail"), 1);
+        QCOMPARE(mineralSaldo(), -200.0);
+    }
+
     void addingToSelectedParcels()
     {
         Answers answers;

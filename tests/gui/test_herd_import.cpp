@@ -4,9 +4,11 @@
 #include "gui_support.h"
 
 #include "app/FarmScope.h"
+#include "common/Questions.h"
 #include "herd/HerdImportDialog.h"
 #include "herd/HerdTab.h"
 #include "maintenance/UpdatePlaceDialog.h"
+#include "maintenance/teryt_update.h"
 #include "widgets/DataGrid.h"
 
 #include <QApplication>
@@ -110,13 +112,17 @@ private slots:
         QCOMPARE(grid->shownRowIds(), (QList<qint64>{1, 6, 7, 112}));
         QCOMPARE(grid->cellText(112, u"roz_razem"_s), u"3"_s);
 
-        // A herd row is there already: the import asks, and No leaves everything as it was.
+        // A cattle row is there already, beside fatteners typed by hand: the import asks naming how
+        // many cattle rows it replaces, and No leaves everything as it was.
         db->exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz) VALUES (?1, ?2, 3, 7)",
+                 farm.clientId, farm.yearId);
+        db->exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz) VALUES (?1, ?2, 19, 40)",
                  farm.clientId, farm.yearId);
         answers.answer = false;
         QVERIFY(!dialog.importToDatabase());
-        QVERIFY(answers.asked.last().startsWith(u"Baza danych zawiera już dane o obiektach."_s));
-        QCOMPARE(herdRows(), 1);
+        QVERIFY2(answers.asked.last().startsWith(u"Baza danych zawiera już dane o bydle (wierszy obrotu stada: 1)."_s),
+                 qPrintable(answers.asked.last()));
+        QCOMPARE(herdRows(), 2);
         QVERIFY(dialog.isVisible());
 
         answers.answer = true;
@@ -124,7 +130,9 @@ private slots:
         dialog.importButton()->click();
         QCOMPARE(imported.count(), 1);
         QCOMPARE(imported.first().first().toBool(), false);
-        QCOMPARE(herdRows(), 4);
+        QCOMPARE(herdRows(), 5); // four cattle classes and the fatteners
+        QCOMPARE(db->scalar<std::int64_t>("SELECT stan_na_pocz FROM t_obrot_stada WHERE id_type_animal = 19"),
+                 std::optional<std::int64_t>(40));
         QVERIFY(!dialog.isVisible());
     }
 
@@ -157,7 +165,7 @@ private slots:
         QCOMPARE(answers.shown.size(), 1);
         QCOMPARE(answers.shown.first(),
                  u"Błąd odczytu z pliku!\nwiersz 6: za mało pól (4, potrzeba 9)\nwiersz 7: data urodzenia \"20230101\" "
-                 "nie jest datą (oczekiwano RRRR-MM-DD)"_s);
+                 "nie jest datą (oczekiwano RRRR-MM-DD, DD-MM-RRRR lub DD.MM.RRRR)"_s);
         QVERIFY(dialog.problemList()->isVisible());
         QVERIFY(dialog.problemList()->toPlainText().contains(u"wiersz 6"_s));
         QVERIFY(!dialog.importButton()->isEnabled());
@@ -234,19 +242,50 @@ private slots:
         QVERIFY(!dialog.loadAndMerge());
         QCOMPARE(answers.asked.last(), u"Czy na pewno chcesz zaktualizować informacje o lokalizacji?"_s);
         QCOMPARE(db->scalar<std::int64_t>("SELECT count(*) FROM t_Gmina"), gminy);
-        QCOMPARE(dialog.logLines(), (QStringList{u"Plik przesłany!"_s, QString(), QString()}));
+        QVERIFY(dialog.logLines().isEmpty()); // a file read whole is not announced as "sent"
 
         answers.answer = true;
         QVERIFY(dialog.loadAndMerge());
         const QStringList log = dialog.logLines();
         QVERIFY(log.contains(u"W spisie Województw nie zaszły żadne zmiany!"_s));
         QVERIFY(log.contains(u"Dodano powiat \"nowy\""_s));
-        QVERIFY(log.contains(u"Dodano gmina \"Ząbki miasto\""_s));
-        QCOMPARE(log.last(), QString(46, u'-'));
+        QVERIFY(log.contains(u"Dodano gminę \"Ząbki miasto\""_s));
+        QCOMPARE(log.last(), QString::fromUtf8(maintenance::kPartialListText));
+        QCOMPARE(log.at(log.size() - 2), QString(46, u'-'));
+        QVERIFY(!log.contains(u"Plik przesłany!"_s));
         QVERIFY(!dialog.progressBar()->isVisible());
         QVERIFY(dialog.isVisible());
         QCOMPARE(db->scalar<std::int64_t>("SELECT count(*) FROM t_Gmina"), gminy + 1);
         QVERIFY(saveScreenshot(&dialog, u"teryt-update.png"_s));
+    }
+
+    // A list older than the one applied last needs a second Yes, asked with both dates.
+    void anOlderTercListAsksASecondQuestion()
+    {
+        Answers answers;
+        QStringList asked;
+        bool takeOlder = false;
+        Questions::instance().ask = [&](QWidget*, const QString& t) {
+            asked << t;
+            return t.startsWith(u"Czy na pewno"_s) || takeOlder;
+        };
+        const QString file = writeFile(dir, u"TERC_2020.csv"_s,
+                                       "WOJ;POW;GMI;RODZ;NAZWA;NAZWA_DOD;STAN_NA\r\n"
+                                       "02;06;;;jeleniogórski;powiat;2020-01-01\r\n");
+        auto county = [&] { return db->scalar<std::string>("SELECT name FROM t_Pow WHERE code_woj = 2 AND code_pow = 6"); };
+        const QString older = u"Plik TERC jest starszy (stan na 2020-01-01) niż dane już wczytane (stan na 2025-01-01). "
+                              "Jego wczytanie przywróciłoby dawne nazwy jednostek.\nCzy mimo to wczytać starszy plik?"_s;
+        UpdatePlaceDialog dialog(*db);
+        dialog.setFile(file);
+        QVERIFY(!dialog.loadAndMerge());
+        QCOMPARE(asked, (QStringList{u"Czy na pewno chcesz zaktualizować informacje o lokalizacji?"_s, older}));
+        QCOMPARE(county(), std::optional<std::string>("KARKONOSKI"));
+
+        takeOlder = true;
+        asked.clear();
+        QVERIFY(dialog.loadAndMerge());
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(county(), std::optional<std::string>("jeleniogórski"));
     }
 };
 

@@ -107,12 +107,12 @@ private slots:
         db = openShippedCopy(dir);
         QVERIFY(db);
 
-        // The shipped types leave most per-head figures empty: give the two used here some.
+        // The figures of the two types used here, whatever the shipped coefficient set holds.
         db->exec("UPDATE t_type_animal SET gl_ob_prod_sz = 1.115, gl_ob_zaw = 4.1, pl_ob_prod_sz = 2, pl_ob_zaw = 5,"
                  " pl_ob_g_prod_sz = 3, pl_ob_g_zaw = 2.5, bz_gpo_sz = 20, bz_gpo_zaw = 4, So_od_prod_sz = 1,"
-                 " So_od_zaw = 3 WHERE id = ?1",
+                 " So_od_zaw = 3, war_kon = 0.9 WHERE id = ?1",
                  std::int64_t{kCows});
-        db->exec("UPDATE t_type_animal SET G_c = 0, pl_ob_prod_sz = 7, pl_ob_zaw = 5 WHERE id = ?1",
+        db->exec("UPDATE t_type_animal SET G_c = 0, pl_ob_prod_sz = 7, pl_ob_zaw = 5, war_kon = 0 WHERE id = ?1",
                  std::int64_t{kHorses});
 
         year2025 = addFarm(*db);

@@ -22,12 +22,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSettings>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -204,6 +207,50 @@ private slots:
         w.tabs()->setCurrentIndex(2);
         QCOMPARE(app::loadClient(*db, id)->yearId, y2024);
         QCOMPARE(w.fertilizerTabs()->currentIndex(), 0);
+    }
+
+    void closingTheWindowAsksAboutAnUnsavedFarmEdit()
+    {
+        const auto id = app::addClient(*db, newClient(*db, "123456781", "KOWALSKI JAN"));
+        const qint64 y2024 = *app::yearIdOf(*db, 2024);
+        const qint64 y2025 = *app::yearIdOf(*db, 2025);
+        const QString question =
+            QStringLiteral("Zmieniono dane w zakładce \"Informacje o gospodarstwie\". Zapisać zmiany?");
+        Answers answers;
+        auto edit = [](MainWindow& w) {
+            w.farmInfo()->yearBox()->setCurrentIndex(w.farmInfo()->yearBox()->findText(QStringLiteral("2024")));
+            QVERIFY(w.farmInfo()->isEditing());
+        };
+
+        // The close box: No forgets the edit and the window closes.
+        auto* w = &open();
+        edit(*w);
+        answers.answer = false;
+        QVERIFY(w->close());
+        QCOMPARE(answers.asked, QStringList{question});
+        QCOMPARE(app::loadClient(*db, id)->yearId, y2025);
+
+        // The menu command: after "Czy na pewno chcesz zamknąć program?" the same question; Yes saves.
+        window.reset();
+        answers.asked.clear();
+        w = &open();
+        QAction* fileMenu = w->menuBar()->actions().value(0);
+        QVERIFY(fileMenu && fileMenu->menu());
+        QCOMPARE(fileMenu->text(), QStringLiteral("Plik"));
+        QVERIFY(fileMenu->menu()->actions().contains(w->command(QStringLiteral("Zamknij program"))));
+        edit(*w);
+        answers.answer = true;
+        w->command(QStringLiteral("Zamknij program"))->trigger();
+        QCOMPARE(answers.asked, (QStringList{QStringLiteral("Czy na pewno chcesz zamknąć program?"), question}));
+        QVERIFY(!w->isVisible());
+        QCOMPARE(app::loadClient(*db, id)->yearId, y2024);
+
+        // Without an edit nothing more is asked.
+        window.reset();
+        answers.asked.clear();
+        w = &open();
+        QVERIFY(w->close());
+        QVERIFY(answers.asked.isEmpty());
     }
 
     void farmRecordEditsCascadeAndAreStoredWhenLeavingTheClient()
@@ -489,6 +536,69 @@ private slots:
         QVERIFY(qAbs(panel10->width() - panel6->width() / 2) <= 1);
     }
 
+    // The register tab is never visited in the first session; the second finds it whole: the
+    // stored sizes of parts never laid out, or broken by hand, do not collapse any part.
+    void theRegisterTabIsWholeAfterARestartAndABrokenLayout()
+    {
+        app::addClient(*db, newClient(*db, "123456781", "KOWALSKI JAN"));
+        auto checkWhole = [this](const QString& shot) {
+            auto& w = *window;
+            w.resize(1366, 768);
+            w.restoreLayout(); // activation, with the register tab not shown yet
+            w.tabs()->setCurrentIndex(4);
+            QTest::qWait(50);
+            auto* page = w.tabs()->widget(4);
+            auto* panel3 = w.findChild<QWidget*>(QStringLiteral("Panel3"));
+            auto* panel6 = w.findChild<QWidget*>(QStringLiteral("Panel6"));
+            auto* panel10 = w.findChild<QWidget*>(QStringLiteral("Panel10"));
+            auto* results = w.findChild<QWidget*>(QStringLiteral("parcelResults"));
+            QVERIFY(panel3 && panel6 && panel10 && results);
+            QVERIFY2(saveScreenshot(&w, shot), qPrintable(shot));
+            const QString sizes = QStringLiteral("page %1, Panel3 %2, Panel6 %3, Panel10 %4, results %5")
+                                      .arg(page->height())
+                                      .arg(panel3->height())
+                                      .arg(panel6->height())
+                                      .arg(panel10->width())
+                                      .arg(results->width());
+            QVERIFY2(panel6->height() >= panel6->minimumHeight() && panel6->height() > page->height() / 4,
+                     qPrintable(sizes));
+            QVERIFY2(panel3->height() >= panel3->minimumHeight(), qPrintable(sizes));
+            QVERIFY2(panel10->width() >= panel10->minimumWidth() && results->width() >= results->minimumWidth(),
+                     qPrintable(sizes));
+            QVERIFY2(qAbs(panel3->height() - page->height() / 2) <= 1, qPrintable(sizes));
+            // The registers of P, K, Mg and lime are offered on the toolbar.
+            auto* registers = page->findChild<QToolButton*>(QStringLiteral("nutrientRegisters"));
+            QVERIFY(registers && registers->isVisible() && registers->menu());
+            QStringList entries;
+            for (QAction* a : registers->menu()->actions())
+                entries << a->text();
+            QCOMPARE(entries, (QStringList{QStringLiteral("Rejestr fosforu"), QStringLiteral("Rejestr potasu"),
+                                           QStringLiteral("Rejestr magnezu"), QStringLiteral("Rejestr wapna")}));
+        };
+
+        // First session on the first tab only, closed: the register's parts were never laid out.
+        open();
+        window->close();
+        QVERIFY(QFile::exists(options().panels));
+        window.reset();
+        open();
+        checkWhole(QStringLiteral("register-after-restart.png"));
+        window->close();
+        window.reset();
+
+        // A layout broken by hand: parts of 5 pixels, larger than the window, not numbers.
+        {
+            QSettings panels(options().panels, QSettings::IniFormat);
+            for (const char* name : {"Panel1", "Panel4", "Panel5", "Panel3", "Panel6", "Panel10"}) {
+                panels.setValue(QString::fromLatin1(name) + QStringLiteral("/width"), 5);
+                panels.setValue(QString::fromLatin1(name) + QStringLiteral("/height"), 5);
+            }
+            panels.setValue(QStringLiteral("Panel3/height"), 99999);
+        }
+        open();
+        checkWhole(QStringLiteral("register-broken-layout.png"));
+    }
+
     void theHideButtonSitsAboveTheBottomLeftCorner()
     {
         auto& w = open();
@@ -540,6 +650,9 @@ private slots:
         QVERIFY2(installQtTranslations(*qApp, log), "qtbase_pl.qm in Qt's translations folder (qt6-translations-l10n)");
         QVERIFY(log.lines.empty());
 
+        // Message boxes are titled by the program's name, as the questions of the program are.
+        setProgramTitle(*qApp);
+        QString title;
         QStringList captions;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
@@ -550,16 +663,18 @@ private slots:
             if (!box)
                 return;
             poll.stop();
+            title = box->windowTitle();
             for (auto* b : box->buttons())
                 captions << b->text().remove(QLatin1Char('&'));
             saveScreenshot(box, QStringLiteral("question-tak-nie.png"));
             box->button(QMessageBox::No)->click();
         });
         poll.start(10);
-        const auto answer = QMessageBox::question(nullptr, QStringLiteral("Velmoran"),
+        const auto answer = QMessageBox::question(nullptr, QApplication::applicationDisplayName(),
                                                   QStringLiteral("Czy na pewno chcesz usunąć rekord z tabeli?"),
                                                   QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(answer, QMessageBox::No);
+        QCOMPARE(title, QStringLiteral("Zentrix"));
         captions.sort();
         QCOMPARE(captions, (QStringList{QStringLiteral("Nie"), QStringLiteral("Tak")}));
         QVERIFY(QFile::exists(screenshotFile(QStringLiteral("question-tak-nie.png"))));

@@ -83,7 +83,7 @@ private slots:
         Answers answers;
         bool driven = false;
         whenModal<ApplicationDialog>([&](ApplicationDialog& d) {
-            QCOMPARE(d.windowTitle(), u"Dawka nawozu naturalnego na działke rolnej A"_s);
+            QCOMPARE(d.windowTitle(), u"Dawka nawozu naturalnego na działce rolnej A"_s);
             // A new row: the picker waits for the term and shows 1 July of the previous year.
             QVERIFY(!d.dateEdit()->isEnabled());
             QCOMPARE(d.dateEdit()->date(), QDate(2024, 7, 1));
@@ -159,7 +159,7 @@ private slots:
         tab.grid()->setCurrentRowId(parcels.north);
         Answers answers;
         whenModal<ApplicationDialog>([&](ApplicationDialog& d) {
-            QCOMPARE(d.windowTitle(), u"Dawka nawozu mineralnego na działke rolnej A"_s);
+            QCOMPARE(d.windowTitle(), u"Dawka nawozu mineralnego na działce rolnej A"_s);
             QCOMPARE(d.fertilizerBox()->maxVisibleItems(), 10);
             chooseTerm(d, 2);
             chooseFertilizer(d, parcels.nitrogen);
@@ -181,6 +181,33 @@ private slots:
         QCOMPARE(tab.mineralGrid()->cellText(added, u"col_naw_mineral_tn_pow"_s), u"352,50"_s);
         // Two doses of 150 kg with 34 % N: 102 kg N/ha.
         QCOMPARE(tab.grid()->cellText(parcels.north, u"Daw_nm_N_all"_s), u"102,00"_s);
+    }
+
+    void aDoseBeyondTheStockAsksNamingTheBalanceBeforeSaving()
+    {
+        RegisterTab tab(*db, *scope);
+        scope->set(farm);
+        tab.grid()->setCurrentRowId(parcels.north);
+        const auto rowsBefore = tab.mineralGrid()->rows().size();
+        Answers answers;
+        answers.answer = false;
+        whenModal<ApplicationDialog>([&](ApplicationDialog& d) {
+            chooseTerm(d, 2);
+            chooseFertilizer(d, parcels.nitrogen);
+            d.doseEdit()->setText(u"100000"_s); // 235 t on 2.35 ha
+            d.dateEdit()->setDate(QDate(2025, 4, 15));
+            d.saveButton()->click();
+            QCOMPARE(answers.asked.size(), 1);
+            QVERIFY2(answers.asked[0].contains(u"Saldo nawozu"_s) && answers.asked[0].contains(u"spadnie do -"_s) &&
+                         answers.asked[0].endsWith(u"Zapisać?"_s),
+                     qPrintable(answers.asked[0]));
+            QVERIFY(d.isVisible()); // No keeps the dialog and its edits
+            answers.answer = true;
+            d.saveButton()->click();
+            QVERIFY(!d.isVisible());
+        });
+        tab.addButton(Kind::Mineral)->click();
+        QCOMPARE(tab.mineralGrid()->rows().size(), rowsBefore + 1);
     }
 
     void theMineralSubTabKeepsTheFarmsFertilizersAndTheirBalances()

@@ -73,7 +73,9 @@ class PlanImportsTest : public QObject {
     }
     void addParcel(const char* name)
     {
-        db->exec("INSERT INTO t_plan_nawozovy (id_info, id_year, rol_dz, pow_h, pow_h_real) VALUES (?1, ?2, ?3, 2, 2)",
+        // A parcel with a crop and a yield: applications are stored only on such parcels.
+        db->exec("INSERT INTO t_plan_nawozovy (id_info, id_year, rol_dz, pow_h, pow_h_real, id_uprawa, plon_t) "
+                 "VALUES (?1, ?2, ?3, 2, 2, 1, 5)",
                  farm.clientId, farm.yearId, name);
     }
     void addNatural(std::int64_t id, const char* name, int group)
@@ -238,6 +240,11 @@ private slots:
         QCOMPARE(dialog.fertilizerBox()->count(), 1);
         QCOMPARE(dialog.fertilizerBox()->itemText(0), u"Obornik bydlęcy"_s);
         QCOMPARE(dialog.fertilizerBox()->currentIndex(), -1);
+        dialog.selectRows({4});
+        dialog.chooseFertilizer(1100);
+        QTest::keyClicks(dialog.doseEdit(), u"25"_s);
+        dialog.assignButton()->click();
+        QCOMPARE(grid->cellText(4, u"naw"_s), u"Obornik bydlęcy"_s);
         dialog.liquidOption()->click();
         QCOMPARE(grid->cellText(2, u"naw"_s), u"Gnojowica bydlęca"_s); // the rows keep what they were given
 
@@ -250,13 +257,52 @@ private slots:
         dialog.storeButton()->click();
         QCOMPARE(changed.count(), 1);
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(applications(), 1); // A only: X is no parcel, C has no fertilizer
-        QVERIFY(answers.shown.last().startsWith(u"Zapisano dawek nawozów: 1.\n"
+        // The liquid row of A and the solid row of A, stored together whichever tab is shown;
+        // X is no parcel, C has no fertilizer.
+        QCOMPARE(applications(), 2);
+        QCOMPARE(count("SELECT count(*) FROM t_plan_nawozovy_natural_detail d JOIN t_plan_nawozovy p ON "
+                           "p.id = d.id_plan_nawozovy WHERE p.id_info = ?1 AND p.id_year = ?2 AND "
+                           "d.id_naw_natural = 1100"), 1);
+        QVERIFY(answers.shown.last().startsWith(u"Zapisano dawek nawozów: 2.\n"
                                                 u"Pominięto wierszy bez działki rolnej w planie: 1 (\"X\").\n"
                                                 u"Pominięto wierszy niekompletnych (bez nawozu, dawki lub daty): 1."_s));
         QCOMPARE(answers.asked.last(),
                  u"Dane zostały załadowane do rejestru nawozów. Otworzyć okno zmiany danych rejestru nawozów?"_s);
         QCOMPARE(groupChangeOpened, 1);
+    }
+
+    void closingWithAssignmentsNotStoredAsksFirst()
+    {
+        Answers answers;
+        addParcel("A");
+        addNatural(1400, "Gnojowica bydlęca", 4);
+        PracticeImportDialog dialog(*db, farm, [] {});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.setFile(writeFile(dir, u"prak_2025_123456781.csv"_s, kPractice)));
+        // Nothing assigned yet: the window closes without a question.
+        dialog.close();
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(answers.asked.isEmpty());
+
+        dialog.show();
+        dialog.selectRows({2});
+        dialog.chooseFertilizer(1400);
+        QTest::keyClicks(dialog.doseEdit(), u"10"_s);
+        QVERIFY(dialog.assignSelected());
+        dialog.solidOption()->click(); // the other tab: the assignment stays
+        answers.answer = false;
+        dialog.close();
+        QCOMPARE(answers.asked.last(),
+                 u"Przypisane nawozy i dawki nie zostały zapisane w rejestrze. Zamknąć okno bez zapisywania?"_s);
+        QVERIFY(dialog.isVisible());
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QCOMPARE(answers.asked.size(), 2);
+        QVERIFY(dialog.isVisible());
+        answers.answer = true;
+        dialog.close();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(applications(), 0);
     }
 
     void theGroupChangeOpensOnlyOnYesAndAnotherFarmsFileIsRefused()

@@ -11,6 +11,7 @@
 #include "plan/GroupApplicationsDialog.h"
 #include "plan/GroupParcelDialog.h"
 #include "plan/ParcelDialog.h"
+#include "plan/recalculation.h"
 #include "plan/ParcelImportDialog.h"
 #include "plan/PlanTab.h"
 #include "plan/PracticeImportDialog.h"
@@ -279,6 +280,58 @@ private slots:
         QCOMPARE(tab.grid()->cellText(parcels.north, u"rol_dz"_s), u"A"_s);
     }
 
+    void theParcelWindowListsWhatWasCountedAsZero()
+    {
+        // The parcel has no previous-crop kind and no manure under it: both count 0, and say so.
+        ParcelDialog d(*db, farm, parcels.north);
+        d.resize(d.sizeHint());
+        QVERIFY(!d.notesLabel()->isHidden());
+        const QString text = d.notesLabel()->text();
+        QVERIFY2(text.contains(u"Nie podano rodzaju przedplonu: azot z przedplonu liczono jako 0."_s), qPrintable(text));
+        QVERIFY2(text.contains(u"Nie podano obornika pod przedplon"_s), qPrintable(text));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY(saveScreenshot(&d, u"parcel-window-notes.png"_s));
+
+        // A new parcel has nothing computed yet: no notes.
+        ParcelDialog fresh(*db, farm, std::nullopt);
+        QVERIFY(fresh.notesLabel()->isHidden());
+    }
+
+    void aYieldAboveTheLargestAsksAndAnExcessiveRequirementIsNamedInTheParcelWindow()
+    {
+        db->exec("UPDATE t_culture SET max_plon = 10 WHERE id = ?1", kWheat);
+        Answers answers;
+        {
+            ParcelDialog d(*db, farm, parcels.north);
+            QVERIFY(d.warningLabel()->isHidden());
+            lineOf(d, F::PlonT)->setText(u"70"_s); // meant 7,0
+            answers.answer = false;
+            d.saveAndClose();
+            QCOMPARE(answers.asked.size(), 1);
+            QVERIFY2(answers.asked[0].contains(u"przekracza największy plon rośliny"_s) &&
+                         answers.asked[0].endsWith(u"Czy na pewno?"_s),
+                     qPrintable(answers.asked[0]));
+            QCOMPARE(d.result(), int(QDialog::Rejected));
+            QCOMPARE(*db->scalar<double>("SELECT plon_t FROM t_plan_nawozovy WHERE id = ?1", parcels.north), 6.0);
+            answers.answer = true;
+            d.saveAndClose();
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+        }
+        ParcelDialog again(*db, farm, parcels.north);
+        QVERIFY(!again.warningLabel()->isHidden());
+        QVERIFY2(again.warningLabel()->text().contains(u"przekracza dawkę maksymalną"_s),
+                 qPrintable(again.warningLabel()->text()));
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QVERIFY(saveScreenshot(&again, u"parcel-window-above-maximum.png"_s));
+        // The plan grid draws the yield in the warning font.
+        PlanTab tab(*db, *scope);
+        scope->set(farm);
+        QCOMPARE(textColour(tab.grid(), parcels.north, u"plon_t"_s), QColor(255, 99, 71));
+        QVERIFY(textColour(tab.grid(), parcels.south, u"plon_t"_s) != QColor(255, 99, 71));
+    }
+
     void thePreviousCropManureListOffersOnlyManureWhenOpened()
     {
         ParcelDialog d(*db, farm, parcels.north);
@@ -386,6 +439,18 @@ private slots:
                 limeShown = true;
             }
         QVERIFY(limeShown);
+        // Field_5 holds this year's uptake after the recalculation, and is captioned so; the
+        // nitrogen of soil, previous crop and last year's manure is its own line.
+        QString uptake, supply;
+        for (const auto& r : tab.resultsGrid()->rows()) {
+            if (r.value(u"label"_s).toString() == u"Azot pobrany z nawozów zastosowanych w tym roku na 1 ha (kgN/ha)"_s)
+                uptake = r.value(u"value"_s).toString();
+            if (r.value(u"label"_s).toString() == u"Dawka azotu z gleby, przedplonu i obornika z ub.r. na 1 ha (kgN/ha)"_s)
+                supply = r.value(u"value"_s).toString();
+        }
+        QCOMPARE(uptake, tab.grid()->cellText(parcels.north, u"Field_5"_s));
+        const auto expected = plan::parcelInsight(*db, parcels.north).nitrogenSupply;
+        QCOMPARE(supply, expected ? qs(plan::polishTwoDecimals(*expected)) : qs(std::string(plan::kNoDataText)));
         tab.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tab));
         QVERIFY(saveScreenshot(&tab, u"register-tab.png"_s));
@@ -517,7 +582,7 @@ private slots:
                  farm.clientId, farm.yearId);
         w.tabs()->setCurrentWidget(w.fertilizerTabs());
         answers.asked.clear();
-        w.command(u"Wygienierować dane dotyczące nawozów naturalnych w gospodarstwie"_s)->trigger();
+        w.command(u"Wygenerować dane dotyczące nawozów naturalnych w gospodarstwie"_s)->trigger();
         QCOMPARE(answers.asked.value(1),
                  u"Nawozy naturalne zostały przeliczone. Czy chcesz przeliczyć Rejestr nawożenia teraz? "_s);
         QCOMPARE(w.tabs()->currentWidget(), reg);

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPrintPreviewDialog>
@@ -104,13 +105,29 @@ private slots:
         for (auto* box : dialog.findChildren<QCheckBox*>())
             captions << box->text();
         QCOMPARE(captions, (QStringList{u"Strona tytułowa"_s, u"Obrót stada"_s, u"Plan nawożenia"_s,
-                                        u"Rejestr nawożenia"_s, u"Raport obrotu nawozami w gospodarstwie"_s,
+                                        u"Rejestr nawożenia"_s, u"Rejestr fosforu"_s, u"Rejestr potasu"_s,
+                                        u"Rejestr magnezu"_s, u"Rejestr wapna"_s,
+                                        u"Raport obrotu nawozami w gospodarstwie"_s,
                                         u"Składowanie nawozów naturalnych"_s, u"Umowy"_s,
                                         u"Połącz w jeden raport"_s}));
         QCOMPARE(dialog.pdfButton()->text(), QStringLiteral("Zapisz w formacie PDF"));
         QCOMPARE(dialog.previewButton()->text(), QStringLiteral("Zobacz raporty"));
         dialog.show();
         QVERIFY(saveScreenshot(&dialog, QStringLiteral("print_window.png")));
+    }
+
+    // The phosphorus and lime registers are printed from the print window like the others.
+    void theNutrientRegistersArePrintedFromThePrintWindow()
+    {
+        Answers answers;
+        PrintReportDialog dialog(*db, 501);
+        dialog.checkBox(PrintDocument::RegisterP)->setChecked(true);
+        dialog.checkBox(PrintDocument::RegisterLime)->setChecked(true);
+        dialog.previewButton()->click();
+        QVERIFY2(answers.shown.isEmpty(), qPrintable(answers.shown.join(u'\n')));
+        QCOMPARE(previews.size(), 2);
+        QVERIFY2(previews[0].startsWith(u"Rejestr fosforu | "_s), qPrintable(previews[0]));
+        QVERIFY2(previews[1].startsWith(u"Rejestr wapna | "_s), qPrintable(previews[1]));
     }
 
     void selectAllLeavesStorageAndMergeAsTheyWere()
@@ -155,6 +172,24 @@ private slots:
         QVERIFY(opened.isEmpty());
     }
 
+    // A file that cannot be written (here a folder stands in its place) is named with its cause
+    // in a message; the folder is left as it was and no temporary file stays behind.
+    void aPdfThatCannotBeWrittenIsNamedInAMessage()
+    {
+        Answers answers;
+        answers.answer = false;
+        const QString blocked = QDir(dir.filePath(QStringLiteral("export"))).filePath(kFarm + u"Strona tytułowa.pdf"_s);
+        QVERIFY(QDir().mkpath(blocked));
+        PrintReportDialog dialog(*db, 501);
+        dialog.checkBox(reports::PrintDocument::Title)->setChecked(true);
+        dialog.run(PrintReportDialog::Mode::Pdf);
+        QCOMPARE(answers.shown.size(), 1);
+        QVERIFY2(answers.shown.first().startsWith(u"Nie można zapisać pliku \""_s), qPrintable(answers.shown.first()));
+        QVERIFY(answers.shown.first().contains(kFarm + u"Strona tytułowa.pdf\": to jest folder, nie plik."_s));
+        QVERIFY(QFileInfo(blocked).isDir());
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("export"))).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+
     void mergeInPdfModeWritesOnlyPlanNawozowy()
     {
         Answers answers;
@@ -188,7 +223,10 @@ private slots:
         answers.answer = false;
         const app::FarmYear farm{501, 10};
         QVERIFY(!previewRegister(nullptr, *db, farm, farm));
-        QCOMPARE(answers.asked, QStringList{QStringLiteral("Wydruk zawiera błąd. Nadal wydrukować?")});
+        // The question names the parcel and what is wrong with it.
+        QCOMPARE(answers.asked, QStringList{QStringLiteral("Wydruk zawiera błąd. Nadal wydrukować?\n"
+                                                           "Działka A: azot z nawozów naturalnych 172,50 kg N/ha "
+                                                           "(więcej niż 170)")});
         QVERIFY(previews.isEmpty());
 
         answers.answer = true;
@@ -282,7 +320,10 @@ private slots:
 
         AboutDialog about(*db);
         QCOMPARE(about.windowTitle(), QStringLiteral("O programie"));
-        QCOMPARE(about.versionLabel()->text(), QStringLiteral("Version: 1.8.11"));
+        QCOMPARE(about.versionLabel()->text(), QStringLiteral("Wersja: 1.8.11"));
+        // Which file the program works on.
+        QCOMPARE(about.findChild<QLabel*>(QStringLiteral("databaseFile"))->text(),
+                 QStringLiteral("Baza danych: ") + QString::fromStdString(std::filesystem::absolute(db->path()).string()));
         QVERIFY(about.findChild<QLabel*>()->text() == QStringLiteral("Plan nawozowy i rejestr nawożenia azotem"));
         emit about.supportLink()->linkActivated(QStringLiteral("mailto:") + QString::fromUtf8(kSupportAddress));
         QCOMPARE(opened, QStringList{QStringLiteral("mailto:") + QString::fromUtf8(kSupportAddress)});

@@ -2,6 +2,7 @@
 
 #include "app/ident.h"
 #include "util/polish_order.h"
+#include "util/text.h"
 
 #include <algorithm>
 
@@ -220,8 +221,26 @@ std::size_t charCount(const std::string& s)
 }
 } // namespace
 
-std::optional<std::string> saveClient(Database& db, const ClientRecord& r)
+namespace {
+// A typed text of a client field: tabs become spaces, other control characters are refused.
+std::string typedText(const std::string& text, const char* column)
 {
+    std::string t = text;
+    if (auto message = util::cleanFieldText(t, messageLabel(clientField(column))))
+        throw UserError(*message);
+    return t;
+}
+} // namespace
+
+std::optional<std::string> saveClient(Database& db, const ClientRecord& input)
+{
+    ClientRecord r = input;
+    r.name = typedText(r.name, "name_firm");
+    r.address = typedText(r.address, "adress_firm");
+    r.postCode = typedText(r.postCode, "code_post");
+    r.postOffice = typedText(r.postOffice, "name_post");
+    r.phone = typedText(r.phone, "phone");
+    r.email = typedText(r.email, "email");
     if (auto message = missingFieldsMessage(
             missingClientFields({r.code, r.name, r.yearId, r.woj, r.pow, r.place}, false)))
         throw UserError(*message);
@@ -251,8 +270,11 @@ bool clientNumberExists(Database& db, const std::string& code)
                .value_or(0) != 0;
 }
 
-std::int64_t addClient(Database& db, const NewClient& c, SameNumber sameNumber)
+std::int64_t addClient(Database& db, const NewClient& input, SameNumber sameNumber)
 {
+    NewClient c = input;
+    c.code = typedText(c.code, "code_firm");
+    c.name = typedText(c.name, "name_firm");
     if (auto message = missingFieldsMessage(missingClientFields(c, true)))
         throw UserError(*message);
     const std::string code = toUpperPolish(trimmed(c.code));
@@ -301,23 +323,26 @@ std::vector<Choice> years(Database& db)
     return choices(st);
 }
 
-std::vector<Choice> voivodeships(Database& db)
+std::vector<Choice> voivodeships(Database& db, std::optional<std::int64_t> keep)
 {
-    auto st = db.prepare("SELECT code_woj, name_woj FROM t_Woj ORDER BY code_woj");
+    auto st = db.prepare("SELECT code_woj, name_woj FROM t_Woj WHERE out_of_use = 0 OR code_woj = ?1 ORDER BY code_woj");
+    st.bind(1, keep);
     return inPolishOrder(choices(st));
 }
 
-std::vector<Choice> counties(Database& db, std::int64_t woj)
+std::vector<Choice> counties(Database& db, std::int64_t woj, std::optional<std::int64_t> keep)
 {
-    auto st = db.prepare("SELECT code_pow, name FROM t_Pow WHERE code_woj = ?1 ORDER BY code_pow");
-    st.bind(1, woj);
+    auto st = db.prepare("SELECT code_pow, name FROM t_Pow WHERE code_woj = ?1 AND (out_of_use = 0 OR code_pow = ?2)"
+                         " ORDER BY code_pow");
+    st.bind(1, woj).bind(2, keep);
     return inPolishOrder(choices(st));
 }
 
-std::vector<Choice> communes(Database& db, std::int64_t woj, std::int64_t pow)
+std::vector<Choice> communes(Database& db, std::int64_t woj, std::int64_t pow, std::optional<std::int64_t> keep)
 {
-    auto st = db.prepare("SELECT id, Name FROM t_Gmina WHERE code_woj = ?1 AND code_pow = ?2 ORDER BY code_gmina, id");
-    st.bind(1, woj).bind(2, pow);
+    auto st = db.prepare("SELECT id, Name FROM t_Gmina WHERE code_woj = ?1 AND code_pow = ?2"
+                         " AND (out_of_use = 0 OR id = ?3) ORDER BY code_gmina, id");
+    st.bind(1, woj).bind(2, pow).bind(3, keep);
     return inPolishOrder(choices(st));
 }
 

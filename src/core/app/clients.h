@@ -154,9 +154,12 @@ struct Choice {
     std::string text;
 };
 std::vector<Choice> years(store::Database& db);          // id = t_year.id, text = year
-std::vector<Choice> voivodeships(store::Database& db);   // id = code_woj
-std::vector<Choice> counties(store::Database& db, std::int64_t woj);                 // id = code_pow
-std::vector<Choice> communes(store::Database& db, std::int64_t woj, std::int64_t pow); // id = t_Gmina.id
+// Units out of use (a full TERC list no longer holds them) are not offered, apart from `keep`,
+// the one a client already has.
+std::vector<Choice> voivodeships(store::Database& db, std::optional<std::int64_t> keep = {}); // id = code_woj
+std::vector<Choice> counties(store::Database& db, std::int64_t woj, std::optional<std::int64_t> keep = {}); // id = code_pow
+std::vector<Choice> communes(store::Database& db, std::int64_t woj, std::int64_t pow,
+                             std::optional<std::int64_t> keep = {}); // id = t_Gmina.id
 std::optional<std::string> yearText(store::Database& db, std::int64_t yearId);
 std::optional<std::int64_t> yearIdOf(store::Database& db, int year);
 

@@ -1,5 +1,7 @@
 #include "app/settings.h"
 
+#include "app/locations.h"
+
 #include <cstdlib>
 #include <system_error>
 
@@ -14,12 +16,7 @@ DatabaseSettings databaseSettings(const std::filesystem::path& programDir,
                                   const std::optional<std::filesystem::path>& pathOverride)
 {
     DatabaseSettings s;
-    if (pathOverride)
-        s.path = *pathOverride;
-    else if (const char* env = std::getenv("ZENTRIX_DB"); env && *env)
-        s.path = env;
-    else
-        s.path = programDir / "Data" / "db.db";
+    s.path = resolveLocations(programDir, pathOverride, Environment::fromEnvironment()).database;
 
     if (const char* env = std::getenv("ZENTRIX_DB_KEY"); env && *env)
         s.key = env;

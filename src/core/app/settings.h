@@ -6,8 +6,8 @@
 
 namespace zentrix::app {
 
-// The database settings, read once at start-up. The file is the program's folder + Data/db.db
-// unless ZENTRIX_DB (or the command line's --db) names another; the key comes from
+// The database settings, read once at start-up. The file is the one the locations rules choose
+// (app/locations.h: --db, ZENTRIX_DB, Data/db.db beside the program, the user's copy); the key comes from
 // ZENTRIX_DB_KEY when set. The key is never logged, shown or written anywhere.
 struct DatabaseSettings {
     std::filesystem::path path;

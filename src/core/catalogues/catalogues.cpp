@@ -45,7 +45,7 @@ const CatalogueInfo kMineral{
         {"Name", "Nazwa nawozu", "Nazwa mineralnego nawozu", FieldKind::Name},
         {"N", "Poziom|azotu (kg N/100kg)", "Poziom azotu (kg/100kg)", FieldKind::Number},
         {"P2O5", "Poziom|fosforu (kg P2O5/100kg)", "Poziom fosforu (kg/100kg)", FieldKind::Number},
-        {"K20", "Poziom|potasu (kg K20/100kg)", "Poziom potasu (kg/100kg)", FieldKind::Number},
+        {"K20", "Poziom|potasu (kg K2O/100kg)", "Poziom potasu (kg/100kg)", FieldKind::Number},
         {"Mg", "Poziom|magnezu (kg Mg/100kg)", "Poziom magnezu (kg/100kg)", FieldKind::Number},
         {"CaO", "Poziom|wapna (kg CaO/100kg)", "Poziom wapna (kg/100kg)", FieldKind::Number},
     }};
@@ -230,7 +230,9 @@ void CatalogueRecord::setText(Database& db, std::string_view column, std::string
                              "Nieznane pole " + inQuotes(column) + " katalogu " + inQuotes(info.title) + ".");
     switch (f->kind) {
     case FieldKind::Name: {
-        const std::string value(trimmed(text));
+        std::string value(trimmed(text));
+        if (auto message = util::cleanFieldText(value, f->dialogLabel))
+            throw CatalogueError(CatalogueError::Kind::NotAllowed, f->column, *message);
         if (value != row_.name) {
             row_.name = value;
             modified_ = true;
@@ -377,6 +379,13 @@ void setGroupKind(Database& db, std::int64_t groupId, std::string_view text)
                              "Pole \"Rodzaj nawozu\" przyjmuje \"Odchody stałe\" (1) albo \"Gnojowica\" (0), nie " +
                                  inQuotes(t) + ".");
     db.exec("UPDATE t_group_animal SET chk_pom_odch = ?2 WHERE id = ?1", groupId, value);
+}
+
+bool catalogueValueUnknown(Catalogue catalogue, std::string_view column, std::optional<double> value)
+{
+    if (!value)
+        return true;
+    return catalogue == Catalogue::Natural && column == "N" && *value == 0.0;
 }
 
 } // namespace zentrix::catalogues

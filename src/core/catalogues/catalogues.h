@@ -75,6 +75,11 @@ struct CatalogueRow {
 // (as shown, decimal comma) contains it, without regard to letter case.
 std::vector<CatalogueRow> loadCatalogue(store::Database& db, Catalogue catalogue, std::string_view search = {});
 std::optional<CatalogueRow> loadCatalogueRow(store::Database& db, Catalogue catalogue, std::int64_t id);
+
+// Whether a number of a catalogue row is shown as "brak danych": the catalogue has no value for
+// it. The natural catalogue's N is 0 in every row (a farm's nitrogen comes from its herd), so a 0
+// there is no value either.
+bool catalogueValueUnknown(Catalogue catalogue, std::string_view column, std::optional<double> value);
 // Deletes a row (nothing checks the farm records built from it). False when there was none.
 bool deleteCatalogueRow(store::Database& db, Catalogue catalogue, std::int64_t id);
 

@@ -1,6 +1,7 @@
 #include "catalogues/reference_tables.h"
 
 #include "catalogues/catalogues.h"
+#include "catalogues/coefficient_set.h"
 #include "herd/storage_coefficients.h"
 #include "util/polish_order.h"
 #include "util/text.h"
@@ -172,10 +173,46 @@ std::vector<ReferenceRow> loadReference(Database& db, ReferenceTable table)
             r.values.push_back(st.getOptDouble(static_cast<int>(i) + 2));
         rows.push_back(std::move(r));
     }
+    if (table == ReferenceTable::GroupCultureAll)
+        for (auto& r : rows)
+            r.name = uptakeGroupName(r.id);
     if (table == ReferenceTable::Culture)
         std::stable_sort(rows.begin(), rows.end(),
                          [](const ReferenceRow& a, const ReferenceRow& b) { return util::polishLess(a.name, b.name); });
     return rows;
+}
+
+std::string uptakeGroupName(std::int64_t id)
+{
+    switch (id) {
+    case 1: return "Zboża (ziarno i słoma)";
+    case 2: return "Kukurydza na ziarno";
+    case 3: return "Ziemniaki";
+    case 4: return "Rzepak";
+    case 5: return "Soja";
+    default: return "Grupa " + std::to_string(id);
+    }
+}
+
+bool showsRowNames(ReferenceTable table)
+{
+    return referenceTable(table).nameColumn != nullptr || table == ReferenceTable::GroupCultureAll;
+}
+
+std::string referenceTableNote(ReferenceTable table)
+{
+    switch (table) {
+    case ReferenceTable::SoilCategory:
+        return "Kategorie „wariant 2”–„wariant 5” to dalsze wiersze tych samych czterech kategorii gleby (bardzo "
+               "lekka, lekka, średnia, ciężka): żadne źródło nie określa podkategorii. Każdy wiersz ma własne "
+               "współczynniki; sprawdź, który wiersz ma wypełnione wartości potrzebne działce.";
+    case ReferenceTable::GroupCultureAll:
+        return "Grupa pobrania składników uprawy (kolumna „Grupa pobrania składników” w katalogu upraw): 1 – zboża "
+               "(ziarno i słoma), 2 – kukurydza na ziarno, 3 – ziemniaki, 4 – rzepak, 5 – soja. Grupy 1 i 2 nie "
+               "wchodzą do pobrania azotu w bilansie azotu.";
+    default:
+        return {};
+    }
 }
 
 void setReferenceValue(Database& db, ReferenceTable table, std::int64_t rowId, std::string_view column,
@@ -216,6 +253,7 @@ void setReferenceValue(Database& db, ReferenceTable table, std::int64_t rowId, s
     if (changed == 0)
         throw CatalogueError(CatalogueError::Kind::UnknownRow, c->column,
                              "Nie ma wiersza " + std::to_string(rowId) + " w tabeli " + inQuotes(info.title) + ".");
+    refreshChangedCount(db);
 }
 
 std::string referenceValueText(const ReferenceColumn& column, double value)

@@ -65,6 +65,15 @@ struct ReferenceRow {
 // (very light to heavy soil, very low to very high content).
 std::vector<ReferenceRow> loadReference(store::Database& db, ReferenceTable table);
 
+// The name a row is shown by where the table has no name column: the nutrient-uptake groups 1–5
+// are the crop groups whose published uptake the rows carry (see the reference notes).
+std::string uptakeGroupName(std::int64_t id);
+// Whether the page shows a name beside the row number.
+bool showsRowNames(ReferenceTable table);
+// An explanation shown above the page's grid (empty when none): what the soil categories
+// "wariant 2–5" are, which crops the uptake groups stand for.
+std::string referenceTableNote(ReferenceTable table);
+
 // Writes one value from text as typed (decimal comma or point; empty text clears it). Throws
 // CatalogueError for an unknown column, text that is not a number, a value out of range, a flag
 // other than 0/1, a row id that its table lacks, or no such row; nothing is stored then.

@@ -295,6 +295,8 @@ void ContractSession::setText(std::string_view column, std::string_view text)
         throw ContractError(ContractError::Kind::UnknownField, std::string(column),
                             "Nieznane pole umowy " + inQuotes(column) + ".");
     std::string value(text);
+    if (auto message = util::cleanFieldText(value, it->label))
+        throw ContractError(ContractError::Kind::NotAllowed, it->column, *message);
     if (it->date)
         value = dateText(text, it->label, it->column);
     else if (it->upperCase)
@@ -433,7 +435,12 @@ std::int64_t ContractSession::save()
     if (!util::parseDate(header_.dataContract))
         throw ContractError(ContractError::Kind::NotADate, "data_contract",
                             "Pole \"Data umowy\" musi zawierać datę w postaci dd.mm.rrrr.");
-    for (const auto& l : lines())
+    const auto current = lines();
+    if (current.empty())
+        throw ContractError(ContractError::Kind::NoLines, "",
+                            "Umowa nie ma żadnej pozycji. Dodaj pozycję (przycisk \"Dodaj\"), wybierz nawóz i "
+                            "podaj ilość.");
+    for (const auto& l : current)
         if (!l.idNaw)
             throw ContractError(ContractError::Kind::MissingFertilizer, "id_naw",
                                 "Pozycja umowy nie ma wybranego nawozu (pole \"Nazwa nawozu\").");

@@ -39,6 +39,7 @@ enum class ContractErrorKind {
     UnknownContract,
     UnknownLine,
     MissingFertilizer, // a line without its fertilizer
+    NoLines,           // a contract saved without any line
     NotAllowed,
 };
 
@@ -159,7 +160,8 @@ public:
     void deleteLine(std::int64_t lineId);
 
     // Saves the header (a new contract gets its key and its lines move to it), recalculates the
-    // balances; returns the contract's id. A line without a fertilizer is refused.
+    // balances; returns the contract's id. A contract without lines, or with a line without a
+    // fertilizer, is refused.
     std::int64_t save();
     // Closing the window however it is closed: header changes are forgotten, the lines of a
     // contract that was never saved are deleted, the balances recalculated.

@@ -85,38 +85,81 @@ HerdImportError::HerdImportError(std::vector<LineProblem> problems)
 
 HerdImportError::HerdImportError(const std::string& message) : std::runtime_error(message) {}
 
+namespace {
+
+LineProblem shortHeader(int fields)
+{
+    return {1, lineText(1, "za mało pól w nagłówku (" + std::to_string(fields) + ", potrzeba " +
+                               std::to_string(kHerdFileFields) + ")")};
+}
+
+void addHerdRecord(HerdFile& file, const util::CsvRecord& r)
+{
+    if (r.fields.size() < static_cast<std::size_t>(kHerdFileFields)) {
+        file.problems.push_back({r.line, lineText(r.line, "za mało pól (" + std::to_string(r.fields.size()) +
+                                                              ", potrzeba " + std::to_string(kHerdFileFields) + ")")});
+        return;
+    }
+    const auto& f = r.fields;
+    file.animals.push_back({r.line, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]});
+}
+
+} // namespace
+
 HerdFile readHerdRecords(const util::CsvReader& reader)
 {
     HerdFile file;
     if (reader.colCount() + 1 < kHerdFileFields) {
-        file.problems.push_back({1, lineText(1, "za mało pól w nagłówku (" +
-                                                    std::to_string(reader.colCount() + 1) + ", potrzeba " +
-                                                    std::to_string(kHerdFileFields) + ")")});
+        file.problems.push_back(shortHeader(reader.colCount() + 1));
         return file;
     }
     file.animals.reserve(reader.records().size());
-    for (const auto& r : reader.records()) {
-        if (r.fields.size() < static_cast<std::size_t>(kHerdFileFields)) {
-            file.problems.push_back({r.line, lineText(r.line, "za mało pól (" + std::to_string(r.fields.size()) +
-                                                                  ", potrzeba " + std::to_string(kHerdFileFields) +
-                                                                  ")")});
-            continue;
-        }
-        const auto& f = r.fields;
-        file.animals.push_back({r.line, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]});
-    }
+    for (const auto& r : reader.records())
+        addHerdRecord(file, r);
     return file;
 }
 
 HerdFile readHerdFile(const std::filesystem::path& path)
 {
+    // Streamed: only the animal lines are kept, never the file's text or its split records.
     util::CsvReader reader(';');
+    HerdFile file;
+    bool headerChecked = false;
+    bool shortHeaderFound = false;
     try {
-        reader.open(path);
+        reader.stream(path, [&](util::CsvRecord&& r) {
+            if (!headerChecked) {
+                headerChecked = true;
+                shortHeaderFound = reader.colCount() + 1 < kHerdFileFields;
+            }
+            if (!shortHeaderFound)
+                addHerdRecord(file, r);
+        });
     } catch (const util::CsvError& e) {
         throw HerdImportError(std::string(kReadErrorText) + "\n" + e.what());
     }
-    return readHerdRecords(reader);
+    if (!headerChecked)
+        shortHeaderFound = reader.colCount() + 1 < kHerdFileFields;
+    if (shortHeaderFound) {
+        HerdFile refused;
+        refused.problems.push_back(shortHeader(reader.colCount() + 1));
+        return refused;
+    }
+    return file;
+}
+
+bool isFarmHerdNumber(std::string_view keeper, std::string_view farm)
+{
+    const std::string k = util::trimmedCopy(keeper);
+    const std::string f = util::trimmedCopy(farm);
+    if (k == f)
+        return !f.empty();
+    // The herd number: the farm's nine digits, a dash and the herd's own digits (012345676-001).
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (f.size() != 9 || !std::all_of(f.begin(), f.end(), isDigit) || k.size() < 11 || k.compare(0, 9, f) != 0 ||
+        k[9] != '-')
+        return false;
+    return std::all_of(k.begin() + 10, k.end(), isDigit);
 }
 
 bool isDairyBreed(std::string_view breed)
@@ -175,7 +218,7 @@ Classification classifyAnimals(const std::vector<AnimalLine>& animals, const app
         if (!born)
             badDate("data urodzenia", a.born);
         if (!bad.empty()) {
-            out.problems.push_back({a.line, lineText(a.line, bad + " (oczekiwano RRRR-MM-DD)")});
+            out.problems.push_back({a.line, lineText(a.line, bad + " (oczekiwano RRRR-MM-DD, DD-MM-RRRR lub DD.MM.RRRR)")});
             continue;
         }
         const long p = dayNumber(*cameIn);
@@ -515,7 +558,7 @@ LoadResult loadHerdFile(Database& db, const app::FarmYear& fy, const std::filesy
     result.animals = c.animals;
     result.keeper = c.keeper.value_or("");
     result.leftOut = std::move(c.leftOut);
-    result.otherFarm = !c.keeper || util::trimmedCopy(*c.keeper) != farmNumber(db, fy);
+    result.otherFarm = !c.keeper || !isFarmHerdNumber(*c.keeper, farmNumber(db, fy));
     if (!result.otherFarm)
         result.summary = summarize(c.rows, birthDatesOf(read.animals), period, classInfoFrom(db));
     return result;
@@ -538,28 +581,61 @@ int moveClass(Database& db, const app::FarmYear& fy, int classId)
                    *twin, classId, fy.clientId, fy.yearId);
 }
 
-bool farmHasHerdRows(Database& db, const app::FarmYear& fy)
+std::string replaceHerdQuestion(int rows)
 {
-    return db.scalar<std::int64_t>("SELECT EXISTS (SELECT 1 FROM t_obrot_stada WHERE id_info = ?1 AND id_year = ?2)",
-                                   fy.clientId, fy.yearId)
-               .value_or(0) != 0;
+    return "Baza danych zawiera już dane o bydle (wierszy obrotu stada: " + std::to_string(rows) +
+           "). Podczas ładowania nowych danych z pliku te wiersze zostaną zastąpione; wiersze innych zwierząt "
+           "pozostaną bez zmian. Czy na pewno chcesz załadować informacje z pliku?";
+}
+
+const std::vector<int>& importedClasses()
+{
+    static const std::vector<int> classes = [] {
+        std::vector<int> all;
+        for (const auto* chain : {&kDairyMale, &kBeefMale})
+            all.insert(all.end(), chain->begin(), chain->end());
+        for (const auto* chain : {&kDairyFemale, &kBeefFemale})
+            all.insert(all.end(), chain->begin(), chain->end());
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        return all;
+    }();
+    return classes;
+}
+
+int cattleRowsToReplace(Database& db, const app::FarmYear& fy)
+{
+    auto st = db.prepare("SELECT id_type_animal FROM t_obrot_stada WHERE id_info = ?1 AND id_year = ?2");
+    st.bindAll(fy.clientId, fy.yearId);
+    const auto& classes = importedClasses();
+    int rows = 0;
+    while (st.step())
+        if (!st.isNull(0) && std::binary_search(classes.begin(), classes.end(), st.getInt(0)))
+            ++rows;
+    return rows;
 }
 
 ImportResult importHerd(Database& db, const app::FarmYear& fy, int pOs, bool replaceConfirmed)
 {
     const auto keeper = loadedKeeper(db, fy);
-    if (!keeper || util::trimmedCopy(*keeper) != farmNumber(db, fy))
+    if (!keeper || !isFarmHerdNumber(*keeper, farmNumber(db, fy)))
         throw HerdImportError(std::string(kOtherFarmText));
     const auto summary = classSummary(db, fy, pOs);
     ImportResult result;
-    if (farmHasHerdRows(db, fy) && !replaceConfirmed) {
+    result.replaced = cattleRowsToReplace(db, fy);
+    if (result.replaced > 0 && !replaceConfirmed) {
         result.outcome = ImportOutcome::NeedsConfirmation;
         return result;
     }
 
     store::Savepoint unit(db, "herd_import");
     db.exec("UPDATE t_info SET p_os = ?1 WHERE id = ?2 AND (p_os IS NULL OR p_os <> ?1)", pOs, fy.clientId);
-    db.exec("DELETE FROM t_obrot_stada WHERE id_info = ?1 AND id_year = ?2", fy.clientId, fy.yearId);
+    auto remove = db.prepare("DELETE FROM t_obrot_stada WHERE id_info = ?1 AND id_year = ?2 AND id_type_animal = ?3");
+    for (const int cls : importedClasses()) {
+        remove.reset();
+        remove.bindAll(fy.clientId, fy.yearId, cls);
+        remove.run();
+    }
     // The columns come from the herd's field table; the rules of a herd row do not run here: the
     // housing systems and the production stay empty until the adviser splits the average stock.
     const HerdField fields[] = {HerdField::IdTypeAnimal, HerdField::StanNaPocz, HerdField::PrZUr, HerdField::PrZZakup,

@@ -35,9 +35,9 @@ inline constexpr std::string_view kReadErrorText = "Błąd odczytu z pliku!";
 inline constexpr std::string_view kFarmNumberLabel = "Numer identyfikacyjny gospodarstwa:";
 inline constexpr std::string_view kOtherFarmText =
     "Importowane dane dotyczą innego gospodarstwa. Sprawdź poprawność numeru identyfikacyjnego gospodarstwa.";
-inline constexpr std::string_view kReplaceHerdQuestion =
-    "Baza danych zawiera już dane o obiektach. Podczas ładowania nowych danych z pliku, dane z bazy danych "
-    "zostaną usunięte. Czy na pewno chcesz załadować informacje z pliku?";
+// The question before the import replaces the farm-year's cattle rows (`rows` of them); the rows
+// of other animals stay.
+std::string replaceHerdQuestion(int rows);
 inline constexpr std::string_view kToBeefCommand = "Przenieś do grupy \"Bydło mięsne\"";
 inline constexpr std::string_view kToBeefQuestion =
     "Czy na pewno chcesz przenieść zwierzęta z grupy \"Bydło mleczne\" do grupy \"Bydło mięsne\"?";
@@ -131,6 +131,10 @@ struct Classification {
 // "dd.mm.yyyy" is read too.
 Classification classifyAnimals(const std::vector<AnimalLine>& animals, const app::Period& period);
 
+// Whether the keeper number of the file is the farm's: the farm's number itself, or a herd
+// number made of the farm's nine digits, a dash and the herd's digits (012345676-001).
+bool isFarmHerdNumber(std::string_view keeper, std::string_view farm);
+
 // Birth and coming-in dates per identification number (of its line with the latest birth date),
 // which tell births from purchases.
 struct BirthDates {
@@ -214,20 +218,25 @@ std::vector<ClassSummaryRow> classSummary(store::Database& db, const app::FarmYe
 // Throws HerdImportError for a class without a twin. Returns the rows moved.
 int moveClass(store::Database& db, const app::FarmYear& farmYear, int classId);
 
-bool farmHasHerdRows(store::Database& db, const app::FarmYear& farmYear);
+// The animal types the import produces (the cattle classes of both chains), ascending.
+const std::vector<int>& importedClasses();
+// How many herd rows of the farm-year are of those types: the rows an import replaces.
+int cattleRowsToReplace(store::Database& db, const app::FarmYear& farmYear);
 
 enum class ImportOutcome {
     Imported,
-    NeedsConfirmation, // the farm-year has herd rows: ask kReplaceHerdQuestion, then again with Yes
+    NeedsConfirmation, // the farm-year has cattle rows: ask replaceHerdQuestion(replaced), then again with Yes
 };
 struct ImportResult {
     ImportOutcome outcome = ImportOutcome::Imported;
     int rows = 0;
+    int replaced = 0; // cattle rows of the farm-year replaced (or, when asking, to be replaced)
     bool storageSizingOutOfDate = false;
 };
 
-// Stores the summary as the farm-year's herd rows, replacing them, and the period start when it
-// changed; all in one transaction. Throws HerdImportError with kOtherFarmText when the loaded
+// Stores the summary as the farm-year's cattle rows, replacing only the rows of the types the
+// import produces (pigs, sheep, poultry and the other animals typed by hand stay), and the period
+// start when it changed; all in one transaction. Throws HerdImportError with kOtherFarmText when the loaded
 // animals are not the farm's (or none were loaded).
 ImportResult importHerd(store::Database& db, const app::FarmYear& farmYear, int pOs, bool replaceConfirmed);
 

@@ -4,10 +4,17 @@ namespace zentrix::herd {
 
 namespace {
 
+// A content is unknown when the catalogue row of the same id lacks it and the entry holds no
+// other figure than the 0 stored in its place.
 constexpr const char* kSelect =
     "SELECT id_1, id, name, col_natural, col_azot, col_Azot_tn, J, W, id_natural_fert, "
     "id_group_ob_przed, col_P2O5, col_K2O, col_Mg, col_CaO, chk_zakup, chk_add, col_inv, col_p, "
-    "saldo, Proc_saldo FROM t_list_natural ";
+    "saldo, Proc_saldo, "
+    "(SELECT s.P IS NULL FROM t_list_natural_sprav s WHERE s.id = t_list_natural.id), "
+    "(SELECT s.K2O IS NULL FROM t_list_natural_sprav s WHERE s.id = t_list_natural.id), "
+    "(SELECT s.MgO IS NULL FROM t_list_natural_sprav s WHERE s.id = t_list_natural.id), "
+    "(SELECT s.Ca IS NULL FROM t_list_natural_sprav s WHERE s.id = t_list_natural.id) "
+    "FROM t_list_natural ";
 
 NaturalEntry readEntry(const store::Statement& st)
 {
@@ -32,6 +39,10 @@ NaturalEntry readEntry(const store::Statement& st)
     e.colP = st.getOptDouble(17);
     e.saldo = st.getOptDouble(18);
     e.procSaldo = st.getOptDouble(19);
+    const std::optional<double> contents[] = {e.colP2O5, e.colK2O, e.colMg, e.colCaO};
+    for (std::size_t i = 0; i < 4; ++i)
+        e.contentUnknown[i] = st.getOptInt64(20 + static_cast<int>(i)).value_or(0) == 1 &&
+                              contents[i].value_or(0.0) == 0.0;
     return e;
 }
 

@@ -6,6 +6,7 @@
 #include "app/context.h"
 #include "store/database.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ struct NaturalEntry {
     std::optional<std::int64_t> idNaturalFert;
     std::optional<std::int64_t> idGroupObPrzed;
     std::optional<double> colP2O5, colK2O, colMg, colCaO;
+    // The content came from the catalogue row of the same id, which has no value for it: the 0
+    // stored is not a figure, it is shown as "brak danych" (P2O5, K2O, MgO, CaO in that order).
+    std::array<bool, 4> contentUnknown{};
     bool purchased = false; // chk_zakup = 1
     bool handAdded = false; // chk_add = 1
     std::optional<double> colInv;    // applied on the farm-year's parcels

@@ -1,5 +1,7 @@
 #include "herd/storage_coefficients.h"
 
+#include "catalogues/coefficient_set.h"
+
 #include "herd/herd_rules.h"
 #include "util/number_text.h"
 #include "util/text.h"
@@ -217,6 +219,7 @@ void setCoefficient(Database& db, CoefficientTable table, std::int64_t rowId, st
     if (changed == 0)
         throw StorageInputError(StorageInputError::Kind::UnknownRow, c->column,
                                 "Nie ma wiersza " + std::to_string(rowId) + " w tabeli " + inQuotes(info.title) + ".");
+    catalogues::refreshChangedCount(db);
 }
 
 std::string describe(const MissingReference& m)
@@ -227,6 +230,64 @@ std::string describe(const MissingReference& m)
     const std::string label = labelOf(m.table, m.column);
     if (!label.empty())
         text += " (" + inQuotes(label) + ")";
+    return text;
+}
+
+std::string internalName(const MissingReference& m)
+{
+    if (m.column.empty())
+        return m.table + ", wiersz " + std::to_string(m.row);
+    return m.table + ", wiersz " + std::to_string(m.row) + ", kolumna " + m.column;
+}
+
+ReferencePlace placeOf(Database& db, const MissingReference& m)
+{
+    ReferencePlace p;
+    p.table = m.table;
+    p.rowId = m.row;
+    p.column = labelOf(m.table, m.column);
+    if (p.column.empty())
+        p.column = m.column;
+    const std::string rowNumber = "wiersz " + std::to_string(m.row);
+    if (const auto table = coefficientTableByName(m.table)) {
+        const auto& info = coefficientTable(*table);
+        p.catalogue = kCoefficientCatalogueCaption;
+        p.page = info.title;
+        p.row = rowNumber;
+        for (const auto& r : loadCoefficients(db, *table)) {
+            if (r.id != m.row)
+                continue;
+            std::string names = r.name;
+            for (const auto& g : r.groups)
+                names += (names.empty() ? "" : ", ") + g;
+            if (!names.empty())
+                p.row += " (" + names + ")";
+        }
+    } else if (m.table == "t_type_animal") {
+        p.catalogue = kCoefficientCatalogueCaption;
+        p.page = "Rodzaje zwierząt";
+        const auto name = db.scalar<std::string>("SELECT name FROM t_type_animal WHERE id = ?1", m.row);
+        p.row = name ? "Rodzaj zwierząt " + inQuotes(*name) : rowNumber;
+    } else if (m.table == "t_group_animal") {
+        p.catalogue = kAnimalGroupCatalogueCaption;
+        const auto name = db.scalar<std::string>("SELECT name FROM t_group_animal WHERE id = ?1", m.row);
+        p.row = name ? "Grupa zwierząt " + inQuotes(*name) : rowNumber;
+    } else {
+        p.catalogue = m.table;
+        p.row = rowNumber;
+    }
+    if (m.column.empty())
+        p.column.clear();
+    return p;
+}
+
+std::string adviserText(const ReferencePlace& p)
+{
+    std::string text = p.catalogue;
+    if (!p.page.empty())
+        text += " → " + p.page;
+    text += " → " + p.row;
+    text += p.column.empty() ? " (brak wiersza)" : " → " + p.column;
     return text;
 }
 

@@ -100,6 +100,28 @@ struct MissingReference {
 // ("Pojemność zbiornika na gnojowicę na 1 DJP")`.
 std::string describe(const MissingReference& missing);
 
+// Where the adviser finds a missing value: the catalogue (its menu caption), the page in it, the
+// row as the page names it and the column's caption.
+struct ReferencePlace {
+    std::string catalogue;
+    std::string page;
+    std::string row;
+    std::string column;
+    // The page to open: the table of `MissingReference` and the row to make current.
+    std::string table;
+    std::int64_t rowId = 0;
+};
+inline constexpr std::string_view kCoefficientCatalogueCaption =
+    "Katalog współczynników do obliczania nawozów naturalnych";
+inline constexpr std::string_view kAnimalGroupCatalogueCaption = "Katalog grup zwierząt";
+ReferencePlace placeOf(store::Database& db, const MissingReference& missing);
+// The adviser's words: "Katalog współczynników do obliczania nawozów naturalnych → Współczynniki
+// wymiarów płyt i zbiorników → wiersz 2 (Bydło mleczne) → Pojemność zbiornika na gnojowicę na 1 DJP".
+std::string adviserText(const ReferencePlace& place);
+// The table, row and column as the database names them, for the command line's brackets:
+// "t_container_volume_coef, wiersz 2, kolumna coef_ZnGce".
+std::string internalName(const MissingReference& missing);
+
 // Shown for a value the reference data lacks and for a result that needs it.
 inline constexpr std::string_view kNoDataText = "brak danych";
 

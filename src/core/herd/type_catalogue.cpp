@@ -1,5 +1,7 @@
 #include "herd/type_catalogue.h"
 
+#include "catalogues/coefficient_set.h"
+
 #include "herd/herd_messages.h"
 #include "herd/herd_rules.h"
 
@@ -67,6 +69,7 @@ void setAnimalTypeNumber(store::Database& db, std::int64_t typeId, std::string_v
     // The column name comes from the descriptor table, never from the caller's text.
     db.exec("UPDATE t_type_animal SET " + std::string(coefficientInfo(*c).column) + " = ?1 WHERE id = ?2", value,
             typeId);
+    catalogues::refreshChangedCount(db);
 }
 
 void setAnimalTypeNumber(store::Database& db, std::int64_t typeId, std::string_view column, std::string_view text)
@@ -92,6 +95,7 @@ void setAnimalTypeFlag(store::Database& db, std::int64_t typeId, std::string_vie
         throw std::invalid_argument("column not editable: " + std::string(column));
     db.exec("UPDATE t_type_animal SET " + std::string(typeFlagInfo(*f).column) + " = ?1 WHERE id = ?2",
             value ? 1 : 0, typeId);
+    catalogues::refreshChangedCount(db);
 }
 
 void setAnimalTypeName(store::Database& db, std::int64_t typeId, const std::string& name)

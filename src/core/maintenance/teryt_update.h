@@ -19,7 +19,9 @@ namespace zentrix::maintenance {
 
 inline constexpr std::string_view kUpdatePlaceCaption = "Aktualizacja danych TERYT";
 inline constexpr std::string_view kUpdatePlaceQuestion = "Czy na pewno chcesz zaktualizować informacje o lokalizacji?";
-inline constexpr std::string_view kFileStagedText = "Plik przesłany!";
+
+inline constexpr const char* kPartialListText =
+    "Plik nie zawiera pełnego wykazu jednostek: jednostki, których w nim brak, pozostają w użyciu.";
 
 inline constexpr int kTercFields = 6; // WOJ, POW, GMI, RODZ, NAZWA, NAZWA_DOD
 
@@ -39,10 +41,47 @@ private:
     std::vector<TercProblem> problems_;
 };
 
-// Empties t_load_csv and stages every unit line of the file (fields 0 to 5, header skipped), in
-// one transaction. A line with fewer than six fields, or a code that is not a number, refuses the
+// Empties t_load_csv and stages every unit line of the file (fields 0 to 5 and STAN_NA, header
+// skipped), in one transaction. Codes are WOJ two digits, POW and GMI two digits or empty, RODZ
+// one digit (1–5, 8, 9) or empty, in the shapes of a voivodeship, county or commune line; STAN_NA
+// is a date yyyy-mm-dd or empty. A line with fewer than six fields or any other code refuses the
 // whole file (nothing staged, t_load_csv as it was). Returns the lines staged.
 int stageTercFile(store::Database& db, const std::filesystem::path& file);
+
+// The columns and the table the update keeps beside the units (the out-of-use mark of t_Woj,
+// t_Pow and t_Gmina, the STAN_NA of the last list applied), added to a file that lacks them.
+// A file gets the STAN_NA of the units the program ships when the record is first made.
+void keepUnitSchema(store::Database& db);
+
+// The STAN_NA of the units as the program ships them: the list of 2020-01-01 brought forward by
+// the upgrade to 1.8.0 with units first listed on 2025-01-01 (the communes Szczawa and Grabówka).
+inline constexpr std::string_view kShippedTercDate = "2025-01-01";
+
+// The STAN_NA of the last list applied (nothing when the file has no record), and that of the
+// staged file (its latest STAN_NA; nothing when it has none).
+std::optional<std::string> appliedTercDate(store::Database& db);
+std::optional<std::string> stagedTercDate(store::Database& db);
+
+// The staged file is older than the units already applied: the merge would bring back older
+// names. Both dates as yyyy-mm-dd.
+class TercOlderError : public std::runtime_error {
+public:
+    TercOlderError(std::string fileDate, std::string appliedDate);
+    const std::string& fileDate() const { return fileDate_; }
+    const std::string& appliedDate() const { return appliedDate_; }
+
+private:
+    std::string fileDate_;
+    std::string appliedDate_;
+};
+
+// Throws TercOlderError when the staged file's STAN_NA is older than the one recorded.
+void checkTercDate(store::Database& db);
+
+// "Plik TERC jest starszy (stan na …) niż dane już wczytane (stan na …)."
+std::string olderFileText(const std::string& fileDate, const std::string& appliedDate);
+// The window's second question with both dates.
+std::string olderFileQuestion(const std::string& fileDate, const std::string& appliedDate);
 
 // The name of a new commune: NAZWA and the word of its kind ("miejska" 1, "wiejska" 2, nothing but
 // the space 3, "miasto" 4, "obszar wiejski" 5); other kinds take NAZWA alone.
@@ -65,12 +104,24 @@ struct MergeHooks {
 
 struct MergeResult {
     std::vector<std::string> log;
-    int changes = 0;     // units added or renamed
+    int changes = 0;     // units added, renamed, taken out of use or back into use
+    int skipped = 0;     // lines of kind 8 and 9 (districts, delegatury): not communes
+    bool complete = false; // the file was a full list, so units it lacks went out of use
     bool failed = false; // the merge broke off and was rolled back
 };
 
+struct MergeOptions {
+    // Apply a file older than the units already applied (otherwise it is refused).
+    bool allowOlder = false;
+};
+
 // The merge of what t_load_csv holds; every log line goes to hooks.log as it is written and into
-// the result.
-MergeResult mergeTerc(store::Database& db, const MergeHooks& hooks = {});
+// the result. Lines of kind 8 and 9 are skipped and counted. When the file is a full list (every
+// stored voivodeship, counties under each voivodeship and communes under each county, the
+// urban-rural commune beside each of its town and rural parts, the city commune beside its
+// districts), a unit it no longer holds is marked out of use and one it holds again comes back
+// into use. The STAN_NA of the file is recorded. A file older than the one recorded throws
+// TercOlderError before anything changes, unless options.allowOlder.
+MergeResult mergeTerc(store::Database& db, const MergeHooks& hooks = {}, const MergeOptions& options = {});
 
 } // namespace zentrix::maintenance

@@ -4,6 +4,7 @@
 #include "plan/plan_messages.h"
 #include "plan/plan_text.h"
 #include "util/rounding.h"
+#include "util/text.h"
 
 #include <charconv>
 
@@ -69,6 +70,18 @@ std::optional<DateWindow> termWindow(ApplicationKind kind, int term, int yearLab
     return std::nullopt;
 }
 
+std::string communeWindowText(ApplicationKind kind, int term, int yearLabel, const std::optional<std::string>& communeName,
+                              const std::optional<std::string>& communeDateBeg,
+                              const std::optional<std::string>& communeDateEnd)
+{
+    const std::string commune = "gminy " + util::inQuotes(communeName.value_or(""));
+    (void)communeDateBeg; // the spring start is named by the window's own dates
+    if (term == 1 && kind == ApplicationKind::Mineral)
+        if (const auto end = communeDate(communeDateEnd, yearLabel - 1))
+            return " (koniec terminu jesiennego według " + commune + ": " + util::formatDate(*end) + ")";
+    return {};
+}
+
 bool isDateInPeriod(const util::Date& date, const DateWindow& window)
 {
     return !before(date, window.start) && before(date, dayAfter(window.end));
@@ -92,7 +105,7 @@ double mineralDoseOnParcel(double dosePerHa, double powH)
 
 void ApplicationRow::loadParcel(std::int64_t parcelId)
 {
-    auto st = db_->prepare("SELECT p.rol_dz, p.pow_h, p.id_info, p.id_year, y.year, g.date_beg, g.date_end "
+    auto st = db_->prepare("SELECT p.rol_dz, p.pow_h, p.id_info, p.id_year, y.year, g.date_beg, g.date_end, g.Name "
                            "FROM t_plan_nawozovy p LEFT JOIN t_year y ON y.id = p.id_year "
                            "LEFT JOIN t_info i ON i.id = p.id_info LEFT JOIN t_Gmina g ON g.id = i.id_place "
                            "WHERE p.id = ?1");
@@ -107,6 +120,7 @@ void ApplicationRow::loadParcel(std::int64_t parcelId)
     std::from_chars(year.data(), year.data() + year.size(), yearLabel_);
     communeBeg_ = st.getOptText(5);
     communeEnd_ = st.getOptText(6);
+    communeName_ = st.getOptText(7);
 }
 
 ApplicationRow ApplicationRow::create(store::Database& db, ApplicationKind kind, std::int64_t parcelId)
@@ -154,8 +168,8 @@ ApplicationRow ApplicationRow::load(store::Database& db, ApplicationKind kind, s
 
 std::string ApplicationRow::caption() const
 {
-    return std::string(kind_ == ApplicationKind::Natural ? "Dawka nawozu naturalnego na działke rolnej "
-                                                         : "Dawka nawozu mineralnego na działke rolnej ") +
+    return std::string(kind_ == ApplicationKind::Natural ? "Dawka nawozu naturalnego na działce rolnej "
+                                                         : "Dawka nawozu mineralnego na działce rolnej ") +
            parcelName_;
 }
 
@@ -265,7 +279,7 @@ std::optional<DateWindow> ApplicationRow::window() const
     return termWindow(kind_, *term_, yearLabel_, communeBeg_, communeEnd_);
 }
 
-ApplicationSaveOutcome ApplicationRow::save()
+void ApplicationRow::check() const
 {
     const bool natural = kind_ == ApplicationKind::Natural;
     if (!canSave())
@@ -278,9 +292,18 @@ ApplicationSaveOutcome ApplicationRow::save()
         // Without an autumn or spring term the message names the whole farming year.
         const auto shown = w.value_or(pickerRange(yearLabel_));
         throw PlanError(PlanError::Kind::DateOutsideWindow,
-                        dateOutsideWindowText(util::formatDate(shown.start), util::formatDate(shown.end), natural),
+                        dateOutsideWindowText(util::formatDate(shown.start), util::formatDate(shown.end), natural) +
+                            (term_ ? communeWindowText(kind_, *term_, yearLabel_, communeName_, communeBeg_, communeEnd_)
+                                   : std::string()),
                         natural ? "data_add_natural" : "data_add_mineral");
     }
+}
+
+ApplicationSaveOutcome ApplicationRow::save()
+{
+    const bool natural = kind_ == ApplicationKind::Natural;
+    check();
+    const auto date = datePickerDate();
     std::optional<std::int64_t> previousFertilizer;
     if (id_) {
         previousFertilizer = db_->scalar<std::int64_t>(

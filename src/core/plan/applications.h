@@ -1,7 +1,7 @@
 #pragma once
 
 // Fertilizer applications of the register (the dialogs "Dawka nawozu naturalnego na działke
-// rolnej" and "Dawka nawozu mineralnego na działke rolnej", the grids DBGrid_natural_detail and
+// rolnej" and "Dawka nawozu mineralnego na działce rolnej", the grids DBGrid_natural_detail and
 // DBGrid_mineral_detail, and the command line). An application is an edit buffer like a
 // parcel: it is created only for a parcel with a crop and a yield; set() checks each value; the
 // date is checked against the window of its term when it is saved; saving writes the row, runs
@@ -43,6 +43,12 @@ std::optional<DateWindow> termWindow(ApplicationKind kind, int term, int yearLab
                                      std::optional<std::string> communeDateEnd);
 // IsDateInPeriod: start ≤ date and date < end + 1 day.
 bool isDateInPeriod(const util::Date& date, const DateWindow& window);
+
+// What a refusal adds when the mineral autumn term ends on the commune's date:
+// " (koniec terminu jesiennego według gminy "Name": dd.mm.yyyy)"; empty otherwise.
+std::string communeWindowText(ApplicationKind kind, int term, int yearLabel, const std::optional<std::string>& communeName,
+                              const std::optional<std::string>& communeDateBeg,
+                              const std::optional<std::string>& communeDateEnd);
 // The date the picker jumps to when a term is chosen (1 July of Y − 1, or 1 March of Y).
 std::optional<util::Date> termStartDate(int term, int yearLabel);
 
@@ -70,7 +76,7 @@ public:
     bool isNew() const { return !id_; }
     // The parcel's rol_dz, for the dialog's caption.
     const std::string& parcelName() const { return parcelName_; }
-    // The caption of the dialog: "Dawka nawozu naturalnego na działke rolnej " + rol_dz (or
+    // The caption of the dialog: "Dawka nawozu naturalnego na działce rolnej " + rol_dz (or
     // "... mineralnego ...").
     std::string caption() const;
 
@@ -108,6 +114,9 @@ public:
     // dateOutsideWindowText, nothing saved); then the row is written, the parcel recalculation
     // runs and the fertilizer's balance (recalc_nn / recalc_nm).
     ApplicationSaveOutcome save();
+    // What save() checks before it writes anything: the fertilizer and the dose filled, the date
+    // inside the window of its term (PlanError RequiredMissing or DateOutsideWindow).
+    void check() const;
 
 private:
     ApplicationRow(store::Database& db, ApplicationKind kind) : db_(&db), kind_(kind) {}
@@ -122,7 +131,7 @@ private:
     std::string parcelName_;
     double parcelArea_ = 0;
     int yearLabel_ = 0;
-    std::optional<std::string> communeBeg_, communeEnd_;
+    std::optional<std::string> communeBeg_, communeEnd_, communeName_;
 
     std::optional<int> term_;
     std::optional<std::int64_t> fertilizerId_;

@@ -1,9 +1,13 @@
 #include "plan/balances.h"
 
+#include "plan/applications.h"
 #include "util/rounding.h"
 
 #include <array>
 #include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace zentrix::plan {
 
@@ -80,6 +84,37 @@ void updateSaldoNm(Database& db, app::FarmYear farmYear)
             " Proc_saldo = CASE WHEN col <> 0 THEN round(coalesce(col_inv, 0) / col * 100, 1) END "
             "WHERE id_info = ?1 AND id_year = ?2",
             farmYear.clientId, farmYear.yearId);
+}
+
+void recalcBalancesOfParcel(Database& db, app::FarmYear farmYear, std::int64_t parcelId)
+{
+    store::Savepoint unit(db, "parcel_balances");
+    const double area = db.scalar<double>("SELECT pow_h FROM t_plan_nawozovy WHERE id = ?1", parcelId).value_or(0.0);
+    std::vector<std::pair<std::int64_t, std::optional<double>>> mineralRows;
+    {
+        auto st = db.prepare("SELECT id, col_naw_mineral_tn_ga FROM t_plan_nawozovy_mineral_detail "
+                             "WHERE id_plan_nawozovy = ?1");
+        st.bind(1, parcelId);
+        while (st.step())
+            mineralRows.emplace_back(st.getInt64(0), st.getOptDouble(1));
+    }
+    for (const auto& [row, dose] : mineralRows)
+        db.exec("UPDATE t_plan_nawozovy_mineral_detail SET col_naw_mineral_tn_pow = ?2 WHERE id = ?1", row,
+                dose ? std::optional<double>(mineralDoseOnParcel(*dose, area)) : std::nullopt);
+    auto ids = [&](const char* sql) {
+        std::set<std::int64_t> out;
+        auto st = db.prepare(sql);
+        st.bind(1, parcelId);
+        while (st.step())
+            if (const auto id = st.getOptInt64(0))
+                out.insert(*id);
+        return out;
+    };
+    for (auto id : ids("SELECT DISTINCT id_naw_natural FROM t_plan_nawozovy_natural_detail WHERE id_plan_nawozovy = ?1"))
+        recalcNn(db, farmYear, id);
+    for (auto id : ids("SELECT DISTINCT id_naw_mineral FROM t_plan_nawozovy_mineral_detail WHERE id_plan_nawozovy = ?1"))
+        recalcNm(db, farmYear, id);
+    unit.commit();
 }
 
 } // namespace zentrix::plan

@@ -39,4 +39,9 @@ void recalcNm(store::Database& db, app::FarmYear farmYear, std::int64_t id);
 // (empty when col is 0) for every mineral fertilizer of the farm-year.
 void updateSaldoNm(store::Database& db, app::FarmYear farmYear);
 
+// After the fertilized area (pow_h) of a parcel changed: the per-parcel quantity of its mineral
+// applications (col_naw_mineral_tn_pow) and the balance of every fertilizer spread on it
+// (recalc_nn, recalc_nm). All or nothing.
+void recalcBalancesOfParcel(store::Database& db, app::FarmYear farmYear, std::int64_t parcelId);
+
 } // namespace zentrix::plan

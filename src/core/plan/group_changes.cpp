@@ -132,7 +132,9 @@ util::Date checkedDate(const GroupFarmYear& info, const GroupApplicationValues& 
     const auto date = v.date.value_or(dates ? dates->initial : window.start);
     if (!isDateInPeriod(date, window))
         throw PlanError(PlanError::Kind::DateOutsideWindow,
-                        dateOutsideWindowText(util::formatDate(window.start), util::formatDate(window.end), natural),
+                        dateOutsideWindowText(util::formatDate(window.start), util::formatDate(window.end), natural) +
+                            communeWindowText(v.kind, *v.term, info.yearLabel, info.communeName, info.communeBeg,
+                                              info.communeEnd),
                         natural ? "data_add_natural" : "data_add_mineral");
     return date;
 }
@@ -218,7 +220,7 @@ double groupMineralOnParcel(double perHa, double powH)
 
 GroupFarmYear loadGroupFarmYear(store::Database& db, app::FarmYear farmYear)
 {
-    auto st = db.prepare("SELECT y.year, g.date_beg, g.date_end FROM t_info i "
+    auto st = db.prepare("SELECT y.year, g.date_beg, g.date_end, g.Name FROM t_info i "
                          "LEFT JOIN t_year y ON y.id = ?2 LEFT JOIN t_Gmina g ON g.id = i.id_place WHERE i.id = ?1");
     st.bindAll(farmYear.clientId, farmYear.yearId);
     if (!st.step())
@@ -230,6 +232,7 @@ GroupFarmYear loadGroupFarmYear(store::Database& db, app::FarmYear farmYear)
         throw noCurrentYearError(farmYear.clientId);
     info.communeBeg = st.getOptText(1);
     info.communeEnd = st.getOptText(2);
+    info.communeName = st.getOptText(3);
     return info;
 }
 

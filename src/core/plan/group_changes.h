@@ -68,6 +68,7 @@ struct GroupFarmYear {
     int yearLabel = 0;
     std::optional<std::string> communeBeg; // t_Gmina.date_beg
     std::optional<std::string> communeEnd; // t_Gmina.date_end
+    std::optional<std::string> communeName; // t_Gmina.Name
 };
 // Throws PlanError when the client does not exist or its year has no label.
 GroupFarmYear loadGroupFarmYear(store::Database& db, app::FarmYear farmYear);
@@ -88,7 +89,7 @@ std::optional<TermDates> groupTermDates(const GroupFarmYear& info, ApplicationKi
 
 enum class ParcelGroupMode {
     CropAndYield, // "Zmienić plon i rodzaj rośliny"
-    Soil,         // "Zmienić informacja o glebie"
+    Soil,         // "Zmień informacje o glebie"
 };
 struct ParcelGroupValues {
     ParcelGroupMode mode = ParcelGroupMode::CropAndYield;

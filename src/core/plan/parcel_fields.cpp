@@ -43,7 +43,7 @@ constexpr std::array<ParcelFieldInfo, kParcelFieldCount> kFields = {{
      false, L::None, ""},
     {F::Field4, "Field_4", "Procent azotu z obliczeń do maksymalnej dawki %", "%", K::Real, A::Result, false, L::None,
      ""},
-    {F::Field5, "Field_5", "Dawka azotu z gleby, przedplonu i obornika z ub.r. na 1 ha (kgN/ha)", "kgN/ha", K::Real,
+    {F::Field5, "Field_5", "Azot pobrany z nawozów zastosowanych w tym roku na 1 ha (kgN/ha)", "kgN/ha", K::Real,
      A::Result, false, L::None, ""},
     {F::Field6, "Field_6", "Dawka azotu możliwa do zastosowania na 1 ha (kgN/ha)", "kgN/ha", K::Real, A::Result, false,
      L::None, ""},

@@ -132,6 +132,13 @@ std::vector<ParcelField> enteredParcelFields();
 // The twelve required fields.
 std::vector<ParcelField> requiredParcelFields();
 
+// The caption of the nitrogen the soil, the previous crop and last year's manure supply: Field_5
+// holds it only between the two routines of the recalculation (afterwards the nitrogen taken up
+// from this year's fertilizers, which is Field_5's caption), so it is shown computed
+// (parcelInsight).
+inline constexpr std::string_view kNitrogenSupplyLabel =
+    "Dawka azotu z gleby, przedplonu i obornika z ub.r. na 1 ha (kgN/ha)";
+
 // The columns written by the recalculations, for "brak danych" and the reports.
 bool isResultField(ParcelField field);
 

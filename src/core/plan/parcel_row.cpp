@@ -1,7 +1,10 @@
 #include "plan/parcel_row.h"
+#include "util/text.h"
 
+#include "plan/balances.h"
 #include "plan/plan_messages.h"
 #include "plan/plan_text.h"
+#include "util/text.h"
 
 #include <cmath>
 #include <string>
@@ -142,6 +145,8 @@ void ParcelRow::set(ParcelField field, std::string_view text)
         throw readOnlyFieldError(info.column, info.label);
     if (isTextKind(info)) {
         std::string value(text);
+        if (auto message = util::cleanFieldText(value, info.label))
+            throw PlanError(PlanError::Kind::Refused, *message, std::string(info.column));
         texts_[index(field)] = value.empty() ? std::nullopt : std::optional<std::string>(value);
         modified_ = true;
         return;
@@ -193,6 +198,24 @@ bool ParcelRow::areaTooLarge() const
     return numbers_[index(ParcelField::PowH)].value_or(0.0) > numbers_[index(ParcelField::PowHReal)].value_or(0.0);
 }
 
+std::optional<std::string> ParcelRow::yieldQuestion() const
+{
+    const auto yield = numbers_[index(ParcelField::PlonT)];
+    const auto crop = numbers_[index(ParcelField::IdUprawa)];
+    if (!yield || !crop)
+        return std::nullopt;
+    auto st = db_->prepare("SELECT max_plon, uprawa FROM t_culture WHERE id = ?1");
+    st.bind(1, static_cast<std::int64_t>(*crop));
+    if (!st.step())
+        return std::nullopt;
+    const auto largest = st.getOptDouble(0);
+    if (!largest || *yield <= *largest)
+        return std::nullopt;
+    return "Planowany plon " + polishTwoDecimals(*yield) + " t/ha przekracza największy plon rośliny " +
+           util::inQuotes(st.getOptText(1).value_or("")) + " (" + polishTwoDecimals(*largest) +
+           " t/ha). Czy na pewno?";
+}
+
 ParcelSaveOutcome ParcelRow::save()
 {
     const auto missing = missingRequired();
@@ -213,11 +236,15 @@ ParcelSaveOutcome ParcelRow::save()
     outcome.id = id_.value_or(0);
     if (!modified_)
         return outcome;
-    // The row and its recalculation are one unit.
+    const bool areaChanged = id_ && numbers_[index(ParcelField::PowH)] != savedNumbers_[index(ParcelField::PowH)];
+    // The row, its recalculation and (when the fertilized area changed) the balances of the
+    // fertilizers spread on it are one unit.
     store::Savepoint unit(*db_, "save_parcel");
     outcome.id = post();
     outcome.written = true;
     outcome.report = recalcParcel(*db_, outcome.id);
+    if (areaChanged)
+        recalcBalancesOfParcel(*db_, farmYear_, outcome.id);
     unit.commit();
     // The row now holds what the recalculation stored.
     *this = load(*db_, outcome.id);

@@ -67,6 +67,9 @@ public:
     std::vector<ParcelField> missingRequired() const;
     // Whether pow_h is above pow_h_real (equal areas pass; an empty area counts as 0).
     bool areaTooLarge() const;
+    // The question to ask before saving a yield above the crop's largest yield (t_culture.max_plon,
+    // where the catalogue has it): "Planowany plon … przekracza … Czy na pewno?"; nothing otherwise.
+    std::optional<std::string> yieldQuestion() const;
 
     // Save ("Zapisz i zamknij"): refuses (PlanError RequiredMissing, then AreaTooLarge with
     // kAreaTooLargeText) and keeps the edits; writes nothing and runs nothing when nothing

@@ -18,7 +18,7 @@ using LV = ParcelLookupValue;
 
 // The looked-up names, in the order of ParcelLookupValue.
 constexpr const char* kLookupSelect =
-    ", c.uprawa, tp.name, sc.name, zp.name, zk.name, zm.name, ta.name, qn.name, "
+    ", c.uprawa, tp.name, sc.name, zp.name, zk.name, zm.name, rtrim(ta.name, '`'), qn.name, "
     " (SELECT n.name FROM t_list_natural n WHERE n.id = p.id_ob_przed AND n.id_info = p.id_info "
     "   AND n.id_year = p.id_year ORDER BY n.id_1 LIMIT 1) "
     "FROM t_plan_nawozovy p "
@@ -289,6 +289,8 @@ std::string parcelCellText(const ParcelRecord& record, const GridColumn& column)
         const auto f = fieldOfColumn(column.name);
         if (f && isResultField(*f))
             text = std::string(kNoDataText);
+    } else if (const auto f = fieldOfColumn(column.name); f && coverageWithoutRequirementText(record, *f)) {
+        text = *coverageWithoutRequirementText(record, *f);
     } else {
         switch (column.format) {
         case CellFormat::TwoDecimals: text = polishTwoDecimals(*v.number); break;
@@ -310,9 +312,53 @@ double footerSum(const std::vector<ParcelRecord>& rows, std::string_view name)
     return total;
 }
 
+bool requirementAboveMaximum(const ParcelRecord& record)
+{
+    const auto requirement = record.number(F::Field2);
+    const auto maximum = record.number(F::Field3);
+    return requirement && maximum && *requirement > *maximum;
+}
+
+std::string requirementAboveMaximumText(const ParcelRecord& record)
+{
+    if (!requirementAboveMaximum(record))
+        return {};
+    std::string text = "Zapotrzebowanie na azot " + polishTwoDecimals(*record.number(F::Field2)) +
+                       " kg N/ha przekracza dawkę maksymalną " + polishTwoDecimals(*record.number(F::Field3)) +
+                       " kg N/ha";
+    if (const auto share = record.number(F::Field4))
+        text += " (" + polishTwoDecimals(*share) + " %)";
+    return text + ": sprawdź planowany plon.";
+}
+
+std::optional<std::string> coverageWithoutRequirementText(const ParcelRecord& record, ParcelField coverage)
+{
+    for (const auto& [c, r] : {std::pair{F::RnPP2O5, F::P2O5T}, std::pair{F::RnPK2O, F::K2OT},
+                               std::pair{F::RnPMg, F::MgOT}, std::pair{F::RnPCaO, F::CaOT}}) {
+        if (c != coverage)
+            continue;
+        const auto requirement = record.number(r);
+        const auto value = record.number(c);
+        if (!requirement || *requirement != 0 || !value || *value <= 0)
+            return std::nullopt;
+        // Against a requirement of 0 the stored coverage is what was brought × 100.
+        return "brak potrzeb, zastosowano " + polishTwoDecimals(*value / 100) + " kg/ha";
+    }
+    return std::nullopt;
+}
+
+CellStyle planCellStyle(const ParcelRecord& record, std::string_view column)
+{
+    if (column == "plon_t" || column == "Field_2" || column == "Field_4" || column == "Field_6")
+        return requirementAboveMaximum(record) ? kWarningStyle : CellStyle{};
+    return {};
+}
+
 CellStyle registerCellStyle(const ParcelRecord& record, std::string_view column)
 {
     auto above = [](std::optional<double> v, double limit) { return v && *v > limit; };
+    if (const auto s = planCellStyle(record, column); s != CellStyle{})
+        return s;
     if (column == "Daw_nn_N_all")
         return above(record.number(F::DawNnNAll), kNaturalNitrogenLimit) ? kWarningStyle : CellStyle{};
     if (column == "Field_8")
@@ -539,7 +585,8 @@ std::vector<Choice> parcelChoices(store::Database& db, app::FarmYear farmYear, P
         break;
     case ParcelLookup::TypePlant: sql = "SELECT id, name FROM t_type_plant ORDER BY id"; break;
     case ParcelLookup::SoilCategory: sql = "SELECT id, name FROM t_soil_category ORDER BY id"; break;
-    case ParcelLookup::Acidity: sql = "SELECT id, name FROM t_type_acidity ORDER BY id"; break;
+    // A stray back-quote that an old upgrade left in a class name is not shown.
+    case ParcelLookup::Acidity: sql = "SELECT id, rtrim(name, '`') FROM t_type_acidity ORDER BY id"; break;
     case ParcelLookup::ContentClass: sql = "SELECT id, name FROM t_content_comp ORDER BY id"; break;
     case ParcelLookup::PreviousCrop: sql = "SELECT id, name FROM t_quantity_n_after_legumes ORDER BY id"; break;
     case ParcelLookup::FarmNatural:

@@ -112,6 +112,18 @@ inline constexpr CellStyle kWarningStyle{true, kWarningColour};
 // meets a condition. Every other cell is drawn normally.
 CellStyle registerCellStyle(const ParcelRecord& record, std::string_view column);
 
+// The nitrogen requirement (Field_2) above the maximum dose (Field_3): the allowed dose is then
+// not held to the maximum, and the yield is likely mistyped. Both grids draw plon_t, Field_2,
+// Field_4 and Field_6 in the warning font (planCellStyle; the register grid's rules include it),
+// and the parcel window, `parcel-show` and the printed plan carry requirementAboveMaximumText.
+bool requirementAboveMaximum(const ParcelRecord& record);
+std::string requirementAboveMaximumText(const ParcelRecord& record); // empty when not above
+CellStyle planCellStyle(const ParcelRecord& record, std::string_view column);
+
+// A coverage (rn_p_...) against a requirement of 0 is not a percentage: "brak potrzeb, zastosowano
+// X kg/ha" (X the nutrient brought, counted with its availability). Nothing for any other case.
+std::optional<std::string> coverageWithoutRequirementText(const ParcelRecord& record, ParcelField coverage);
+
 // ---- Farm-level nitrogen from natural fertilizers -------------------------------------------
 
 struct FarmNaturalNitrogen {

@@ -4,12 +4,14 @@
 #include "plan/plan_messages.h"
 #include "plan/plan_text.h"
 #include "util/dates.h"
+#include "util/file_read.h"
 #include "util/rounding.h"
 #include "util/text_encoding.h"
 #include "util/text.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -55,11 +57,12 @@ std::string fileName(const std::filesystem::path& file)
 
 std::string readText(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw PlanImportError(PlanImportError::Kind::Unreadable,
-                              std::string(kImportReadErrorText) + "\nNie można otworzyć pliku " + file.string() + ".");
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    try {
+        bytes = util::readWholeFile(file, util::kMaxImportFileBytes);
+    } catch (const util::FileReadError& e) {
+        throw PlanImportError(PlanImportError::Kind::Unreadable, std::string(kImportReadErrorText) + "\n" + e.what());
+    }
     try {
         return util::decodeText(bytes);
     } catch (const util::EncodingError& e) {
@@ -152,7 +155,11 @@ ParcelFile readParcelFile(const std::filesystem::path& path)
 {
     const std::string text = readText(path);
     util::CsvReader reader(',');
-    reader.openText(text);
+    try {
+        reader.openText(text);
+    } catch (const util::CsvError& e) {
+        throw PlanImportError(PlanImportError::Kind::Unreadable, std::string(kImportReadErrorText) + "\n" + e.what());
+    }
     ParcelFile file = readParcelRecords(reader);
     file.text = text;
     return file;
@@ -161,10 +168,11 @@ ParcelFile readParcelFile(const std::filesystem::path& path)
 std::string cadastralNumber(std::string_view identifier)
 {
     const auto first = identifier.find('.');
-    const auto second = first == std::string_view::npos ? first : identifier.find('.', first + 1);
-    if (second == std::string_view::npos)
+    const auto last = identifier.rfind('.');
+    if (first == std::string_view::npos || first == last)
         return std::string(identifier);
-    return std::string(identifier.substr(second + 1));
+    // With a map sheet (160902_2.0002.AR_1.259/2) the number still follows the last point.
+    return std::string(identifier.substr(last + 1));
 }
 
 std::string stagedLineText(const CadastralLine& l)
@@ -361,7 +369,11 @@ PracticeFile readPracticeRecords(const util::CsvReader& reader)
 PracticeFile readPracticeFile(const std::filesystem::path& path)
 {
     util::CsvReader reader(';');
-    reader.openText(readText(path));
+    try {
+        reader.open(path);
+    } catch (const util::CsvError& e) {
+        throw PlanImportError(PlanImportError::Kind::Unreadable, std::string(kImportReadErrorText) + "\n" + e.what());
+    }
     return readPracticeRecords(reader);
 }
 
@@ -402,6 +414,11 @@ std::string practiceStoreSummary(const PracticeStoreResult& r)
                 first = false;
             }
         text += ").";
+    }
+    if (!r.refused.empty()) {
+        text += "\nOdrzucono wierszy: " + std::to_string(r.refused.size()) + ":";
+        for (const auto& p : r.refused)
+            text += "\n" + p.text;
     }
     if (r.incomplete > 0)
         text += "\nPominięto wierszy niekompletnych (bez nawozu, dawki lub daty): " + std::to_string(r.incomplete) +
@@ -489,6 +506,12 @@ int PracticeImport::remove(const std::vector<int>& ids)
     return static_cast<int>(before - rows_.size());
 }
 
+bool PracticeImport::hasAssignments() const
+{
+    return std::any_of(rows_.begin(), rows_.end(),
+                       [](const PracticeRow& r) { return r.fertilizerId != 0 || r.dose != 0; });
+}
+
 std::map<std::string, std::int64_t> PracticeImport::parcelsByDesignation() const
 {
     std::map<std::string, std::int64_t> parcels;
@@ -522,7 +545,9 @@ PracticeStoreResult PracticeImport::store()
     store::Savepoint unit(*db_, "import_practice");
     auto ins = db_->prepare("INSERT INTO t_plan_nawozovy_natural_detail (id_plan_nawozovy, data_add_natural, id_term, "
                             "id_naw_natural, col_naw_natur_tn, chk_fact_data) VALUES (?1, ?2, ?3, ?4, ?5, 1)");
-    for (const auto& r : shownRows()) {
+    for (const auto& r : rows_) {
+        if (!practiceKindOf(r.pref))
+            continue; // a kind neither 1 nor 2 is never shown nor stored
         if (!r.complete()) {
             ++result.incomplete;
             continue;
@@ -530,6 +555,21 @@ PracticeStoreResult PracticeImport::store()
         const auto parcel = parcels.find(r.nDz);
         if (parcel == parcels.end()) {
             result.unmatched.push_back(r);
+            continue;
+        }
+        // The checks of an application typed in the dialog: a parcel with a crop and a yield,
+        // the date inside the farming year and the window of its term.
+        try {
+            auto check = ApplicationRow::create(*db_, ApplicationKind::Natural, parcel->second);
+            check.setTerm(r.term);
+            check.setFertilizer(r.fertilizerId);
+            char dose[32];
+            std::snprintf(dose, sizeof dose, "%.17g", r.dose);
+            check.setDose(dose);
+            check.setDate(r.date);
+            check.check();
+        } catch (const PlanError& e) {
+            result.refused.push_back({r.id, lineText(r.id, e.what())});
             continue;
         }
         ins.reset();

@@ -47,6 +47,8 @@ inline constexpr std::string_view kPracticeLoadedQuestion =
     "Dane zostały załadowane do rejestru nawozów. Otworzyć okno zmiany danych rejestru nawozów?";
 inline constexpr std::string_view kPracticeStoreFailedText = "Błąd modyfikacji danych grupy. Spróbuj ponownie";
 inline constexpr std::string_view kRemovePracticeRowsQuestion = "Czy na pewno chcesz usunąć informacje?";
+inline constexpr std::string_view kUnstoredPracticeQuestion =
+    "Przypisane nawozy i dawki nie zostały zapisane w rejestrze. Zamknąć okno bez zapisywania?";
 inline constexpr std::string_view kPracticeSelectHint =
     "Wybierz te, które chcesz zmienić (trzymając przycisk Ctrl wybierz żądane pozycje myszką)";
 
@@ -106,8 +108,9 @@ ParcelFile readParcelRecords(const util::CsvReader& reader);
 // Throws PlanImportError (Unreadable) when the file cannot be read at all.
 ParcelFile readParcelFile(const std::filesystem::path& file);
 
-// The parcel number of a cadastral identifier: the part after its second point ("123/4" of
-// "141201_2.0005.123/4"); the whole identifier when it has fewer than two points.
+// The parcel number of a cadastral identifier: the part after its last point ("123/4" of
+// "141201_2.0005.123/4", "259/2" of "160902_2.0002.AR_1.259/2" with its map sheet); the whole
+// identifier when it has fewer than two points.
 std::string cadastralNumber(std::string_view identifier);
 
 // The staged lines as the window's memo lists them: the six texts joined by " | ".
@@ -222,10 +225,15 @@ struct PracticeStoreResult {
     int stored = 0;
     std::vector<PracticeRow> unmatched; // their designation is no parcel of the farm-year: skipped
     int incomplete = 0;                 // no date, fertilizer or dose: skipped
+    // Rows an application typed in the dialog could not be (a parcel without a crop or a yield,
+    // a date outside the farming year or the window of its term), each by its line and reason:
+    // nothing of them is stored.
+    std::vector<ImportLineProblem> refused;
     int parcels = 0;                    // parcels recalculated
     RecalcReport report;                // of those recalculations
 };
-// The final message: stored, unmatched (with their designations) and incomplete counts.
+// The final message: stored, unmatched (with their designations), refused (each line and
+// reason) and incomplete counts.
 std::string practiceStoreSummary(const PracticeStoreResult& result);
 
 // The practice window's rows and the commands on them ("Wybierz plik", the kind, "Dodaj
@@ -258,9 +266,13 @@ public:
     void assign(const std::vector<int>& ids, std::optional<std::int64_t> fertilizerId, std::string_view doseText);
     // "Usuń" (after kRemovePracticeRowsQuestion): removes the rows; returns how many there were.
     int remove(const std::vector<int>& ids);
+    // Whether some row (of either kind) was given a fertilizer or a dose that is not stored yet:
+    // closing the window asks kUnstoredPracticeQuestion first.
+    bool hasAssignments() const;
 
-    // "Załaduj dane do bazy danych i zamknij": every complete row of the current kind whose
-    // designation is a parcel of the farm-year becomes a natural application (date, term,
+    // "Załaduj dane do bazy danych i zamknij": every complete row of either kind (liquid and
+    // solid rows given a fertilizer are kept until stored) whose designation is a parcel of the
+    // farm-year becomes a natural application (date, term,
     // fertilizer, dose rounded to two decimals, an actual application); then the balance of each
     // fertilizer used and the parcel recalculation of each parcel touched. All in one transaction:
     // a failure stores nothing and throws.

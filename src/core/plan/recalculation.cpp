@@ -3,6 +3,7 @@
 #include "plan/parcel_fields.h"
 #include "plan/plan_messages.h"
 #include "util/rounding.h"
+#include "util/text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,9 +122,11 @@ struct GroupObPrzed {
 struct Natural {
     Opt azotTn, j, w, p2o5, k2o, mg, cao;
     Key group;
+    std::string name;
 };
 struct Mineral {
     Opt n, p2o5, k20, mg, cao;
+    std::string name;
 };
 struct NaturalApp {
     std::int64_t id = 0;
@@ -237,6 +240,19 @@ struct Recalculator::Impl {
     std::map<std::string, Statement> statements;
     RecalcReport report;
 
+    // The notes of each parcel by routine (a routine's run replaces its earlier notes); the notes of
+    // the routine under way join them when it succeeds.
+    std::map<std::int64_t, std::map<std::string, std::vector<std::string>>> notes;
+    std::vector<std::string> pendingNotes;
+    // Field_5 as the requirement routine computes it (soil, previous crop, last year's manure).
+    std::map<std::int64_t, Opt> supply;
+
+    void addNote(std::string text)
+    {
+        if (std::find(pendingNotes.begin(), pendingNotes.end(), text) == pendingNotes.end())
+            pendingNotes.push_back(std::move(text));
+    }
+
     void buildReport()
     {
         report.uncomputed.clear();
@@ -250,6 +266,24 @@ struct Recalculator::Impl {
             u.missing = value.why;
             u.reason = value.reason;
             report.uncomputed.push_back(std::move(u));
+        }
+        report.notes.clear();
+        for (auto id : order) {
+            const auto it = notes.find(id);
+            if (it == notes.end())
+                continue;
+            std::vector<std::string> seen;
+            for (const char* routine : {"recalc_dz_pn", "calc_h_el_rn", "update_N_pn"}) {
+                const auto r = it->second.find(routine);
+                if (r == it->second.end())
+                    continue;
+                for (const auto& text : r->second) {
+                    if (std::find(seen.begin(), seen.end(), text) != seen.end())
+                        continue;
+                    seen.push_back(text);
+                    report.notes.push_back({id, parcels.at(id).name, text});
+                }
+            }
         }
     }
 
@@ -267,6 +301,8 @@ struct Recalculator::Impl {
     template <typename... Args>
     void run(const std::string& sql, Args&&... args)
     {
+        if (!options.write)
+            return;
         if (options.oneTransaction) {
             auto& st = cached(sql);
             st.bindAll(std::forward<Args>(args)...);
@@ -323,19 +359,20 @@ struct Recalculator::Impl {
         {
             // Identifiers repeat across farm-years; within one the first row (lowest id_1) counts.
             auto st = db->prepare("SELECT id, col_Azot_tn, J, W, col_P2O5, col_K2O, col_Mg, col_CaO, "
-                                  "id_group_ob_przed FROM t_list_natural WHERE id_info = ?1 AND id_year = ?2 "
+                                  "id_group_ob_przed, name FROM t_list_natural WHERE id_info = ?1 AND id_year = ?2 "
                                   "ORDER BY id_1 DESC");
             st.bindAll(farmYear.clientId, farmYear.yearId);
             while (st.step())
-                naturals[st.getInt64(0)] = {optDouble(st, 1), optDouble(st, 2), optDouble(st, 3), optDouble(st, 4),
-                                            optDouble(st, 5), optDouble(st, 6), optDouble(st, 7), optKey(st, 8)};
+                naturals[st.getInt64(0)] = {optDouble(st, 1), optDouble(st, 2), optDouble(st, 3),
+                                            optDouble(st, 4), optDouble(st, 5), optDouble(st, 6),
+                                            optDouble(st, 7), optKey(st, 8), st.getOptText(9).value_or("")};
         }
-        auto st = db->prepare("SELECT id, N, P2O5, K20, Mg, CaO FROM t_list_mineral_nitr_fert "
+        auto st = db->prepare("SELECT id, N, P2O5, K20, Mg, CaO, Name FROM t_list_mineral_nitr_fert "
                               "WHERE id_info = ?1 AND id_year = ?2");
         st.bindAll(farmYear.clientId, farmYear.yearId);
         while (st.step())
             minerals[st.getInt64(0)] = {optDouble(st, 1), optDouble(st, 2), optDouble(st, 3), optDouble(st, 4),
-                                        optDouble(st, 5)};
+                                        optDouble(st, 5), st.getOptText(6).value_or("")};
     }
 
     static constexpr const char* kParcelSelect =
@@ -440,6 +477,7 @@ struct Recalculator::Impl {
             return;
         Parcel work = it->second;
         pending.clear();
+        pendingNotes.clear();
         const bool unit = options.oneTransaction;
         if (unit)
             run("SAVEPOINT plan_routine");
@@ -449,6 +487,8 @@ struct Recalculator::Impl {
                 run("RELEASE plan_routine");
             it->second = std::move(work);
             applyNotes();
+            notes[parcelId][name] = std::move(pendingNotes);
+            pendingNotes.clear();
         } catch (const std::exception& e) {
             if (unit) {
                 try {
@@ -458,6 +498,7 @@ struct Recalculator::Impl {
                 }
             }
             pending.clear();
+            pendingNotes.clear();
             report.failures.push_back({parcelId, name, e.what()});
         }
     }
@@ -471,34 +512,114 @@ struct Recalculator::Impl {
     {
         return lookup(p, p.idKatGleby, "id_kat_gleby", soils, "t_soil_category", m, column);
     }
-    Num previousManure(const Parcel& p)
+    // ---- The farm's own data that count as 0 ----
+
+    // The previous crop's manure dose, when a manure of the farm's list goes with it; nothing when
+    // the farm's data leave the manure out (its terms then count 0, with a note).
+    std::optional<double> previousManureDose(const Parcel& p)
     {
-        return p.colTnPrzed ? known(*p.colTnPrzed) : known(0.0);
+        const double dose = p.colTnPrzed.value_or(0.0);
+        if (!p.idObPrzed) {
+            if (dose != 0)
+                addNote("Podano dawkę obornika pod przedplon (" + polishNumber(dose) +
+                        " t/ha) bez wskazania obornika: obornik z ub.r. liczono jako 0.");
+            else
+                addNote("Nie podano obornika pod przedplon: obornik z ub.r. liczono jako 0.");
+            return std::nullopt;
+        }
+        if (naturals.find(*p.idObPrzed) == naturals.end()) {
+            addNote("Obornika pod przedplon (nr " + std::to_string(*p.idObPrzed) +
+                    ") nie ma w wykazie nawozów naturalnych gospodarstwa: obornik z ub.r. liczono jako 0.");
+            return std::nullopt;
+        }
+        if (!p.colTnPrzed) {
+            addNote("Nie podano dawki obornika pod przedplon: obornik z ub.r. liczono jako 0.");
+            return std::nullopt;
+        }
+        if (dose == 0)
+            return std::nullopt;
+        return dose;
     }
-    // The previous-crop manure's row of the farm list.
-    Num manureValue(const Parcel& p, Opt Natural::*m, const char* column)
+    std::string manureName(const Parcel& p) const
     {
-        if (!p.idObPrzed)
-            return missing(kParcelTable, p.id, "id_ob_przed");
-        const auto it = naturals.find(*p.idObPrzed);
-        if (it == naturals.end())
-            return missing("t_list_natural", *p.idObPrzed, column);
-        return from(it->second.*m, "t_list_natural", *p.idObPrzed, column);
+        return util::inQuotes(naturals.at(*p.idObPrzed).name);
     }
-    // A value of the previous-crop manure's group (t_group_ob_przed).
-    Num manureGroupValue(const Parcel& p, Opt GroupObPrzed::*m, const char* column)
+    // col_tn_przed × the previous-crop manure's nitrogen content (kg N/ha of last year's manure).
+    Num previousManureNitrogen(const Parcel& p)
     {
-        if (!p.idObPrzed)
-            return missing(kParcelTable, p.id, "id_ob_przed");
-        const auto it = naturals.find(*p.idObPrzed);
-        if (it == naturals.end())
-            return missing("t_list_natural", *p.idObPrzed, "id_group_ob_przed");
-        if (!it->second.group)
-            return missing("t_list_natural", *p.idObPrzed, "id_group_ob_przed");
-        const auto g = groupsObPrzed.find(*it->second.group);
+        const auto dose = previousManureDose(p);
+        if (!dose)
+            return known(0.0);
+        const auto& m = naturals.at(*p.idObPrzed);
+        if (!m.azotTn) {
+            addNote("Obornik pod przedplon " + manureName(p) + " nie ma zawartości azotu: liczono jako 0.");
+            return known(0.0);
+        }
+        return known(*dose * *m.azotTn);
+    }
+    // col_tn_przed × a coefficient of the previous-crop manure's group (t_group_ob_przed); a
+    // missing coefficient of the group is a missing reference value.
+    Num previousManureTimesGroup(const Parcel& p, Opt GroupObPrzed::*m, const char* column)
+    {
+        const auto dose = previousManureDose(p);
+        if (!dose)
+            return known(0.0);
+        const auto& manure = naturals.at(*p.idObPrzed);
+        if (!manure.group) {
+            addNote("Obornik pod przedplon " + manureName(p) +
+                    " nie ma grupy („Stan i rok stosowania”): obornik z ub.r. liczono jako 0.");
+            return known(0.0);
+        }
+        const auto g = groupsObPrzed.find(*manure.group);
         if (g == groupsObPrzed.end())
-            return missing("t_group_ob_przed", *it->second.group, column);
-        return from(g->second.*m, "t_group_ob_przed", *it->second.group, column);
+            return missing("t_group_ob_przed", *manure.group, column);
+        return known(*dose) * from(g->second.*m, "t_group_ob_przed", *manure.group, column);
+    }
+    // The nitrogen the previous crop leaves; no previous-crop kind counts 0.
+    Num previousCropNitrogen(const Parcel& p)
+    {
+        if (!p.idRodPrzed) {
+            addNote("Nie podano rodzaju przedplonu: azot z przedplonu liczono jako 0.");
+            return known(0.0);
+        }
+        return lookupValue(p, p.idRodPrzed, "id_rod_przed", previousCrops, "t_quantity_n_after_legumes", "quantity");
+    }
+    // The soil group of the parcel; a category in no group (or none) is noted: its lime requirement
+    // and magnesium factor count 0.
+    SoilGroup parcelSoilGroup(const Parcel& p)
+    {
+        const auto g = p.idKatGleby ? soilGroup(*p.idKatGleby) : SoilGroup::None;
+        if (g == SoilGroup::None)
+            addNote(p.idKatGleby ? "Kategoria gleby (nr " + std::to_string(*p.idKatGleby) +
+                                       ") nie należy do żadnej grupy gleb: potrzebę wapnowania i współczynnik "
+                                       "magnezu liczono jako 0."
+                                 : std::string("Nie podano kategorii gleby: potrzebę wapnowania i współczynnik "
+                                               "magnezu liczono jako 0."));
+        return g;
+    }
+    // A content of a fertilizer of the farm's lists: an empty one counts 0, with a note.
+    Num fertilizerContent(Opt value, bool mineral, const std::string& name, const char* what)
+    {
+        if (value)
+            return known(*value);
+        addNote(std::string(mineral ? "Nawóz mineralny " : "Nawóz naturalny ") + util::inQuotes(name) +
+                " nie ma zawartości " + what + ": liczono jako 0.");
+        return known(0.0);
+    }
+    // The dose of an application: an empty one counts 0, with a note.
+    Num applicationDose(Opt dose, const std::string& name)
+    {
+        if (dose)
+            return known(*dose);
+        addNote("Zastosowanie nawozu " + util::inQuotes(name) + " nie ma dawki: liczono jako 0.");
+        return known(0.0);
+    }
+    // An application whose fertilizer is not in the farm's list adds nothing, with a note.
+    void fertilizerNotInList(Key fertilizer, bool mineral)
+    {
+        addNote(std::string("Zastosowanego nawozu ") + (mineral ? "mineralnego" : "naturalnego") +
+                (fertilizer ? " (nr " + std::to_string(*fertilizer) + ")" : std::string()) +
+                " nie ma w wykazie nawozów gospodarstwa: liczono jako 0.");
     }
     // The crop's nutrient-uptake group; nothing in `group` when the crop has none.
     Num cropGroupValue(const Parcel& p, Opt GroupAll::*m, const char* column, Key* groupId = nullptr)
@@ -522,11 +643,11 @@ struct Recalculator::Impl {
         return from(p.plonT, kParcelTable, p.id, "plon_t");
     }
 
+    // Writes one result: its value, or empty when it cannot be computed (never an earlier figure).
     void writeOne(const Parcel& p, ParcelField field, const Num& value)
     {
         note(p, field, value);
-        if (value.v)
-            run("UPDATE t_plan_nawozovy SET " + std::string(parcelColumn(field)) + " = ?2 WHERE id = ?1", p.id, *value.v);
+        run("UPDATE t_plan_nawozovy SET " + std::string(parcelColumn(field)) + " = ?2 WHERE id = ?1", p.id, value.v);
     }
 
     void nitrogenFigures(Parcel& p)
@@ -546,20 +667,20 @@ struct Recalculator::Impl {
             if (const auto c = cultures.find(*p.idUprawa); c != cultures.end())
                 bob = c->second.idBob;
         const Num m = maxDose - maxDose * soilValue(p, &Soil::coefN, "coef_n") - known(20.0 * bob.value_or(0.0));
-        Num l = known(0.0);
-        if (p.idRodPrzed)
-            l = lookupValue(p, p.idRodPrzed, "id_rod_przed", previousCrops, "t_quantity_n_after_legumes", "quantity");
-        const Num manure = previousManure(p) * manureValue(p, &Natural::azotTn, "col_Azot_tn") * known(0.15);
+        const Num l = previousCropNitrogen(p);
+        const Num manure = previousManureNitrogen(p) * known(0.15);
         const Num prev = s + l + manure;
 
         const Num field4 = rounded(divide(r, m, "maksymalna dawka azotu wynosi 0") * known(100.0), 2);
+        if (field4.v && !p.powH)
+            addNote("Nie podano powierzchni, na której zastosowano nawóz: dawkę na całą działkę liczono jako 0.");
         const Num area = p.powH ? known(*p.powH) : known(0.0);
         auto notNegative = [](Num n) {
             if (n.v && *n.v < 0)
                 n.v = 0.0;
             return n;
         };
-        const std::array<std::pair<ParcelField, Num>, 7> values = {{
+        std::array<std::pair<ParcelField, Num>, 7> values = {{
             {ParcelField::Field1, rounded(s, 2)},
             {ParcelField::Field2, rounded(r, 2)},
             {ParcelField::Field3, rounded(m, 2)},
@@ -569,81 +690,77 @@ struct Recalculator::Impl {
             {ParcelField::Field7, notNegative(rounded((r - prev) * area, 2))},
         }};
         if (!field4.v) {
-            // Field_4 guards the seven: none is written.
-            for (const auto& [f, v] : values) {
+            // Field_4 guards the seven: all are empty, each for Field_4's reasons.
+            for (auto& [f, v] : values) {
                 Num reasoned = field4;
                 if (reasoned.why.empty() && reasoned.reason.empty())
                     reasoned.reason = "nie można obliczyć procentu dawki maksymalnej";
-                note(p, f, reasoned);
+                v = reasoned;
             }
-            return;
         }
         for (const auto& [f, v] : values)
             note(p, f, v);
-        run("UPDATE t_plan_nawozovy SET Field_1 = coalesce(?2, Field_1), Field_2 = coalesce(?3, Field_2), "
-            "Field_3 = coalesce(?4, Field_3), Field_4 = coalesce(?5, Field_4), Field_5 = coalesce(?6, Field_5), "
-            "Field_6 = coalesce(?7, Field_6), Field_7 = coalesce(?8, Field_7) WHERE id = ?1",
+        supply[p.id] = values[4].second.v;
+        run("UPDATE t_plan_nawozovy SET Field_1 = ?2, Field_2 = ?3, Field_3 = ?4, Field_4 = ?5, Field_5 = ?6, "
+            "Field_6 = ?7, Field_7 = ?8 WHERE id = ?1",
             p.id, values[0].second.v, values[1].second.v, values[2].second.v, values[3].second.v, values[4].second.v,
             values[5].second.v, values[6].second.v);
-        if (values[2].second.v)
-            p.field3 = values[2].second.v;
-        if (values[5].second.v)
-            p.field6 = values[5].second.v;
+        p.field3 = values[2].second.v;
+        p.field6 = values[5].second.v;
     }
 
     void lime(Parcel& p)
     {
-        Num value;
-        if (!p.idKatGleby) {
-            value = missing(kParcelTable, p.id, "id_kat_gleby");
-        } else {
-            Opt Acidity::*column = nullptr;
-            const char* name = "";
-            switch (soilGroup(*p.idKatGleby)) {
-            case SoilGroup::VeryLight: column = &Acidity::gBL; name = "g_b_l"; break;
-            case SoilGroup::Light: column = &Acidity::gL; name = "g_l"; break;
-            case SoilGroup::Medium: column = &Acidity::gS; name = "g_s"; break;
-            case SoilGroup::Heavy: column = &Acidity::gC; name = "g_c"; break;
-            case SoilGroup::Organic:
-            case SoilGroup::None: break;
-            }
-            if (!column)
-                value = known(0.0);
-            else
-                value = lookup(p, p.idZPH, "id_z_pH", acidities, "t_type_acidity", column, name) *
-                        cultureValue(p, &Culture::caoCoef, "CaO_coef") * soilValue(p, &Soil::coefCaO, "coef_CaO");
+        Opt Acidity::*column = nullptr;
+        const char* name = "";
+        switch (parcelSoilGroup(p)) {
+        case SoilGroup::VeryLight: column = &Acidity::gBL; name = "g_b_l"; break;
+        case SoilGroup::Light: column = &Acidity::gL; name = "g_l"; break;
+        case SoilGroup::Medium: column = &Acidity::gS; name = "g_s"; break;
+        case SoilGroup::Heavy: column = &Acidity::gC; name = "g_c"; break;
+        case SoilGroup::Organic:
+        case SoilGroup::None: break;
         }
+        Num value = known(0.0); // outside the four lime groups
+        if (column)
+            value = lookup(p, p.idZPH, "id_z_pH", acidities, "t_type_acidity", column, name) *
+                    cultureValue(p, &Culture::caoCoef, "CaO_coef") * soilValue(p, &Soil::coefCaO, "coef_CaO");
         writeOne(p, ParcelField::CaOT, value);
-        if (value.v)
-            p.caoT = value.v;
+        p.caoT = value.v;
+    }
+
+    // A requirement is at least 0: what last year's manure more than covers is held at 0, noted.
+    Num atLeastZero(Num value, const char* nutrient)
+    {
+        if (value.v && *value.v < 0) {
+            addNote("Obornik pod przedplon pokrył potrzeby " + std::string(nutrient) + " (wynik " +
+                    polishTwoDecimals(*value.v) + " kg/ha): zapotrzebowanie przyjęto jako 0.");
+            value.v = 0.0;
+        }
+        return value;
     }
 
     void magnesium(Parcel& p)
     {
-        Num k;
-        if (!p.idKatGleby) {
-            k = missing(kParcelTable, p.id, "id_kat_gleby");
-        } else {
-            Opt ContentClass::*column = nullptr;
-            const char* name = "";
-            switch (soilGroup(*p.idKatGleby)) {
-            case SoilGroup::VeryLight: column = &ContentClass::mgoGBL; name = "MgO_g_b_l"; break;
-            case SoilGroup::Light: column = &ContentClass::mgoGL; name = "MgO_g_l"; break;
-            case SoilGroup::Medium: column = &ContentClass::mgoGS; name = "MgO_g_s"; break;
-            case SoilGroup::Heavy: column = &ContentClass::mgoGC; name = "MgO_g_c"; break;
-            case SoilGroup::Organic: column = &ContentClass::mgoGO; name = "MgO_g_o"; break;
-            case SoilGroup::None: break;
-            }
-            k = column ? lookup(p, p.idZMg, "id_z_Mg", contents, "t_content_comp", column, name) : known(0.0);
+        Opt ContentClass::*column = nullptr;
+        const char* name = "";
+        switch (parcelSoilGroup(p)) {
+        case SoilGroup::VeryLight: column = &ContentClass::mgoGBL; name = "MgO_g_b_l"; break;
+        case SoilGroup::Light: column = &ContentClass::mgoGL; name = "MgO_g_l"; break;
+        case SoilGroup::Medium: column = &ContentClass::mgoGS; name = "MgO_g_s"; break;
+        case SoilGroup::Heavy: column = &ContentClass::mgoGC; name = "MgO_g_c"; break;
+        case SoilGroup::Organic: column = &ContentClass::mgoGO; name = "MgO_g_o"; break;
+        case SoilGroup::None: break;
         }
+        const Num k = column ? lookup(p, p.idZMg, "id_z_Mg", contents, "t_content_comp", column, name) : known(0.0);
         const Num removal = k * (cropGroupValue(p, &GroupAll::mgo, "MgO") * yield(p) * known(10.0));
-        const Num left = previousManure(p) * manureGroupValue(p, &GroupObPrzed::mgo, "MgO") * known(10.0);
-        const Num value = rounded(rounded(removal - left, 0) * soilValue(p, &Soil::coefMgO, "coef_MgO") *
-                                      cultureValue(p, &Culture::mgoCoef, "MgO_coef"),
-                                  2);
+        const Num left = previousManureTimesGroup(p, &GroupObPrzed::mgo, "MgO") * known(10.0);
+        const Num value = atLeastZero(rounded(rounded(removal - left, 0) * soilValue(p, &Soil::coefMgO, "coef_MgO") *
+                                                  cultureValue(p, &Culture::mgoCoef, "MgO_coef"),
+                                              2),
+                                      "MgO");
         writeOne(p, ParcelField::MgOT, value);
-        if (value.v)
-            p.mgoT = value.v;
+        p.mgoT = value.v;
     }
 
     Num requirement(const Parcel& p, Opt GroupAll::*uptake, const char* uptakeColumn, Key classKey,
@@ -653,7 +770,7 @@ struct Recalculator::Impl {
     {
         const Num q = lookup(p, classKey, classKeyColumn, contents, "t_content_comp", classCoef, classColumn);
         const Num removal = cropGroupValue(p, uptake, uptakeColumn) * yield(p) * known(10.0) * q;
-        const Num left = previousManure(p) * manureGroupValue(p, manureCoef, manureColumn) * known(10.0);
+        const Num left = previousManureTimesGroup(p, manureCoef, manureColumn) * known(10.0);
         return rounded(rounded(removal - left, 0) * soilValue(p, soilCoef, soilColumn) *
                            cultureValue(p, cropCoef, cropColumn),
                        2);
@@ -661,22 +778,24 @@ struct Recalculator::Impl {
 
     void phosphorus(Parcel& p)
     {
-        const Num value = requirement(p, &GroupAll::p2o5, "P2O5", p.idZP2O5, "id_z_P2O5", &ContentClass::p2o5Coef,
-                                      "P2O5_coef", &GroupObPrzed::p2o5Coef, "P2O5_coef", &Soil::coefP2O5, "coef_P2O5",
-                                      &Culture::p2o5Coef, "P2O5_coef");
+        const Num value = atLeastZero(requirement(p, &GroupAll::p2o5, "P2O5", p.idZP2O5, "id_z_P2O5",
+                                                  &ContentClass::p2o5Coef, "P2O5_coef", &GroupObPrzed::p2o5Coef,
+                                                  "P2O5_coef", &Soil::coefP2O5, "coef_P2O5", &Culture::p2o5Coef,
+                                                  "P2O5_coef"),
+                                      "P2O5");
         writeOne(p, ParcelField::P2O5T, value);
-        if (value.v)
-            p.p2o5T = value.v;
+        p.p2o5T = value.v;
     }
 
     void potassium(Parcel& p)
     {
-        const Num value = requirement(p, &GroupAll::k2o, "K2O", p.idZK2O, "id_z_K2O", &ContentClass::k2oCoef,
-                                      "K2O_coef", &GroupObPrzed::k2oCoef, "K2O_coef", &Soil::coefK2O, "coef_K2O",
-                                      &Culture::k2oCoef, "K2O_coef");
+        const Num value = atLeastZero(requirement(p, &GroupAll::k2o, "K2O", p.idZK2O, "id_z_K2O",
+                                                  &ContentClass::k2oCoef, "K2O_coef", &GroupObPrzed::k2oCoef,
+                                                  "K2O_coef", &Soil::coefK2O, "coef_K2O", &Culture::k2oCoef,
+                                                  "K2O_coef"),
+                                      "K2O");
         writeOne(p, ParcelField::K2OT, value);
-        if (value.v)
-            p.k2oT = value.v;
+        p.k2oT = value.v;
     }
 
     void nitrogenBalance(Parcel& p)
@@ -696,9 +815,8 @@ struct Recalculator::Impl {
             else
                 nSum = b;
         } // a crop without a group counts 0
-        const Num nCoef = manureGroupValue(p, &GroupObPrzed::nCoef, "N_coef");
-        const Num o = previousManure(p) * nCoef * known(10.0);
-        const Num nOb = nCoef * previousManure(p) * known(10.0);
+        const Num o = previousManureTimesGroup(p, &GroupObPrzed::nCoef, "N_coef") * known(10.0);
+        const Num nOb = o;
         const Num nRounded = rounded(nSum - o + nZS + nZSK + known(0.01), 0);
         const Num area = from(p.powH, kParcelTable, p.id, "pow_h");
         const Num value = rounded(divide((rounded(nRounded, 0) + nOb) * area * known(1.01) - (nSum + nZS + nZSK) * area,
@@ -725,47 +843,51 @@ struct Recalculator::Impl {
         struct Nutrient {
             ParcelField result, requirement;
             Opt Mineral::*mineral;
-            const char* mineralColumn;
             Opt Natural::*natural;
-            const char* naturalColumn;
+            const char* name;
             double mineralCoef, liquidCoef, otherCoef, scale;
             Opt Parcel::*stored;
         };
         static const Nutrient kNutrients[] = {
-            {ParcelField::RnPP2O5, ParcelField::P2O5T, &Mineral::p2o5, "P2O5", &Natural::p2o5, "col_P2O5", 0.7, 0.8, 0.4,
-             1.0, &Parcel::p2o5T},
-            {ParcelField::RnPK2O, ParcelField::K2OT, &Mineral::k20, "K20", &Natural::k2o, "col_K2O", 0.7, 0.8, 0.4, 1.0,
+            {ParcelField::RnPP2O5, ParcelField::P2O5T, &Mineral::p2o5, &Natural::p2o5, "P2O5", 0.7, 0.8, 0.4, 1.0,
+             &Parcel::p2o5T},
+            {ParcelField::RnPK2O, ParcelField::K2OT, &Mineral::k20, &Natural::k2o, "K2O", 0.7, 0.8, 0.4, 1.0,
              &Parcel::k2oT},
-            {ParcelField::RnPMg, ParcelField::MgOT, &Mineral::mg, "Mg", &Natural::mg, "col_Mg", 0.8, 0.55, 0.5, 1.0,
+            {ParcelField::RnPMg, ParcelField::MgOT, &Mineral::mg, &Natural::mg, "Mg", 0.8, 0.55, 0.5, 1.0,
              &Parcel::mgoT},
-            {ParcelField::RnPCaO, ParcelField::CaOT, &Mineral::cao, "CaO", &Natural::cao, "col_CaO", 0.9, 0.9, 0.7,
-             1000.0, &Parcel::caoT},
+            {ParcelField::RnPCaO, ParcelField::CaOT, &Mineral::cao, &Natural::cao, "CaO", 0.9, 0.9, 0.7, 1000.0,
+             &Parcel::caoT},
         };
         std::array<Num, 4> values;
         for (std::size_t i = 0; i < 4; ++i) {
             const auto& n = kNutrients[i];
+            // A product with an empty factor of the farm's data adds nothing.
             Num h = known(0.0);
             bool rows = false;
             for (const auto& a : min) {
                 rows = true;
-                if (!a.fertilizer || !minerals.count(*a.fertilizer))
-                    continue; // a fertilizer not in the farm's list adds nothing
+                if (!a.fertilizer || !minerals.count(*a.fertilizer)) {
+                    fertilizerNotInList(a.fertilizer, true);
+                    continue;
+                }
                 const auto& f = minerals.at(*a.fertilizer);
-                h = h + divide(from(f.*n.mineral, "t_list_mineral_nitr_fert", *a.fertilizer, n.mineralColumn) *
-                                   from(a.dose, "t_plan_nawozovy_mineral_detail", a.id, "col_naw_mineral_tn_ga"),
+                h = h + divide(fertilizerContent(f.*n.mineral, true, f.name, n.name) *
+                                   applicationDose(a.dose, f.name),
                                known(100.0), "") *
                             known(n.mineralCoef);
             }
             for (const auto& a : nat) {
-                if (!a.fertilizer || !naturals.count(*a.fertilizer))
-                    continue;
+                if (!a.fertilizer || !naturals.count(*a.fertilizer)) {
+                    fertilizerNotInList(a.fertilizer, false);
+                    continue; // in neither natural group
+                }
                 const auto& f = naturals.at(*a.fertilizer);
                 if (!f.group)
                     continue; // a fertilizer without a group is in neither natural group
                 rows = true;
                 const double coef = isLiquidGroup(f.group) ? n.liquidCoef : n.otherCoef;
-                h = h + from(f.*n.natural, "t_list_natural", *a.fertilizer, n.naturalColumn) *
-                            from(a.dose, "t_plan_nawozovy_natural_detail", a.id, "col_naw_natur_tn") * known(coef);
+                h = h + fertilizerContent(f.*n.natural, false, f.name, n.name) * applicationDose(a.dose, f.name) *
+                            known(coef);
             }
             // No application, or applications that bring none of the nutrient: 0 whatever the requirement.
             if (!rows || isZero(h)) {
@@ -773,8 +895,8 @@ struct Recalculator::Impl {
                 continue;
             }
             const Num r = stored(p, n.requirement, p.*n.stored) * known(n.scale);
-            if (!h.v || !r.v)
-                values[i] = merged(h, r);
+            if (!r.v)
+                values[i] = r;
             else if (*r.v == 0.0)
                 values[i] = rounded(h * known(100.0), 2);
             else
@@ -782,9 +904,8 @@ struct Recalculator::Impl {
         }
         for (std::size_t i = 0; i < 4; ++i)
             note(p, kNutrients[i].result, values[i]);
-        run("UPDATE t_plan_nawozovy SET rn_p_K2O = coalesce(?3, rn_p_K2O), rn_p_Mg = coalesce(?4, rn_p_Mg), "
-            "rn_p_P2O5 = coalesce(?2, rn_p_P2O5), rn_p_CaO = coalesce(?5, rn_p_CaO) WHERE id = ?1",
-            p.id, values[0].v, values[1].v, values[2].v, values[3].v);
+        run("UPDATE t_plan_nawozovy SET rn_p_K2O = ?3, rn_p_Mg = ?4, rn_p_P2O5 = ?2, rn_p_CaO = ?5 WHERE id = ?1", p.id,
+            values[0].v, values[1].v, values[2].v, values[3].v);
     }
 
     // ---- update_N_pn ----
@@ -796,11 +917,12 @@ struct Recalculator::Impl {
         // Steps 1–3: nitrogen of the natural applications by kind.
         Num solid = known(0.0), liquid = known(0.0), all = known(0.0);
         for (const auto& a : nat) {
-            if (!a.fertilizer || !naturals.count(*a.fertilizer))
+            if (!a.fertilizer || !naturals.count(*a.fertilizer)) {
+                fertilizerNotInList(a.fertilizer, false);
                 continue;
+            }
             const auto& f = naturals.at(*a.fertilizer);
-            const Num nitrogen = from(a.dose, "t_plan_nawozovy_natural_detail", a.id, "col_naw_natur_tn") *
-                                 from(f.azotTn, "t_list_natural", *a.fertilizer, "col_Azot_tn");
+            const Num nitrogen = applicationDose(a.dose, f.name) * fertilizerContent(f.azotTn, false, f.name, "azotu");
             all = all + nitrogen;
             if (isLiquidGroup(f.group))
                 liquid = liquid + nitrogen;
@@ -810,26 +932,25 @@ struct Recalculator::Impl {
         note(p, ParcelField::DawNnNSt, solid);
         note(p, ParcelField::DawNnNPl, liquid);
         note(p, ParcelField::DawNnNAll, all);
-        run("UPDATE t_plan_nawozovy SET Daw_nn_N_st = coalesce(?2, Daw_nn_N_st), Daw_nn_N_pl = coalesce(?3, "
-            "Daw_nn_N_pl), Daw_nn_N_all = coalesce(?4, Daw_nn_N_all) WHERE id = ?1",
-            p.id, solid.v, liquid.v, all.v);
+        run("UPDATE t_plan_nawozovy SET Daw_nn_N_st = ?2, Daw_nn_N_pl = ?3, Daw_nn_N_all = ?4 WHERE id = ?1", p.id,
+            solid.v, liquid.v, all.v);
 
-        // Step 5: mineral nitrogen and the part taken up.
+        // Step 5: mineral nitrogen and the part taken up (coef_calc is the soil's reference value).
         Num taken = known(0.0), given = known(0.0);
         for (const auto& a : min) {
-            if (!a.fertilizer || !minerals.count(*a.fertilizer))
+            if (!a.fertilizer || !minerals.count(*a.fertilizer)) {
+                fertilizerNotInList(a.fertilizer, true);
                 continue;
+            }
             const auto& f = minerals.at(*a.fertilizer);
-            const Num n = from(f.n, "t_list_mineral_nitr_fert", *a.fertilizer, "N");
-            const Num dose = from(a.dose, "t_plan_nawozovy_mineral_detail", a.id, "col_naw_mineral_tn_ga");
+            const Num n = fertilizerContent(f.n, true, f.name, "azotu");
+            const Num dose = applicationDose(a.dose, f.name);
             given = given + divide(dose * n, known(100.0), "");
             taken = taken + divide(n * dose * soilValue(p, &Soil::coefCalc, "coef_calc"), known(100.0), "");
         }
         note(p, ParcelField::NNmRosl, taken);
         note(p, ParcelField::DawNmNAll, given);
-        run("UPDATE t_plan_nawozovy SET N_nm_rosl = coalesce(?2, N_nm_rosl), Daw_nm_N_all = coalesce(?3, Daw_nm_N_all) "
-            "WHERE id = ?1",
-            p.id, taken.v, given.v);
+        run("UPDATE t_plan_nawozovy SET N_nm_rosl = ?2, Daw_nm_N_all = ?3 WHERE id = ?1", p.id, taken.v, given.v);
 
         // Step 6: natural nitrogen taken up, by the term's equivalent (a sum over no rows is 0).
         Num takenLiquid = known(0.0), takenSolid = known(0.0);
@@ -842,8 +963,8 @@ struct Recalculator::Impl {
             const bool autumn = a.term && *a.term == 1;
             const Num e = autumn ? from(f.j, "t_list_natural", *a.fertilizer, "J")
                                  : from(f.w, "t_list_natural", *a.fertilizer, "W");
-            const Num part = rounded(from(a.dose, "t_plan_nawozovy_natural_detail", a.id, "col_naw_natur_tn") *
-                                         from(f.azotTn, "t_list_natural", *a.fertilizer, "col_Azot_tn") * e,
+            const Num part = rounded(applicationDose(a.dose, f.name) *
+                                         fertilizerContent(f.azotTn, false, f.name, "azotu") * e,
                                      2);
             if (isLiquidGroup(f.group))
                 takenLiquid = takenLiquid + part;
@@ -854,9 +975,8 @@ struct Recalculator::Impl {
         takenSolid = rounded(takenSolid, 2);
         note(p, ParcelField::NNnPRosl, takenLiquid);
         note(p, ParcelField::NNnSRosl, takenSolid);
-        run("UPDATE t_plan_nawozovy SET N_nn_p_rosl = coalesce(?2, N_nn_p_rosl), N_nn_s_rosl = coalesce(?3, "
-            "N_nn_s_rosl) WHERE id = ?1",
-            p.id, takenLiquid.v, takenSolid.v);
+        run("UPDATE t_plan_nawozovy SET N_nn_p_rosl = ?2, N_nn_s_rosl = ?3 WHERE id = ?1", p.id, takenLiquid.v,
+            takenSolid.v);
 
         // Step 7: Field_5 becomes the nitrogen taken up from this year's fertilizers.
         const Num uptake = taken + takenSolid + takenLiquid;
@@ -975,6 +1095,12 @@ std::vector<std::int64_t> Recalculator::parcelIds() const
     return impl_->order;
 }
 
+std::optional<double> Recalculator::nitrogenSupply(std::int64_t parcelId) const
+{
+    const auto it = impl_->supply.find(parcelId);
+    return it != impl_->supply.end() ? it->second : std::nullopt;
+}
+
 const RecalcReport& Recalculator::report() const
 {
     impl_->buildReport();
@@ -1021,7 +1147,7 @@ std::string recalcReportText(const RecalcReport& report)
             it->parcels.push_back(parcel);
     }
     constexpr std::size_t kNamesShown = 10;
-    std::string text = "Nie wszystkie wartości udało się obliczyć; poprzednie wartości pozostały bez zmian.\n";
+    std::string text = "Nie wszystkie wartości udało się obliczyć; są puste (brak danych).\n";
     for (const auto& l : lines) {
         text += l.parcels.size() == 1 ? "Działka " : "Działki ";
         for (std::size_t i = 0; i < l.parcels.size() && i < kNamesShown; ++i)
@@ -1033,6 +1159,40 @@ std::string recalcReportText(const RecalcReport& report)
     for (const auto& f : report.failures)
         text += "Działka " + std::to_string(f.parcelId) + ": błąd w " + f.routine + ": " + f.message + "\n";
     return text;
+}
+
+std::vector<std::string> RecalcReport::notesOf(std::int64_t parcelId) const
+{
+    std::vector<std::string> out;
+    for (const auto& n : notes)
+        if (n.parcelId == parcelId)
+            out.push_back(n.text);
+    return out;
+}
+
+std::string recalcNotesText(const RecalcReport& report)
+{
+    std::string text;
+    for (const auto& n : report.notes)
+        text += "Działka " + (n.parcelName.empty() ? std::to_string(n.parcelId) : n.parcelName) + ": " + n.text + "\n";
+    return text;
+}
+
+ParcelInsight parcelInsight(Database& db, std::int64_t parcelId)
+{
+    RecalcOptions options;
+    options.write = false;
+    auto r = Recalculator::forParcel(db, parcelId, options);
+    r.recalcParcel(parcelId);
+    ParcelInsight out;
+    out.notes = r.report().notesOf(parcelId);
+    out.nitrogenSupply = r.nitrogenSupply(parcelId);
+    return out;
+}
+
+std::vector<std::string> parcelNotes(Database& db, std::int64_t parcelId)
+{
+    return parcelInsight(db, parcelId).notes;
 }
 
 RecalcReport recalcParcel(Database& db, std::int64_t parcelId)

@@ -12,11 +12,18 @@
 // farm-year.
 //
 // Every value stands alone: a value that cannot be computed (a missing reference coefficient, a
-// missing input, a division by zero) is not written — its column keeps its previous value — and
-// is listed in the report with the missing values behind it (table, row, column); every other
-// value is still computed and written. Where all inputs are present the results are exactly those
-// of the rules. The seven nitrogen figures Field_1..Field_7 are written only when Field_4 (the
-// requirement as a share of the maximum dose) can be computed.
+// missing input, a division by zero) is stored empty — never left at an earlier figure — and is
+// listed in the report with the missing values behind it (table, row, column); every other value
+// is still computed and written. The seven nitrogen figures Field_1..Field_7 are stored together:
+// when Field_4 (the requirement as a share of the maximum dose) cannot be computed, all seven are
+// empty.
+//
+// The farm's own empty data count as 0 where the rules say so, and each such case is a note of the
+// report (not a failure): no previous-crop kind, no manure under the previous crop (or one not in
+// the farm's list, or without its content or group), a soil category outside the soil groups, an
+// application whose fertilizer is not in the farm's list or that lacks a content or a dose. A
+// missing reference coefficient is never counted as 0. A nutrient requirement that the previous
+// crop's manure more than covers is stored as 0, with a note.
 //
 // Each routine of a parcel is a unit (savepoint): a failure of the engine undoes that routine
 // alone, is listed in the report, and the next routine and parcel still run.
@@ -58,10 +65,21 @@ struct RoutineFailure {
     std::string message; // the engine's text
 };
 
+// Something of the farm's own data that was counted as 0 (or a requirement held at 0).
+struct RecalcNote {
+    std::int64_t parcelId = 0;
+    std::string parcelName; // rol_dz
+    std::string text;       // Polish, one sentence
+    friend bool operator==(const RecalcNote&, const RecalcNote&) = default;
+};
+
 struct RecalcReport {
     int parcels = 0; // parcels recalculated
     std::vector<UncomputedValue> uncomputed;
     std::vector<RoutineFailure> failures;
+    std::vector<RecalcNote> notes; // not failures: the report is complete with notes
+    // The notes of one parcel, in the order the routines made them.
+    std::vector<std::string> notesOf(std::int64_t parcelId) const;
     bool complete() const { return uncomputed.empty() && failures.empty(); }
     // The uncomputed values of one column of one parcel (tests and cells).
     const UncomputedValue* find(std::int64_t parcelId, std::string_view column) const;
@@ -70,6 +88,9 @@ struct RecalcReport {
 // The one message for the user: every value that could not be computed with the missing values
 // behind it, one line each, then the failed routines; empty when the report is complete.
 std::string recalcReportText(const RecalcReport& report);
+
+// The notes of a report for the user ("Działka A: …", one line each); empty when there are none.
+std::string recalcNotesText(const RecalcReport& report);
 
 // Progress of the register recalculation: parcels done of the total (called after each parcel,
 // and once with 0 before the first).
@@ -80,6 +101,9 @@ struct RecalcOptions {
     // and reused. False runs every statement on its own (autocommit), preparing it each time,
     // as the statement-by-statement way does; only the benchmark compares the two.
     bool oneTransaction = true;
+    // False computes without writing anything (the notes and figures of a parcel as the next
+    // recalculation would make them).
+    bool write = true;
 };
 
 // The recalculations over one farm-year. The reference tables, the farm's fertilizer lists and
@@ -110,6 +134,9 @@ public:
     // The parcels in the order the register recalculation walks them.
     std::vector<std::int64_t> parcelIds() const;
     const RecalcReport& report() const;
+    // Field_5 as the requirement routine of this run computed it (soil, previous crop and last
+    // year's manure); empty when it could not, or did not run.
+    std::optional<double> nitrogenSupply(std::int64_t parcelId) const;
 
 private:
     struct Impl;
@@ -120,6 +147,21 @@ private:
 // The parcel recalculation of one parcel (all or nothing per routine). Throws PlanError when
 // there is no such parcel.
 RecalcReport recalcParcel(store::Database& db, std::int64_t parcelId);
+
+// What the parcel recalculation of one parcel would count as 0 now, without writing anything (the
+// parcel window and `parcel-show`). Throws PlanError when there is no such parcel.
+std::vector<std::string> parcelNotes(store::Database& db, std::int64_t parcelId);
+
+// The notes of a parcel and the nitrogen its soil, previous crop and last year's manure supply
+// (kg N/ha, two decimals; empty when it cannot be computed), as the parcel recalculation would
+// make them now, without writing anything. The stored Field_5 holds this figure only between the
+// requirement and the application routines; afterwards it holds the nitrogen taken up from this
+// year's fertilizers. Throws PlanError when there is no such parcel.
+struct ParcelInsight {
+    std::vector<std::string> notes;
+    std::optional<double> nitrogenSupply;
+};
+ParcelInsight parcelInsight(store::Database& db, std::int64_t parcelId);
 
 // The register recalculation of a farm-year (ask kRecalculateRegisterQuestion first when the
 // user starts it).

@@ -4,14 +4,19 @@
 
 namespace zentrix::reports {
 
-const std::array<PrintDocumentInfo, 7>& printDocuments()
+const std::array<PrintDocumentInfo, 11>& printDocuments()
 {
-    static const std::array<PrintDocumentInfo, 7> docs{{
+    static const std::array<PrintDocumentInfo, 11> docs{{
         {PrintDocument::Title, "Strona tytułowa", "title", nullptr, "Strona tytułowa", "title"},
         {PrintDocument::Herd, "Obrót stada", "ObrotStada", "Obrót stada", "Obrót stada", "herd"},
         {PrintDocument::Plan, "Plan nawożenia", "plan", "Plan nawożenia", "Plan nawożenia", "plan"},
         {PrintDocument::Register, "Rejestr nawożenia", "Rejestr", "Rejestr nawożenia", "Rejestr nawożenia",
          "register"},
+        {PrintDocument::RegisterP, "Rejestr fosforu", "Rejestr_F", "Rejestr fosforu", "Rejestr fosforu", "register-p"},
+        {PrintDocument::RegisterK, "Rejestr potasu", "Rejestr_P", "Rejestr potasu", "Rejestr potasu", "register-k"},
+        {PrintDocument::RegisterMg, "Rejestr magnezu", "Rejestr_M", "Rejestr magnezu", "Rejestr magnezu",
+         "register-mg"},
+        {PrintDocument::RegisterLime, "Rejestr wapna", "Rejestr_W", "Rejestr wapna", "Rejestr wapna", "register-lime"},
         {PrintDocument::Turnover, "Raport obrotu nawozami w gospodarstwie", "Raport_PZS",
          "Raport obrotu nawozami w gospodarstwie", "Raport obrotu nawozami w gospodarstwie", "pzs"},
         {PrintDocument::Storage, "Składowanie nawozów naturalnych", "Plita", "Składowanie nawozów naturalnych",
@@ -94,10 +99,38 @@ std::optional<PrintClient> loadPrintClient(store::Database& db, std::int64_t cli
     return c;
 }
 
+namespace {
+
+// The longest prefix of `text` of at most `bytes` bytes that does not cut a UTF-8 character.
+std::string_view utf8Prefix(std::string_view text, std::size_t bytes)
+{
+    if (text.size() <= bytes)
+        return text;
+    std::size_t n = bytes;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return text.substr(0, n);
+}
+
+} // namespace
+
+std::string fitFileName(std::string_view head, std::string_view tail, std::string_view extension)
+{
+    std::string out;
+    if (head.size() + tail.size() + extension.size() <= kMaxFileNameBytes) {
+        out.append(head).append(tail);
+    } else if (tail.size() + extension.size() <= kMaxFileNameBytes) {
+        out.append(utf8Prefix(head, kMaxFileNameBytes - tail.size() - extension.size())).append(tail);
+    } else {
+        out.append(utf8Prefix(tail, kMaxFileNameBytes - extension.size()));
+    }
+    return out.append(extension);
+}
+
 std::string pdfFileName(const PrintClient& client, std::string_view documentName)
 {
-    return replaceString(client.code + " " + client.name + " (" + client.year + ") " + std::string(documentName)) +
-           ".pdf";
+    return fitFileName(replaceString(client.code + " " + client.name),
+                       replaceString(" (" + client.year + ") " + std::string(documentName)), ".pdf");
 }
 
 namespace {

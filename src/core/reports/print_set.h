@@ -20,7 +20,19 @@
 namespace zentrix::reports {
 
 // The check boxes of the print window, in screen order.
-enum class PrintDocument { Title, Herd, Plan, Register, Turnover, Storage, Contracts };
+enum class PrintDocument {
+    Title,
+    Herd,
+    Plan,
+    Register,
+    RegisterP,    // the phosphorus register
+    RegisterK,    // potassium
+    RegisterMg,   // magnesium
+    RegisterLime, // lime
+    Turnover,
+    Storage,
+    Contracts
+};
 
 struct PrintDocumentInfo {
     PrintDocument document;
@@ -30,7 +42,7 @@ struct PrintDocumentInfo {
     const char* documentName;
     const char* cliKey;    // the command line's name for it
 };
-const std::array<PrintDocumentInfo, 7>& printDocuments();
+const std::array<PrintDocumentInfo, 11>& printDocuments();
 const PrintDocumentInfo& printDocument(PrintDocument document);
 std::optional<PrintDocument> printDocumentByKey(std::string_view key);
 
@@ -65,7 +77,15 @@ struct PrintClient {
 // Nothing when there is no such client; a client without a year gets yearId 0 and an empty year.
 std::optional<PrintClient> loadPrintClient(store::Database& db, std::int64_t clientId);
 
-// "<code_firm> <name_firm> (<year>) <document>.pdf", the whole name through Replace_String.
+// The longest name a folder entry may have, in bytes.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+
+// head + tail + extension, shortened to kMaxFileNameBytes by cutting the end of `head` at a
+// character boundary (the end of `tail` only when `tail` alone is too long).
+std::string fitFileName(std::string_view head, std::string_view tail, std::string_view extension = {});
+
+// "<code_firm> <name_firm> (<year>) <document>.pdf", the whole name through Replace_String; a
+// name too long for a folder loses the end of the client's name, never the document name.
 std::string pdfFileName(const PrintClient& client, std::string_view documentName);
 
 // One document of the run, ready for rendering.

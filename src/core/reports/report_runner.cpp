@@ -1,5 +1,6 @@
 #include "reports/report_runner.h"
 
+#include "util/file_read.h"
 #include "util/polish_order.h"
 
 #include <sqlite3.h>
@@ -71,20 +72,40 @@ fs::path reportsFolder(const fs::path& workingDir)
     return workingDir / "reports";
 }
 
+bool isReportName(std::string_view name)
+{
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+std::string badReportNameMessage(std::string_view name)
+{
+    return "Nieprawidłowa nazwa raportu \"" + std::string(name) +
+           "\": nazwa może zawierać tylko litery, cyfry i znak _.";
+}
+
 namespace {
+
+// The report files are small texts; anything else (a folder, a pipe, a device) is not one.
+constexpr std::uintmax_t kMaxReportFileBytes = std::uintmax_t{16} << 20;
 
 std::optional<std::string> readFile(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::error_code ec;
+    if (!fs::exists(path, ec))
         return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    try {
+        return util::readWholeFile(path, kMaxReportFileBytes);
+    } catch (const util::FileReadError& e) {
+        throw ReportFileError(e.what());
+    }
 }
 
 std::string readPairFile(const fs::path& folder, std::string_view name, const char* extension)
 {
+    if (!isReportName(name))
+        throw ReportFileError(badReportNameMessage(name));
     const fs::path path = folder / (std::string(name) + extension);
     auto text = readFile(path);
     if (!text)
@@ -263,6 +284,53 @@ bool registerHasFaults(store::Database& db, app::FarmYear ids)
                          " AND t.id_year = ?1 AND t.id_info = ?2");
     st.bindAll(ids.yearId, ids.clientId);
     return st.step();
+}
+
+namespace {
+
+std::string twoDecimals(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    std::string text = buf;
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> registerFaults(store::Database& db, app::FarmYear ids)
+{
+    auto st = db.prepare("SELECT t.rol_dz, t.Daw_nn_N_all, t.Field_6, t.Field_8 FROM t_plan_nawozovy t"
+                         " WHERE ((t.Daw_nn_N_all > 170) OR (t.Field_6 = 0 AND t.Field_8 > 0.01) OR (t.Field_8 > 100))"
+                         " AND t.id_year = ?1 AND t.id_info = ?2 ORDER BY t.id");
+    st.bindAll(ids.yearId, ids.clientId);
+    std::vector<std::string> out;
+    while (st.step()) {
+        std::vector<std::string> what;
+        const auto natural = st.getOptDouble(1);
+        const auto allowed = st.getOptDouble(2);
+        const auto coverage = st.getOptDouble(3);
+        if (natural && *natural > 170)
+            what.push_back("azot z nawozów naturalnych " + twoDecimals(*natural) + " kg N/ha (więcej niż 170)");
+        if (coverage && *coverage > 100)
+            what.push_back("pokrycie zapotrzebowania na azot " + twoDecimals(*coverage) + " % (więcej niż 100 %)");
+        else if (allowed && *allowed == 0 && coverage && *coverage > 0.01)
+            what.push_back("nawożona mimo braku dawki azotu możliwej do zastosowania");
+        std::string line = "Działka " + st.getOptText(0).value_or("") + ": ";
+        for (std::size_t i = 0; i < what.size(); ++i)
+            line += (i ? "; " : "") + what[i];
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::string registerFaultQuestion(const std::vector<std::string>& faults)
+{
+    std::string text(kRegisterFaultQuestion);
+    for (const auto& f : faults)
+        text += "\n" + f;
+    return text;
 }
 
 } // namespace zentrix::reports

@@ -64,7 +64,12 @@ public:
 // The reports folder below a working folder.
 std::filesystem::path reportsFolder(const std::filesystem::path& workingDir);
 
-// reports/<name>.sql and reports/<name>.html as text; throws ReportFileError.
+// A report is named by letters, digits and _ only, so that a name never reaches another folder.
+bool isReportName(std::string_view name);
+std::string badReportNameMessage(std::string_view name);
+
+// reports/<name>.sql and reports/<name>.html as text; throws ReportFileError (also for a name
+// that is not a report name).
 std::string readQuery(const std::filesystem::path& folder, std::string_view name);
 std::string readTemplate(const std::filesystem::path& folder, std::string_view name);
 // The style every template may include ({{> style}}): reports/style.css, empty when missing.
@@ -96,5 +101,10 @@ OpenedReport openReport(store::Database& db, const std::filesystem::path& folder
 // 170 kg N/ha from natural fertilizers, a used-up allowed dose still fertilized, or more than 100 %
 // coverage.
 bool registerHasFaults(store::Database& db, app::FarmYear ids);
+// The same faults, one line per parcel naming it and what is wrong ("Działka A: azot z nawozów
+// naturalnych 180,00 kg N/ha (więcej niż 170)"), in the order of the plan.
+std::vector<std::string> registerFaults(store::Database& db, app::FarmYear ids);
+// kRegisterFaultQuestion followed by those lines.
+std::string registerFaultQuestion(const std::vector<std::string>& faults);
 
 } // namespace zentrix::reports

@@ -1,5 +1,6 @@
 #include "store/upgrade.h"
 
+#include "maintenance/teryt_update.h"
 #include "store/create.h"
 #include "store/embedded_data.h"
 #include "store/schema_upkeep.h"
@@ -482,6 +483,9 @@ UpgradeResult updateDataDb(Database& db, app::Log& log, const UpgradeOptions& op
             break; // the version update failed: the step is tried again at the next start
         version = next;
     }
+    // The territorial units' out-of-use marks and the date of their list, on a file of any version.
+    maintenance::keepUnitSchema(db);
+
     result.toVersion = version;
     // The indexes are kept on a file of any version, apart from the ladder.
     keepSchema(db);

@@ -1,9 +1,9 @@
 #include "util/csv_reader.h"
 
+#include "util/text.h"
+
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 
 namespace zentrix::util {
 
@@ -18,54 +18,139 @@ bool equalIgnoringCase(std::string_view a, std::string_view b)
 
 } // namespace
 
-void CsvReader::open(const std::filesystem::path& file)
+void CsvReader::reset()
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw CsvError("Nie można otworzyć pliku " + file.string() + ".");
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw CsvError("Błąd odczytu z pliku " + file.string() + ".");
-    std::string text;
+    columns_.clear();
+    records_.clear();
+    encoding_ = TextEncoding::Utf8;
+    index_ = 0;
+    header_ = true;
+}
+
+void CsvReader::open(const std::filesystem::path& file, std::uintmax_t maxBytes)
+{
+    std::vector<CsvRecord> records;
+    stream(file, [&](CsvRecord&& r) { records.push_back(std::move(r)); }, maxBytes);
+    records_ = std::move(records);
+}
+
+void CsvReader::stream(const std::filesystem::path& file, const std::function<void(CsvRecord&&)>& sink,
+                       std::uintmax_t maxBytes)
+{
+    reset();
+    constexpr std::size_t kPiece = 256 * 1024;
+    std::string piece(kPiece, '\0');
     try {
-        text = decodeText(bytes);
+        InputFile in(file, maxBytes);
+        // First pass: the byte-order mark, or whether the whole file is valid UTF-8.
+        std::size_t n = in.read(piece.data(), piece.size());
+        const std::string_view first(piece.data(), n);
+        TextEncoding encoding = detectEncoding(first.substr(0, 3));
+        if (encoding == TextEncoding::Utf8 || encoding == TextEncoding::Windows1250) {
+            Utf8Validator utf8;
+            while (n > 0) {
+                utf8.feed(std::string_view(piece.data(), n));
+                n = in.read(piece.data(), piece.size());
+            }
+            encoding = utf8.finish() ? TextEncoding::Utf8 : TextEncoding::Windows1250;
+        } else if (encoding == TextEncoding::Utf8Bom) {
+            // The mark promises UTF-8: bytes that are not are refused, never passed on.
+            Utf8Validator utf8;
+            utf8.feed(first.substr(std::min<std::size_t>(3, n)));
+            while ((n = in.read(piece.data(), piece.size())) > 0)
+                utf8.feed(std::string_view(piece.data(), n));
+            if (!utf8.finish())
+                throw EncodingError("Tekstu nie można odczytać jako UTF-8.");
+        }
+        // Second pass: decode and split into lines as the text comes.
+        in.rewind();
+        StreamDecoder decoder(encoding);
+        std::string text;
+        std::size_t skip = byteOrderMarkSize(encoding);
+        int lineNo = 0;
+        bool atStart = true;
+        auto takeLines = [&](bool end) {
+            std::size_t pos = 0;
+            if (atStart && text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+                pos = 3; // a mark inside a UTF-16 text
+            if (atStart && (text.size() >= 3 || end))
+                atStart = false;
+            while (pos < text.size()) {
+                const std::size_t lineEnd = text.find_first_of("\r\n", pos);
+                if (lineEnd == std::string::npos) {
+                    if (!end)
+                        break;
+                    takeLine(std::string_view(text).substr(pos), ++lineNo, sink);
+                    pos = text.size();
+                    break;
+                }
+                // A CR at the end of the text so far may be the first half of a CRLF.
+                if (text[lineEnd] == '\r' && lineEnd + 1 == text.size() && !end)
+                    break;
+                takeLine(std::string_view(text).substr(pos, lineEnd - pos), ++lineNo, sink);
+                pos = lineEnd + (text[lineEnd] == '\r' && lineEnd + 1 < text.size() && text[lineEnd + 1] == '\n' ? 2 : 1);
+            }
+            text.erase(0, pos);
+        };
+        while ((n = in.read(piece.data(), piece.size())) > 0) {
+            std::string_view bytes(piece.data(), n);
+            const std::size_t drop = std::min(skip, bytes.size());
+            bytes.remove_prefix(drop);
+            skip -= drop;
+            decoder.decode(bytes, text);
+            if (atStart && text.size() < 3)
+                continue;
+            takeLines(false);
+        }
+        decoder.finish();
+        takeLines(true);
+        encoding_ = encoding;
+    } catch (const FileReadError& e) {
+        throw CsvError(e.what());
     } catch (const EncodingError& e) {
         throw CsvError(e.what());
     }
-    openText(text);
-    encoding_ = detectEncoding(bytes);
 }
 
 void CsvReader::openText(std::string_view text)
 {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
-    columns_.clear();
-    records_.clear();
-    encoding_ = TextEncoding::Utf8;
-    index_ = 0;
-
+    reset();
+    const std::function<void(CsvRecord&&)> keep = [this](CsvRecord&& r) { records_.push_back(std::move(r)); };
     int lineNo = 0;
-    bool header = true;
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string_view::npos)
             end = text.size();
-        const std::string_view line = text.substr(pos, end - pos);
-        ++lineNo;
+        takeLine(text.substr(pos, end - pos), ++lineNo, keep);
         // CRLF is one line end.
         pos = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
-        if (header) {
-            columns_ = splitLine(line, delimiter_);
-            header = false;
-        } else if (!line.empty()) {
-            auto fields = splitLine(line, delimiter_);
-            // A line of delimiters only (what spreadsheets leave after the data) carries nothing.
-            if (std::any_of(fields.begin(), fields.end(), [](const std::string& f) { return !f.empty(); }))
-                records_.push_back({lineNo, std::move(fields)});
-        }
     }
+}
+
+void CsvReader::takeLine(std::string_view line, int lineNo, const std::function<void(CsvRecord&&)>& sink)
+{
+    if (header_) {
+        columns_ = splitLine(line, delimiter_);
+        header_ = false;
+        return;
+    }
+    if (line.empty())
+        return;
+    auto fields = splitLine(line, delimiter_);
+    // A line of delimiters only (what spreadsheets leave after the data) carries nothing.
+    if (std::none_of(fields.begin(), fields.end(), [](const std::string& f) { return !f.empty(); }))
+        return;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        std::string& f = fields[i];
+        std::replace(f.begin(), f.end(), '\t', ' ');
+        if (const auto code = firstControlCharacter(f))
+            throw CsvError("wiersz " + std::to_string(lineNo) + ": pole " + std::to_string(i + 1) +
+                           " zawiera niedozwolony znak sterujący (kod " + std::to_string(*code) + ")");
+    }
+    sink({lineNo, std::move(fields)});
 }
 
 std::vector<std::string> CsvReader::splitLine(std::string_view line, char delimiter)

@@ -2,8 +2,9 @@
 
 // The reader of the files the imports load (the herd from the animal register, the territorial
 // units, the plan's parcels and field practice): a header line whose number of fields counts,
-// then one record per line. The whole file is read, decoded and split once when it is opened;
-// reading a field afterwards costs nothing.
+// then one record per line. The file is read in pieces: open() keeps every record (memory is
+// what the records hold, never a copy of the file), stream() hands each record on and keeps
+// none. Only a regular file of at most kMaxImportFileBytes is read (file_read.h).
 //
 // - Encoding: a byte-order mark selects UTF-8 or UTF-16; without one the bytes are UTF-8 when
 //   they are valid UTF-8, otherwise Windows-1250 (text_encoding.h).
@@ -14,10 +15,15 @@
 // - Fields are separated by the delimiter only; blanks are kept as part of a field. A field that
 //   starts with a double quote runs to the closing quote and may contain the delimiter; two
 //   double quotes inside it stand for one.
+// - A tab in a field becomes a space; any other control character (ESC, NUL, DEL, ...) refuses
+//   the file, naming the line.
 
+#include "util/file_read.h"
 #include "util/text_encoding.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,8 +49,12 @@ public:
 
     char delimiter() const { return delimiter_; }
 
-    // Reads the whole file; throws CsvError when it cannot be read or decoded.
-    void open(const std::filesystem::path& file);
+    // Reads the whole file, keeping every record; throws CsvError when it cannot be read or
+    // decoded (not a regular file, larger than `maxBytes`, ...).
+    void open(const std::filesystem::path& file, std::uintmax_t maxBytes = kMaxImportFileBytes);
+    // Reads the file handing each record to `sink` as it is read; records() stays empty.
+    void stream(const std::filesystem::path& file, const std::function<void(CsvRecord&&)>& sink,
+                std::uintmax_t maxBytes = kMaxImportFileBytes);
     // The same from text already in UTF-8 (a byte-order mark at its start is dropped).
     void openText(std::string_view utf8);
 
@@ -77,7 +87,12 @@ public:
     const std::string& fieldByName(std::string_view name) const;
 
 private:
+    void reset();
+    // One line of the text (header or record); `lineNo` counts from 1.
+    void takeLine(std::string_view line, int lineNo, const std::function<void(CsvRecord&&)>& sink);
+
     char delimiter_;
+    bool header_ = true;
     std::vector<std::string> columns_;
     std::vector<CsvRecord> records_;
     TextEncoding encoding_ = TextEncoding::Utf8;

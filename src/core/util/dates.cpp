@@ -1,5 +1,6 @@
 #include "util/dates.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -69,6 +70,12 @@ std::optional<Date> parseFileDate(std::string_view text)
             parseNumber(text.substr(8, 2), d.day) && isValid(d))
             return d;
         return std::nullopt;
+    }
+    // Day, month and year with dashes (15-03-2022) as with points.
+    if (text.find('-') != std::string_view::npos && text.find('.') == std::string_view::npos) {
+        std::string dotted(text);
+        std::replace(dotted.begin(), dotted.end(), '-', '.');
+        return parseDate(dotted);
     }
     return parseDate(text);
 }

@@ -19,8 +19,8 @@ bool isValid(const Date& d);
 
 // The program's date text "dd.mm.yyyy" (one-digit day and month accepted when reading).
 std::optional<Date> parseDate(std::string_view text);
-// A date in a file the imports read: "yyyy-mm-dd" (the registers' form) or the program's
-// "dd.mm.yyyy"; blanks around ignored.
+// A date in a file the imports read: "yyyy-mm-dd" (the registers' form), "dd-mm-yyyy" or the
+// program's "dd.mm.yyyy"; blanks around ignored.
 std::optional<Date> parseFileDate(std::string_view text);
 std::string formatDate(const Date& d);
 // "YYYY-MM-DD", the form of the herd reporting period label.

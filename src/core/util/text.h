@@ -2,6 +2,7 @@
 
 // Small text helpers of the program's messages and typed values.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,5 +35,17 @@ inline std::string lineText(int line, std::string_view what)
 {
     return "wiersz " + std::to_string(line) + ": " + std::string(what);
 }
+
+// The code of the first control character of a text (tab and line feed included, as a value
+// typed into one field or read from one cell holds neither), or nothing.
+std::optional<unsigned> firstControlCharacter(std::string_view utf8);
+
+// Text typed or imported into one field: tabs become spaces; any other control character is
+// refused with "Pole "<label>" zawiera niedozwolony znak sterujący (kod N)." (the returned
+// message); nothing when the text is clean (then `text` has had its tabs replaced).
+std::optional<std::string> cleanFieldText(std::string& text, std::string_view label);
+
+// Text for a terminal: every control character but tab and line feed removed.
+std::string withoutControlCharacters(std::string_view utf8);
 
 } // namespace zentrix::util

@@ -138,4 +138,112 @@ std::string toWindows1250(std::string_view utf8)
     return convert(utf8, "UTF-8", "WINDOWS-1250");
 }
 
+std::size_t byteOrderMarkSize(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8Bom:
+        return kUtf8Bom.size();
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+void Utf8Validator::feed(std::string_view bytes)
+{
+    if (!valid_)
+        return;
+    std::string joined;
+    if (!carry_.empty()) {
+        joined = carry_;
+        joined.append(bytes);
+        bytes = joined;
+        carry_.clear();
+    }
+    // Keep back a character that may continue in the next piece: a lead byte in the last three
+    // bytes whose sequence is longer than what is left.
+    std::size_t cut = bytes.size();
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((c & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back
+        const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (len > back)
+            cut = bytes.size() - back;
+        break;
+    }
+    if (!isValidUtf8(bytes.substr(0, cut)))
+        valid_ = false;
+    else
+        carry_.assign(bytes.substr(cut));
+}
+
+bool Utf8Validator::finish()
+{
+    if (!carry_.empty())
+        valid_ = false;
+    carry_.clear();
+    return valid_;
+}
+
+StreamDecoder::StreamDecoder(TextEncoding encoding) : encoding_(encoding)
+{
+    const char* from = encoding == TextEncoding::Utf16LE   ? "UTF-16LE"
+                       : encoding == TextEncoding::Utf16BE ? "UTF-16BE"
+                       : encoding == TextEncoding::Windows1250 ? "WINDOWS-1250"
+                                                               : nullptr;
+    if (!from)
+        return;
+    iconv_t cd = iconv_open("UTF-8", from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw EncodingError(std::string("Brak konwersji znaków z ") + from + " do UTF-8.");
+    cd_ = cd;
+}
+
+StreamDecoder::~StreamDecoder()
+{
+    if (cd_)
+        iconv_close(static_cast<iconv_t>(cd_));
+}
+
+void StreamDecoder::decode(std::string_view bytes, std::string& out)
+{
+    if (!cd_) {
+        out.append(bytes);
+        offset_ += bytes.size();
+        return;
+    }
+    std::string input = carry_;
+    input.append(bytes);
+    carry_.clear();
+    char* in = input.data();
+    std::size_t inLeft = input.size();
+    char buffer[16 * 1024];
+    while (inLeft > 0) {
+        char* dst = buffer;
+        std::size_t dstLeft = sizeof buffer;
+        const std::size_t rc = iconv(static_cast<iconv_t>(cd_), &in, &inLeft, &dst, &dstLeft);
+        out.append(buffer, sizeof buffer - dstLeft);
+        if (rc != static_cast<std::size_t>(-1))
+            continue;
+        if (errno == E2BIG)
+            continue;
+        if (errno == EINVAL) { // a character cut at the end of the piece
+            carry_.assign(in, inLeft);
+            break;
+        }
+        throw EncodingError("Tekstu nie można odczytać (bajt " + std::to_string(offset_ + (input.size() - inLeft) + 1) +
+                            ").");
+    }
+    offset_ += input.size() - carry_.size();
+}
+
+void StreamDecoder::finish()
+{
+    if (!carry_.empty())
+        throw EncodingError("Tekst kończy się w połowie znaku (bajt " + std::to_string(offset_ + 1) + ").");
+}
+
 } // namespace zentrix::util

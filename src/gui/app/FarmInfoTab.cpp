@@ -145,10 +145,25 @@ void FarmInfoTab::build()
     installEnterMovesFocus(this);
 }
 
+// The units the client has stay on offer even when a TERC list took them out of use.
+std::optional<std::int64_t> FarmInfoTab::keptCounty() const
+{
+    if (stored_ && record_ && stored_->woj == record_->woj)
+        return stored_->pow;
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> FarmInfoTab::keptCommune() const
+{
+    if (stored_ && record_ && stored_->woj == record_->woj && stored_->pow == record_->pow)
+        return stored_->place;
+    return std::nullopt;
+}
+
 void FarmInfoTab::fillCounties()
 {
     const QSignalBlocker block(pow_);
-    fillChoices(pow_, record_ ? inPolishOrder(app::counties(db_, record_->woj)) : std::vector<app::Choice>{},
+    fillChoices(pow_, record_ ? inPolishOrder(app::counties(db_, record_->woj, keptCounty())) : std::vector<app::Choice>{},
                 record_ ? record_->pow : 0);
 }
 
@@ -156,7 +171,7 @@ void FarmInfoTab::fillCommunes()
 {
     const QSignalBlocker block(gmina_);
     fillChoices(gmina_,
-                record_ ? inPolishOrder(app::communes(db_, record_->woj, record_->pow)) : std::vector<app::Choice>{},
+                record_ ? inPolishOrder(app::communes(db_, record_->woj, record_->pow, keptCommune())) : std::vector<app::Choice>{},
                 record_ ? record_->place : 0);
 }
 
@@ -183,6 +198,8 @@ void FarmInfoTab::fillFromRecord()
     email_->setText(qs(r.email));
     {
         const QSignalBlocker b(woj_);
+        fillChoices(woj_, inPolishOrder(app::voivodeships(db_, stored_ ? std::optional(stored_->woj) : std::nullopt)),
+                    r.woj);
         chooseId(woj_, r.woj);
     }
     fillCounties();

@@ -60,6 +60,8 @@ private:
     void onYearChanged();
     void fillCounties();
     void fillCommunes();
+    std::optional<std::int64_t> keptCounty() const;
+    std::optional<std::int64_t> keptCommune() const;
     void updatePeriod();
 
     store::Database& db_;

@@ -10,6 +10,7 @@
 #include "common/Questions.h"
 #include "common/Text.h"
 #include "catalogues/CatalogueDialogs.h"
+#include "catalogues/CoefficientSetCommands.h"
 #include "contracts/ContractsPage.h"
 #include "herd/CoefficientCatalogueDialog.h"
 #include "herd/HerdTab.h"
@@ -18,10 +19,15 @@
 #include "herd/natural_list.h"
 #include "maintenance/UpdatePlaceDialog.h"
 #include "reports/AboutDialog.h"
+#include "app/Help.h"
+#include "app/locations.h"
+#include "maintenance/BackupCommands.h"
 #include "reports/PrintReportDialog.h"
 #include "reports/ReportPreview.h"
+#include "catalogues/coefficient_set.h"
 #include "store/upgrade.h"
 #include "widgets/DataGrid.h"
+#include "widgets/SplitterSizes.h"
 
 #include <QAction>
 #include <QSignalBlocker>
@@ -38,6 +44,8 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QSplitter>
+#include <QFileDialog>
+#include <QKeySequence>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -59,6 +67,12 @@ const QStringList kPanelsWritten = {QStringLiteral("Panel1"), QStringLiteral("Pa
 
 OptionsFiles OptionsFiles::standard()
 {
+    // An installed program cannot write beside itself: the layouts go beside the user's database.
+    const auto where = app::currentLocations();
+    if (where.kind == app::Locations::Kind::UserData) {
+        const QString file = qs((where.dataFolder() / "Options.ini").string());
+        return {file, file};
+    }
     return {qs(app::programDir().string()) + QStringLiteral("/Options.ini"),
             QDir::current().filePath(QStringLiteral("Options.ini"))};
 }
@@ -88,13 +102,14 @@ QAction* MainWindow::makeCommand(const QString& caption, bool ready)
 
 bool MainWindow::initialise()
 {
-    app::FileLog log;
+    app::FileLog log(db_.path().parent_path() / "log.txt");
     store::UpgradeOptions options;
     options.showMessage = [this](const std::string& m) { Questions::warning(this, qs(m)); };
     // Whatever breaks the upgrade off (a group without error handling, the copy before it, the
     // reference rows it loads) is shown and ends the start-up.
     try {
         store::updateDataDb(db_, log, options);
+        catalogues::ensureSetTables(db_);
     } catch (const std::exception& e) {
         std::string reached;
         try {
@@ -122,7 +137,7 @@ bool MainWindow::initialise()
 
 void MainWindow::buildMenus()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    QMenu* file = menuBar()->addMenu(QStringLiteral("Plik"));
     QAction* close = makeCommand(QStringLiteral("Zamknij program"));
     connect(close, &QAction::triggered, this, [this] { askAndClose(); });
     file->addAction(close);
@@ -187,6 +202,17 @@ void MainWindow::buildMenus()
         ReferenceCatalogueDialog::soils(db_, scope_, registerRecalculation, this)->exec();
     });
     catalogues->addAction(soils);
+    // The coefficient set travels as one file; after loading one every farm view re-reads.
+    catalogues->addSeparator();
+    QAction* saveSet = makeCommand(QStringLiteral("Zapisz współczynniki do pliku…"));
+    connect(saveSet, &QAction::triggered, this, [this] { saveCoefficientSetCommand(db_, this); });
+    catalogues->addAction(saveSet);
+    QAction* loadSet = makeCommand(QStringLiteral("Wczytaj współczynniki z pliku…"));
+    connect(loadSet, &QAction::triggered, this, [this] {
+        if (loadCoefficientSetCommand(db_, this))
+            emit scope_->changed(scope_->current());
+    });
+    catalogues->addAction(loadSet);
 
     printsAction_ = makeCommand(QStringLiteral("Wydruki"));
     connect(printsAction_, &QAction::triggered, this, [this] {
@@ -255,6 +281,31 @@ void MainWindow::buildMenus()
         dialog.exec();
     });
     optionsMenu->addAction(teryt);
+    QAction* backup = makeCommand(QStringLiteral("Kopia zapasowa bazy…"));
+    connect(backup, &QAction::triggered, this, [this] {
+        const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Kopia zapasowa bazy"),
+                                                          suggestedBackupFile(db_),
+                                                          QStringLiteral("Baza danych (*.db)"));
+        if (!file.isEmpty())
+            backupDatabaseTo(this, db_, file);
+    });
+    optionsMenu->addAction(backup);
+    QAction* restore = makeCommand(QStringLiteral("Przywróć z kopii…"));
+    connect(restore, &QAction::triggered, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Przywróć z kopii"),
+                                                          qs((db_.path().parent_path() / "kopie").string()),
+                                                          QStringLiteral("Baza danych (*.db);;Wszystkie pliki (*)"));
+        if (!file.isEmpty() && restoreDatabaseFrom(this, db_, file))
+            reloadClients(0);
+    });
+    optionsMenu->addAction(restore);
+
+    QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("Pomoc"));
+    QAction* guide = makeCommand(QStringLiteral("Podręcznik"));
+    guide->setShortcut(QKeySequence(Qt::Key_F1));
+    guide->setShortcutContext(Qt::WindowShortcut);
+    connect(guide, &QAction::triggered, this, [this] { openGuide(this, chapterOf(this)); });
+    helpMenu->addAction(guide);
 
     // A pop-up menu that no control offers.
     auto* hiddenPopup = new QMenu(this);
@@ -452,21 +503,27 @@ QString MainWindow::statusText() const
     return status_->text();
 }
 
+bool MainWindow::settleFarmInfoEdit()
+{
+    if (!farmInfo_->isEditing())
+        return true;
+    const QString question =
+        QStringLiteral("Zmieniono dane w zakładce \"Informacje o gospodarstwie\". Zapisać zmiany?");
+    if (!Questions::yes(this, question)) {
+        farmInfo_->discard();
+        return true;
+    }
+    // Refused by the client rule (its message shown): the edit is kept for completing.
+    return farmInfo_->save();
+}
+
 void MainWindow::onTabChanged(int index)
 {
-    if (previousTab_ == 0 && index != 0 && farmInfo_->isEditing()) {
-        const QString question =
-            QStringLiteral("Zmieniono dane w zakładce \"Informacje o gospodarstwie\". Zapisać zmiany?");
-        if (Questions::yes(this, question)) {
-            if (!farmInfo_->save()) {
-                // Refused by the client rule: back to the tab, the edit kept for completing.
-                const QSignalBlocker block(tabs_);
-                tabs_->setCurrentIndex(0);
-                return;
-            }
-        } else {
-            farmInfo_->discard();
-        }
+    if (previousTab_ == 0 && index != 0 && !settleFarmInfoEdit()) {
+        // Back to the tab, the edit kept for completing.
+        const QSignalBlocker block(tabs_);
+        tabs_->setCurrentIndex(0);
+        return;
     }
     previousTab_ = index;
     QWidget* page = tabs_->widget(index);
@@ -546,6 +603,12 @@ void MainWindow::askAndClose()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // Every way out (the menu command, the close box, the system's close) asks about an unsaved
+    // edit of the farm information as leaving its tab does.
+    if (!settleFarmInfoEdit()) {
+        event->ignore();
+        return;
+    }
     saveLayout();
     event->accept();
 }
@@ -559,24 +622,14 @@ void MainWindow::changeEvent(QEvent* event)
 
 namespace {
 
+// A part of a splitter gets its size when the splitter is shown, never below its minimum; a
+// broken stored size leaves the default layout. Other panels are simply resized.
 void setPanelSize(QWidget* panel, int width, int height)
 {
-    if (auto* splitter = qobject_cast<QSplitter*>(panel->parentWidget())) {
-        const int i = splitter->indexOf(panel);
-        QList<int> sizes = splitter->sizes();
-        const int total = std::accumulate(sizes.begin(), sizes.end(), 0);
-        const int wanted = splitter->orientation() == Qt::Vertical ? height : width;
-        if (i >= 0 && sizes.size() > 1) {
-            const int clamped = std::clamp(wanted, 0, total);
-            const int rest = total - clamped;
-            const int others = static_cast<int>(sizes.size()) - 1;
-            for (int k = 0; k < sizes.size(); ++k)
-                sizes[k] = k == i ? clamped : rest / others;
-            splitter->setSizes(sizes);
-        }
-        return;
-    }
-    panel->resize(width, height);
+    auto* splitter = qobject_cast<QSplitter*>(panel->parentWidget());
+    const int wanted = splitter && splitter->orientation() == Qt::Vertical ? height : width;
+    if (!requestSplitterPart(panel, [wanted] { return wanted; }))
+        panel->resize(width, height);
 }
 
 bool readInt(const QSettings& ini, const QString& key, int& out)
@@ -614,10 +667,11 @@ void MainWindow::restoreLayout()
         auto* panel3 = findChild<QWidget*>(QStringLiteral("Panel3"));
         auto* panel6 = findChild<QWidget*>(QStringLiteral("Panel6"));
         auto* panel10 = findChild<QWidget*>(QStringLiteral("Panel10"));
+        // Halves of the page and of Panel6 as they are when the register tab is shown.
         if (panel3 && registerPage_)
-            setPanelSize(panel3, panel3->width(), registerPage_->height() / 2);
+            requestSplitterPart(panel3, [page = registerPage_] { return page->height() / 2; });
         if (panel10 && panel6)
-            setPanelSize(panel10, panel6->width() / 2, panel10->height());
+            requestSplitterPart(panel10, [panel6] { return panel6->width() / 2; });
     } catch (...) {
         // A failure here changes nothing and is not reported.
     }

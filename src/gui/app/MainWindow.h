@@ -88,6 +88,9 @@ private:
     void updateWorkspaceEnabled();
     void placeHideButton();
     void askAndClose();
+    // An unsaved edit of "Informacje o gospodarstwie": asks whether to save it (Yes saves, No
+    // forgets it). False when the save was refused and the edit is kept.
+    bool settleFarmInfoEdit();
 
     store::Database& db_;
     OptionsFiles options_;

@@ -1,6 +1,10 @@
 #include "app/Startup.h"
 
 #include "app/MainWindow.h"
+#include "app/Help.h"
+#include "app/locations.h"
+#include "store/backup.h"
+#include "util/dates.h"
 #include "app/log.h"
 #include "app/messages.h"
 #include "app/settings.h"
@@ -33,10 +37,18 @@ bool installQtTranslations(QCoreApplication& app, app::Log& log, const QString& 
     return true;
 }
 
+void setProgramTitle(QApplication& app)
+{
+    // The application title (message boxes, task bar); the main window keeps its own caption.
+    app.setApplicationName(QString::fromLatin1(kProgramTitle));
+    app.setApplicationDisplayName(QString::fromLatin1(kProgramTitle));
+}
+
 namespace {
 
 int start(QApplication& app)
 {
+    setProgramTitle(app);
     // A second start is warned against, not prevented.
     QLockFile lock(QDir::temp().filePath(QStringLiteral("Velmoran.lock")));
     lock.setStaleLockTime(0);
@@ -45,9 +57,14 @@ int start(QApplication& app)
         return 0;
     }
 
-    // The application title (message boxes, task bar); the main window keeps its own caption.
-    QApplication::setApplicationName(QStringLiteral("Velmoran"));
-
+    const auto where = app::currentLocations();
+    try {
+        // An installed program's first start makes the user's copy of the shipped database.
+        app::seedUserDatabase(where);
+    } catch (const std::exception& e) {
+        Questions::warning(nullptr, qs(e.what()));
+        return 2;
+    }
     const auto settings = app::databaseSettings(app::programDir());
     std::unique_ptr<store::Database> db;
     try {
@@ -60,6 +77,15 @@ int start(QApplication& app)
         return 3;
     }
 
+    // The day's automatic copy, before anything changes the file.
+    try {
+        store::makeDailyCopy(*db, settings.key, where.dailyCopiesFolder(), util::today());
+    } catch (const std::exception& e) {
+        app::FileLog(where.logFile()).write(e.what());
+        Questions::warning(nullptr, qs(e.what()));
+    }
+
+    app.installEventFilter(new HelpKey(&app));
     MainWindow window(*db);
     if (!window.initialise())
         return 1;
@@ -71,7 +97,7 @@ int start(QApplication& app)
 
 int runProgram(QApplication& app)
 {
-    app::FileLog log;
+    app::FileLog log(app::currentLocations().logFile());
     // The engine's own texts of the failures shown in Polish go to the log.
     store::setEngineLog(&log);
     struct Unset {

@@ -17,6 +17,11 @@ namespace zentrix::gui {
 // and the log says so; the result is false then.
 bool installQtTranslations(QCoreApplication& app, app::Log& log, const QString& folder = {});
 
+// The program's name as the user sees it: the title of every message box and of the task bar.
+inline constexpr const char* kProgramTitle = "Zentrix";
+// Gives the application that title (message boxes are titled by it).
+void setProgramTitle(QApplication& app);
+
 // Opens the database (settings, upgrade), shows the main window and runs the event loop. A
 // failure before the window shows is shown as a message and ends the program with a non-zero
 // status.

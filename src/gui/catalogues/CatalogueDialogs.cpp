@@ -88,6 +88,20 @@ FertilizerCatalogueDialog::FertilizerCatalogueDialog(store::Database& db, catalo
     grid_->setRowSelection(true);
     grid_->setAlternatingRowColors(true);
     grid_->showSearchPanel();
+    // A value the catalogue does not have: "brak danych", not 0,00.
+    grid_->setCellStyleFunction([this](const GridRow& row, const QString& field) {
+        CellStyle s;
+        const auto* f = catalogues::catalogueInfo(catalogue_).field(ss(field));
+        if (!f || f->kind != FieldKind::Number)
+            return s;
+        const QVariant v = row.value(field);
+        const std::optional<double> value = v.isValid() && !v.isNull() ? std::optional<double>(v.toDouble()) : std::nullopt;
+        if (catalogues::catalogueValueUnknown(catalogue_, f->column, value)) {
+            s.text = qs(std::string(herd::kNoDataText));
+            s.background = kMissingBackground;
+        }
+        return s;
+    });
     connect(grid_, &DataGrid::rowDoubleClicked, this, [this](qint64 id) { editRow(id); });
     connect(add_, &QAction::triggered, this, [this] { addRow(); });
     connect(delete_, &QAction::triggered, this, [this] { deleteCurrent(); });
@@ -230,7 +244,8 @@ ReferenceTablePage::ReferenceTablePage(store::Database& db, catalogues::Referenc
     grid_->setObjectName(QStringLiteral("DBGrid_") + qs(info.name));
     QList<GridColumn> cols;
     cols.append(makeColumn("id", "Nr", ColumnKind::Integer, 40, true));
-    if (info.nameColumn)
+    const bool named = catalogues::showsRowNames(table_);
+    if (named)
         cols.append(makeColumn("name", "Nazwa", ColumnKind::Text, 260, true));
     for (const auto& c : info.values) {
         // The value goes to core as typed: a text column, aligned as a number.
@@ -239,7 +254,7 @@ ReferenceTablePage::ReferenceTablePage(store::Database& db, catalogues::Referenc
         cols.append(col);
     }
     grid_->setColumns(cols);
-    grid_->setFrozenColumnCount(info.nameColumn ? 2 : 1);
+    grid_->setFrozenColumnCount(named ? 2 : 1);
     grid_->setAlternatingRowColors(true);
     grid_->setCellStyleFunction([this](const GridRow& row, const QString& field) {
         CellStyle s;
@@ -252,11 +267,18 @@ ReferenceTablePage::ReferenceTablePage(store::Database& db, catalogues::Referenc
             s.text = qs(std::string(herd::kNoDataText));
             s.background = kMissingBackground;
         }
+        origins_.apply(s, row.id, field);
         return s;
     });
     connect(grid_, &DataGrid::cellEdited, this,
             [this](qint64 id, const QString& f, const QVariant& v) { onEdited(id, f, v); });
     auto* layout = new QVBoxLayout(this);
+    if (const auto note = catalogues::referenceTableNote(table_); !note.empty()) {
+        note_ = new QLabel(qs(note), this);
+        note_->setObjectName(QStringLiteral("note"));
+        note_->setWordWrap(true);
+        layout->addWidget(note_);
+    }
     layout->addWidget(grid_);
     reload();
 }
@@ -266,25 +288,35 @@ QString ReferenceTablePage::title() const
     return qs(catalogues::referenceTable(table_).title);
 }
 
+namespace {
+
+GridRow referenceGridRow(const catalogues::ReferenceTableInfo& info, const catalogues::ReferenceRow& r)
+{
+    GridRow g;
+    g.id = r.id;
+    g.values.insert(QStringLiteral("id"), static_cast<qint64>(r.id));
+    g.values.insert(QStringLiteral("name"), qs(r.name));
+    for (std::size_t i = 0; i < info.values.size(); ++i) {
+        const auto& v = r.values[i];
+        g.values.insert(qs(info.values[i].column), v ? qs(catalogues::referenceValueText(info.values[i], *v)) : QString());
+    }
+    return g;
+}
+
+} // namespace
+
 void ReferenceTablePage::reload()
 {
     const auto& info = catalogues::referenceTable(table_);
     std::vector<catalogues::ReferenceRow> list;
-    attempt(this, [&] { list = catalogues::loadReference(db_, table_); });
+    attempt(this, [&] {
+        list = catalogues::loadReference(db_, table_);
+        origins_.load(db_, info.name);
+    });
     const auto current = grid_->currentRowId();
     QList<GridRow> rows;
-    for (const auto& r : list) {
-        GridRow g;
-        g.id = r.id;
-        g.values.insert(QStringLiteral("id"), static_cast<qint64>(r.id));
-        g.values.insert(QStringLiteral("name"), qs(r.name));
-        for (std::size_t i = 0; i < info.values.size(); ++i) {
-            const auto& v = r.values[i];
-            g.values.insert(qs(info.values[i].column),
-                            v ? qs(catalogues::referenceValueText(info.values[i], *v)) : QString());
-        }
-        rows.append(g);
-    }
+    for (const auto& r : list)
+        rows.append(referenceGridRow(info, r));
     grid_->setRows(rows);
     if (current)
         grid_->setCurrentRowId(*current);
@@ -294,8 +326,15 @@ void ReferenceTablePage::onEdited(qint64 id, const QString& field, const QVarian
 {
     const bool stored =
         attempt(this, [&] { catalogues::setReferenceValue(db_, table_, id, ss(field), ss(value.toString())); });
-    reload();
-    grid_->setCurrentCell(id, field);
+    // Only the edited row is shown anew (stored, or back to what is stored when refused): the grid
+    // keeps its position and a Tab that ended the edit moves on.
+    std::vector<catalogues::ReferenceRow> list;
+    attempt(this, [&] { list = catalogues::loadReference(db_, table_); });
+    const auto row = std::find_if(list.begin(), list.end(), [id](const catalogues::ReferenceRow& r) { return r.id == id; });
+    if (row != list.end())
+        grid_->updateRow(referenceGridRow(catalogues::referenceTable(table_), *row));
+    else
+        reload();
     if (stored)
         emit valueChanged();
 }
@@ -308,8 +347,9 @@ ReferenceCatalogueDialog::ReferenceCatalogueDialog(store::Database& db, const QS
 {
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
-    auto* hint = new QLabel(QStringLiteral("Wartości wpisane tutaj pochodzą z metodyki doradcy; "
-                                           "brakujące współczynniki są oznaczone jako „brak danych”."),
+    auto* hint = new QLabel(QStringLiteral("Źródło wartości pokazuje podpowiedź komórki; wartości zmienione przez "
+                                           "doradcę są pogrubione; brakujące współczynniki są oznaczone jako "
+                                           "„brak danych”."),
                             this);
     hint->setWordWrap(true);
     layout->addWidget(hint);
@@ -327,8 +367,18 @@ ReferenceCatalogueDialog::ReferenceCatalogueDialog(store::Database& db, const QS
         layout->addWidget(tabs_, 1);
     }
     for (auto* page : pages_)
-        connect(page, &ReferenceTablePage::valueChanged, this, [this] { offerRecalculation(); });
+        connect(page, &ReferenceTablePage::valueChanged, this, [this] { changed_ = true; });
     resize(1250, 650);
+}
+
+void ReferenceCatalogueDialog::done(int result)
+{
+    // Asked once, when the catalogue closes, and only when something was stored.
+    if (changed_) {
+        changed_ = false;
+        offerRecalculation();
+    }
+    QDialog::done(result);
 }
 
 std::unique_ptr<ReferenceCatalogueDialog> ReferenceCatalogueDialog::crops(store::Database& db, const FarmScope* scope,

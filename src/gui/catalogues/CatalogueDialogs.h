@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ValueOrigins.h"
+
 #include "catalogues/catalogues.h"
 #include "catalogues/reference_tables.h"
 #include "herd/natural_command.h"
@@ -84,6 +86,8 @@ class ReferenceTablePage : public QWidget {
 public:
     ReferenceTablePage(store::Database& db, catalogues::ReferenceTable table, QWidget* parent = nullptr);
     DataGrid* grid() const { return grid_; }
+    // The explanation above the grid; nullptr for a table that needs none.
+    QLabel* note() const { return note_; }
     QString title() const;
     void reload();
 
@@ -96,10 +100,13 @@ private:
     store::Database& db_;
     catalogues::ReferenceTable table_;
     DataGrid* grid_ = nullptr;
+    ValueOrigins origins_;
+    QLabel* note_ = nullptr;
 };
 
-// "Katalog upraw" (one page) and "Katalog gleb i zasobności" (one page per table). After a stored
-// change the register recalculation of the current farm is offered when one is given.
+// "Katalog upraw" (one page) and "Katalog gleb i zasobności" (one page per table). When the
+// catalogue closes after a stored change, the register recalculation of the current farm is
+// offered once, when one is given.
 class ReferenceCatalogueDialog : public QDialog {
     Q_OBJECT
 public:
@@ -116,6 +123,11 @@ public:
 
     QList<ReferenceTablePage*> pages() const { return pages_; }
     QTabWidget* tabs() const { return tabs_; }
+    // Whether a value was stored since the catalogue opened (the recalculation is offered on close).
+    bool hasChanges() const { return changed_; }
+
+protected:
+    void done(int result) override;
 
 private:
     void offerRecalculation();
@@ -125,6 +137,7 @@ private:
     RegisterRecalculation recalculate_;
     QList<ReferenceTablePage*> pages_;
     QTabWidget* tabs_ = nullptr;
+    bool changed_ = false;
 };
 
 // The register recalculation question after a reference value changed.

@@ -157,12 +157,31 @@ ContractDialog::ContractDialog(store::Database& db, contracts::ContractSession s
     deleteLine_ = new QAction(QStringLiteral("Usuń"), this);
     connect(addLine_, &QAction::triggered, this, [this] { addLine(); });
     connect(deleteLine_, &QAction::triggered, this, [this] { deleteCurrentLine(); });
+    // The pop-up menu also below the rows, so an empty grid gets its first line.
     connect(lines_, &DataGrid::contextMenuRequested, this, [this](qint64, const QString&, const QPoint& pos) {
+        deleteLine_->setEnabled(lines_->currentRowId().has_value());
         QMenu menu(this);
         menu.addAction(addLine_);
         menu.addAction(deleteLine_);
         menu.exec(pos);
+        deleteLine_->setEnabled(true);
     });
+    // The same commands as visible buttons beside the grid.
+    auto* lineButtons = new QHBoxLayout;
+    addLineButton_ = new QPushButton(QStringLiteral("Dodaj"), this);
+    addLineButton_->setObjectName(QStringLiteral("addLine"));
+    addLineButton_->setToolTip(QStringLiteral("Dodaj pozycję umowy"));
+    deleteLineButton_ = new QPushButton(QStringLiteral("Usuń"), this);
+    deleteLineButton_->setObjectName(QStringLiteral("deleteLine"));
+    deleteLineButton_->setToolTip(QStringLiteral("Usuń bieżącą pozycję umowy"));
+    for (auto* b : {addLineButton_, deleteLineButton_}) {
+        b->setAutoDefault(false);
+        lineButtons->addWidget(b);
+    }
+    lineButtons->addStretch();
+    connect(addLineButton_, &QPushButton::clicked, addLine_, &QAction::trigger);
+    connect(deleteLineButton_, &QPushButton::clicked, deleteLine_, &QAction::trigger);
+    layout->addLayout(lineButtons);
     layout->addWidget(lines_, 1);
 
     // 7.-9. The rest of the text with the form of settlement.
@@ -213,6 +232,7 @@ void ContractDialog::reloadLines()
         rows.append(r);
     }
     lines_->setRows(rows);
+    deleteLineButton_->setEnabled(!rows.isEmpty());
 }
 
 void ContractDialog::addLine()

@@ -38,8 +38,10 @@ public:
     QPushButton* saveAndPrintButton() const { return savePrint_; }
     QAction* addLineAction() const { return addLine_; }
     QAction* deleteLineAction() const { return deleteLine_; }
+    QPushButton* addLineButton() const { return addLineButton_; }
+    QPushButton* deleteLineButton() const { return deleteLineButton_; }
 
-    // "Dodaj" and "Usuń" of the line grid's pop-up menu.
+    // "Dodaj" and "Usuń" of the line grid's buttons and pop-up menu.
     void addLine();
     void deleteCurrentLine();
     // The drop-down of a line's fertilizer: the farm-year's fertilizers with something left.
@@ -70,6 +72,8 @@ private:
     QPushButton* savePrint_ = nullptr;
     QAction* addLine_ = nullptr;
     QAction* deleteLine_ = nullptr;
+    QPushButton* addLineButton_ = nullptr;
+    QPushButton* deleteLineButton_ = nullptr;
     bool closed_ = false;
 };
 

@@ -82,6 +82,8 @@ CoefficientCatalogueDialog::CoefficientCatalogueDialog(store::Database& db, QWid
             s.text = qs(herd::kMissingValueText);
             s.background = QColor(c.r, c.g, c.b);
         }
+        if (!cell.blank)
+            origins_.apply(s, row.id, field);
         return s;
     });
     connect(grid_, &DataGrid::cellEdited, this,
@@ -148,6 +150,7 @@ void CoefficientCatalogueDialog::reload()
 {
     const auto current = grid_->currentRowId();
     types_ = herd::loadAnimalTypes(db_);
+    origins_.load(db_, "t_type_animal");
     // Groups, and the types within a group, in Polish order.
     QCollator polish{QLocale(QLocale::Polish, QLocale::Poland)};
     std::stable_sort(types_.begin(), types_.end(), [&](const herd::AnimalType& a, const herd::AnimalType& b) {
@@ -182,7 +185,22 @@ void CoefficientCatalogueDialog::onEdited(qint64 id, const QString& field, const
                                       value.isNull() ? std::nullopt : std::optional<double>(value.toDouble()));
     });
     changed_ = changed_ || stored;
-    reload();
+    if (field == QLatin1String("name")) {
+        reload(); // the row may move to its new place in the order
+        return;
+    }
+    // Only the edited row is shown anew (stored, or back to what is stored when refused): the grid
+    // keeps its position and a Tab that ended the edit moves on.
+    std::vector<herd::AnimalType> fresh;
+    attempt(this, [&] { fresh = herd::loadAnimalTypes(db_); });
+    const auto inDb = std::find_if(fresh.begin(), fresh.end(), [id](const herd::AnimalType& t) { return t.id == id; });
+    const auto shown = std::find_if(types_.begin(), types_.end(), [id](const herd::AnimalType& t) { return t.id == id; });
+    if (inDb == fresh.end() || shown == types_.end()) {
+        reload();
+        return;
+    }
+    *shown = *inDb;
+    grid_->updateRow(rowOf(*shown));
 }
 
 void CoefficientCatalogueDialog::done(int result)

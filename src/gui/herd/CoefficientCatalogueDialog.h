@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ValueOrigins.h"
+
 #include "app/context.h"
 #include "herd/herd_type.h"
 #include "store/database.h"
@@ -66,6 +68,7 @@ private:
     bool storageChanged_ = false;
     QTabWidget* pages_ = nullptr;
     std::vector<herd::AnimalType> types_;
+    ValueOrigins origins_;
 };
 
 } // namespace zentrix::gui

@@ -4,6 +4,7 @@
 #include "common/Attempt.h"
 #include "common/Questions.h"
 #include "common/Text.h"
+#include "herd/herd_messages.h"
 #include "herd/natural_command.h"
 #include "plan/NaturalFertilizerDialog.h"
 #include "reports/ReportPreview.h"
@@ -36,7 +37,7 @@ NaturalFertilizerPage::NaturalFertilizerPage(store::Database& db, FarmScope& sco
 {
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    generate_ = new QAction(QStringLiteral("Wygienierować dane dotyczące nawozów naturalnych w gospodarstwie"), this);
+    generate_ = new QAction(QStringLiteral("Wygenerować dane dotyczące nawozów naturalnych w gospodarstwie"), this);
     generate_->setToolTip(QStringLiteral("Wygenerować dane dotyczące nawozów naturalnych w gospodarstwie"));
     add_ = new QAction(QStringLiteral("Dodać obornik"), this);
     delete_ = new QAction(QStringLiteral("Usunąć"), this);
@@ -88,6 +89,14 @@ NaturalFertilizerPage::NaturalFertilizerPage(store::Database& db, FarmScope& sco
             s.bold = true;
             s.textColor = colour(style.procSaldoColour);
         }
+        // A content the catalogue does not have: "brak danych", not the 0 stored in its place.
+        static const QString kContents[] = {QStringLiteral("col_P2O5"), QStringLiteral("col_K2O"),
+                                            QStringLiteral("col_Mg"), QStringLiteral("col_CaO")};
+        for (std::size_t i = 0; i < 4; ++i)
+            if (field == kContents[i] && it->contentUnknown[i]) {
+                s.text = qs(std::string(herd::kMissingValueText));
+                s.background = QColor(255, 204, 204);
+            }
         return s;
     });
     connect(grid_, &DataGrid::rowDoubleClicked, this, [this](qint64 rowKey) { openFertilizer(rowKey); });

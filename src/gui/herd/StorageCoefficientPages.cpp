@@ -74,6 +74,7 @@ StorageCoefficientPage::StorageCoefficientPage(store::Database& db, herd::Coeffi
             s.text = qs(std::string(herd::kNoDataText));
             s.background = QColor(255, 204, 204);
         }
+        origins_.apply(s, row.id, field);
         return s;
     });
     connect(grid_, &DataGrid::cellEdited, this,
@@ -117,6 +118,7 @@ void StorageCoefficientPage::reload()
 {
     const auto current = grid_->currentRowId();
     rows_ = herd::loadCoefficients(db_, table_);
+    origins_.load(db_, herd::coefficientTable(table_).name);
     QList<GridRow> rows;
     for (const auto& r : rows_)
         rows.append(rowOf(r));
@@ -127,15 +129,23 @@ void StorageCoefficientPage::reload()
 
 void StorageCoefficientPage::onEdited(qint64 id, const QString& field, const QVariant& value)
 {
+    bool stored = false;
     try {
         herd::setCoefficient(db_, table_, id, ss(field), ss(value.toString()));
-        reload();
-        emit coefficientChanged();
-        return;
+        stored = true;
     } catch (const std::exception& e) {
         Questions::warning(this, qs(e.what()));
     }
-    reload();
+    // Only the edited row is shown anew (stored, or back to what is stored when refused): the grid
+    // keeps its position and a Tab that ended the edit moves on.
+    rows_ = herd::loadCoefficients(db_, table_);
+    const auto row = std::find_if(rows_.begin(), rows_.end(), [id](const herd::CoefficientRow& r) { return r.id == id; });
+    if (row != rows_.end())
+        grid_->updateRow(rowOf(*row));
+    else
+        reload();
+    if (stored)
+        emit coefficientChanged();
 }
 
 } // namespace zentrix::gui

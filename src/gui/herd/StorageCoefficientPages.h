@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ValueOrigins.h"
+
 #include "herd/storage_coefficients.h"
 #include "store/database.h"
 
@@ -42,6 +44,7 @@ private:
     QPushButton* edit_ = nullptr;
     bool opened_ = false;
     std::vector<herd::CoefficientRow> rows_;
+    ValueOrigins origins_;
 };
 
 // "Współczynniki wymiarów płyt i zbiorników" (t_container_volume_coef).

@@ -90,11 +90,16 @@ bool UpdatePlaceDialog::loadAndMerge()
         Questions::warning(this, qs(e.what()));
         return false;
     }
-    appendLog(qs(maintenance::kFileStagedText));
-    appendLog(QString());
-    appendLog(QString());
     if (!Questions::yes(this, qs(maintenance::kUpdatePlaceQuestion)))
         return false;
+    maintenance::MergeOptions options;
+    try {
+        maintenance::checkTercDate(db_);
+    } catch (const maintenance::TercOlderError& e) {
+        if (!Questions::yes(this, qs(maintenance::olderFileQuestion(e.fileDate(), e.appliedDate()))))
+            return false;
+        options.allowOlder = true;
+    }
 
     maintenance::MergeHooks hooks;
     hooks.log = [this](const std::string& line) {
@@ -109,7 +114,7 @@ bool UpdatePlaceDialog::loadAndMerge()
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     hooks.levelDone = [this] { progress_->hide(); };
-    const auto result = maintenance::mergeTerc(db_, hooks);
+    const auto result = maintenance::mergeTerc(db_, hooks, options);
     progress_->hide();
     return !result.failed;
 }

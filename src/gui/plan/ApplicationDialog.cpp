@@ -3,6 +3,7 @@
 #include "common/Inputs.h"
 #include "common/Questions.h"
 #include "common/Text.h"
+#include "plan/application_checks.h"
 #include "plan/plan_messages.h"
 #include "plan/window_support.h"
 #include "widgets/PolishNumbers.h"
@@ -186,6 +187,9 @@ void ApplicationDialog::saveAndClose()
             row_.setFullDate(full_->isChecked());
         if (row_.factDate() != fact_->isChecked())
             row_.setFactDate(fact_->isChecked());
+        // Beyond the stock, above 170 kg N/ha or above 100 % coverage: ask, naming the figure.
+        if (const auto question = plan::saveQuestion(db_, row_); question && !Questions::yes(this, qs(*question)))
+            return;
         const auto outcome = row_.save();
         savedId_ = outcome.id;
         report_ = outcome.report;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The application dialogs of the register: "Dawka nawozu naturalnego na działke rolnej …"
-// (TAddNaturalNaw) and "Dawka nawozu mineralnego na działke rolnej …" (TAddMineralNaw). Both edit
+// The application dialogs of the register: "Dawka nawozu naturalnego na działce rolnej …"
+// (TAddNaturalNaw) and "Dawka nawozu mineralnego na działce rolnej …" (TAddMineralNaw). Both edit
 // the core's application edit buffer: the term sets the date picker, a soil operation locks the
 // dose at 0, the save button follows the dose and the fertilizer, and saving checks the date
 // against the term's window, stores the row and runs the recalculations.

@@ -2,6 +2,7 @@
 
 #include "common/Attempt.h"
 #include "common/Questions.h"
+#include "plan/application_checks.h"
 #include "common/Text.h"
 #include "plan/GroupParcelDialog.h"
 #include "plan/plan_messages.h"
@@ -424,6 +425,12 @@ bool GroupApplicationsDialog::addToSelected()
     const std::vector<std::int64_t> ids(selected.begin(), selected.end());
     plan::GroupOutcome outcome;
     const auto v = values(addSets_[index(addingKind())]);
+    // Beyond the stock, above 170 kg N/ha or above 100 % coverage: ask, naming the figures.
+    std::optional<std::string> question;
+    if (!attempt(this, [&] { question = plan::groupAddQuestion(db_, farmYear_, ids, v); }))
+        return false;
+    if (question && !Questions::yes(this, qs(*question)))
+        return false;
     if (!attempt(this, [&] { outcome = plan::addApplications(db_, farmYear_, ids, v); }))
         return false;
     for (auto& set : addSets_)
@@ -441,6 +448,11 @@ bool GroupApplicationsDialog::recalculateSelected()
     const std::vector<std::int64_t> ids(selected.begin(), selected.end());
     plan::GroupOutcome outcome;
     const auto v = values(changeSets_[index(changingKind())]);
+    std::optional<std::string> question;
+    if (!attempt(this, [&] { question = plan::groupChangeQuestion(db_, farmYear_, ids, v); }))
+        return false;
+    if (question && !Questions::yes(this, qs(*question)))
+        return false;
     if (!attempt(this, [&] { outcome = plan::changeApplications(db_, farmYear_, ids, v); }))
         return false;
     for (auto& set : changeSets_)

@@ -113,7 +113,7 @@ GroupParcelDialog::GroupParcelDialog(store::Database& db, app::FarmYear farmYear
     auto* choice = new QGroupBox(qs("  Wybierz wymagane zmiany  "), this);
     auto* choiceLayout = new QVBoxLayout(choice);
     cropChoice_ = new QRadioButton(qs("Zmienić plon i rodzaj rośliny"), choice);
-    soilChoice_ = new QRadioButton(qs("Zmienić informacja o glebie"), choice);
+    soilChoice_ = new QRadioButton(qs("Zmień informacje o glebie"), choice);
     cropChoice_->setChecked(true);
     choiceLayout->addWidget(cropChoice_);
     choiceLayout->addWidget(soilChoice_);

@@ -5,6 +5,7 @@
 #include "common/Text.h"
 #include "plan/parcels.h"
 #include "plan/plan_messages.h"
+#include "plan/recalculation.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -88,6 +89,21 @@ ParcelDialog::ParcelDialog(store::Database& db, const app::FarmYear& farmYear, s
     prev->addRow(QStringLiteral("Dawka obornika (t/ha)"), addEdit(F::ColTnPrzed));
     main->addWidget(previous);
 
+    // The requirement above the maximum dose, in the register's warning font.
+    warning_ = new QLabel(this);
+    warning_->setObjectName(QStringLiteral("warning"));
+    warning_->setWordWrap(true);
+    warning_->setMaximumWidth(560);
+    warning_->setStyleSheet(QStringLiteral("color: rgb(255, 99, 71); font-weight: bold;"));
+    main->addWidget(warning_);
+    // What the recalculation counts as 0 of this parcel's own data (a note, not a refusal).
+    notes_ = new QLabel(this);
+    notes_->setObjectName(QStringLiteral("notes"));
+    notes_->setWordWrap(true);
+    notes_->setMaximumWidth(560);
+    main->addWidget(notes_);
+    showNotes();
+
     save_ = new QPushButton(QStringLiteral("Zapisz i zamknij"), this);
     save_->setAutoDefault(false);
     save_->setEnabled(false);
@@ -102,6 +118,26 @@ ParcelDialog::ParcelDialog(store::Database& db, const app::FarmYear& farmYear, s
     load();
     installEnterMovesFocus(this);
     main->setSizeConstraint(QLayout::SetFixedSize); // a fixed-size window
+}
+
+void ParcelDialog::showNotes()
+{
+    QStringList lines;
+    QString warning;
+    if (row_.id()) {
+        try {
+            for (const auto& n : plan::parcelInsight(db_, *row_.id()).notes)
+                lines << qs(n);
+            if (const auto r = plan::loadParcelRecord(db_, *row_.id()))
+                warning = qs(plan::requirementAboveMaximumText(*r));
+        } catch (const std::exception&) {
+            // The notes are an aid: a parcel they cannot be read for shows none.
+        }
+    }
+    warning_->setText(warning);
+    warning_->setVisible(!warning.isEmpty());
+    notes_->setText(lines.isEmpty() ? QString() : QStringLiteral("Uwagi do obliczeń:\n") + lines.join(u'\n'));
+    notes_->setVisible(!lines.isEmpty());
 }
 
 QLineEdit* ParcelDialog::addEdit(plan::ParcelField field)
@@ -214,6 +250,11 @@ void ParcelDialog::saveAndClose()
             controls_.value(int(field))->setFocus();
             return;
         }
+    }
+    if (const auto question = row_.yieldQuestion(); question && row_.isModified()
+        && !Questions::yes(this, qs(*question))) {
+        controls_.value(int(F::PlonT))->setFocus();
+        return;
     }
     try {
         const auto outcome = row_.save();

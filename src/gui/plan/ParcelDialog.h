@@ -15,6 +15,7 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -32,6 +33,10 @@ public:
     // The control of an entered field (a QLineEdit or a QComboBox).
     QWidget* control(plan::ParcelField field) const { return controls_.value(int(field)); }
     QComboBox* manureBox() const { return manure_; }
+    // "Uwagi do obliczeń": what the recalculation counts as 0 of the parcel's own data.
+    QLabel* notesLabel() const { return notes_; }
+    // The requirement above the maximum dose, naming the maximum (hidden when not).
+    QLabel* warningLabel() const { return warning_; }
 
     // The parcel that was saved (its id), and what its recalculation could not compute.
     std::optional<qint64> savedId() const { return savedId_; }
@@ -48,12 +53,15 @@ private:
     void apply(plan::ParcelField field); // throws PlanError
     void onEdited(plan::ParcelField field);
     void updateSaveButton();
+    void showNotes();
 
     store::Database& db_;
     plan::ParcelRow row_;
     QHash<int, QWidget*> controls_;
     QComboBox* manure_ = nullptr;
     QPushButton* save_ = nullptr;
+    QLabel* notes_ = nullptr;
+    QLabel* warning_ = nullptr;
     std::optional<qint64> savedId_;
     plan::RecalcReport report_;
     bool loading_ = false;

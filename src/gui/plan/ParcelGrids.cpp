@@ -83,12 +83,11 @@ CellStyle cellStyle(const plan::ParcelRecord& record, const QString& field,
         s.text = text;
         s.background = noDataColor();
     }
-    if (registerRules) {
-        const auto rule = plan::registerCellStyle(record, column->name);
-        s.bold = rule.bold;
-        if (rule.colour)
-            s.textColor = QColor(rule.colour->r, rule.colour->g, rule.colour->b);
-    }
+    const auto rule = registerRules ? plan::registerCellStyle(record, column->name)
+                                    : plan::planCellStyle(record, column->name);
+    s.bold = rule.bold;
+    if (rule.colour)
+        s.textColor = QColor(rule.colour->r, rule.colour->g, rule.colour->b);
     return s;
 }
 

@@ -331,6 +331,13 @@ bool PracticeImportDialog::removeSelected()
     return true;
 }
 
+void PracticeImportDialog::reject()
+{
+    if (practice_.hasAssignments() && !Questions::yes(this, qs(plan::kUnstoredPracticeQuestion)))
+        return;
+    QDialog::reject();
+}
+
 bool PracticeImportDialog::storeRows()
 {
     plan::PracticeStoreResult result;

@@ -1,8 +1,8 @@
 #pragma once
 
 // "Ładowanie z CSV_Praktyka" (TReadCSV_pr): a practice file read into rows of the window, the
-// rows of one kind (liquid or solid) given a natural fertilizer of the farm and a dose, then stored
-// as applications of the register. Rows whose designation is no parcel of the plan are listed and
+// rows of each kind (liquid or solid) given a natural fertilizer of the farm and a dose, then the
+// rows of both kinds stored as applications of the register. Rows whose designation is no parcel of the plan are listed and
 // skipped; incomplete rows (cream) are skipped; the final message counts both. Every rule is the
 // core's (plan_import.h).
 
@@ -61,6 +61,9 @@ public:
     QPushButton* removeButton() const { return remove_; }
     QPushButton* storeButton() const { return store_; }
     QPlainTextEdit* notes() const { return notes_; }
+
+    // The close box and Esc: with assignments not stored, asks first.
+    void reject() override;
 
 signals:
     // Applications were stored: the register grid and its totals are to be shown anew.

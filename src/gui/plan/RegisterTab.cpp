@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QSplitter>
 #include <QStyle>
@@ -33,6 +34,11 @@ namespace {
 
 using F = plan::ParcelField;
 using Kind = plan::ApplicationKind;
+
+// The smallest parts of the tab (pixels): a few rows of each grid stay in sight at 1366×768.
+constexpr int kMinimumPanelHeight = 140;
+constexpr int kMinimumApplicationsWidth = 360;
+constexpr int kMinimumResultsWidth = 220;
 
 // A toolbar button known by its hint only: the hint is its text in the command list, the
 // button shows the icon.
@@ -51,6 +57,8 @@ const std::vector<ResultLine>& resultLines()
         {F::Field2, nullptr, CellFormat::TwoDecimals},
         {F::Field3, nullptr, CellFormat::TwoDecimals},
         {F::Field4, nullptr, CellFormat::TwoDecimals},
+        // Soil, previous crop and last year's manure: computed, Field_5 no longer holds it.
+        {F::Field5, plan::kNitrogenSupplyLabel.data(), CellFormat::TwoDecimals},
         {F::Field5, nullptr, CellFormat::TwoDecimals},
         {F::Field6, nullptr, CellFormat::TwoDecimals},
         {F::Field7, nullptr, CellFormat::TwoDecimals},
@@ -166,9 +174,16 @@ RegisterTab::RegisterTab(store::Database& db, FarmScope& scope, QWidget* parent)
     recalculate_ = addIconCommand(bar_, this, QStyle::SP_BrowserReload, QStringLiteral("Przelicz wszystkie działki"));
     commands_.append(recalculate_);
     connect(recalculate_, &QAction::triggered, this, [this] { recalculateAll(); });
-    // The registers of P, K, Mg and lime sit on a toolbar button that is not shown.
+    // The registers of P, K, Mg and lime: a toolbar button with their menu.
     auto* registers = new QToolButton(this);
-    registers->setVisible(false);
+    registers->setObjectName(QStringLiteral("nutrientRegisters"));
+    registers->setText(QStringLiteral("Rejestry P, K, Mg, CaO"));
+    registers->setToolTip(QStringLiteral("Rejestr fosforu, potasu, magnezu i wapna"));
+    registers->setPopupMode(QToolButton::InstantPopup);
+    registers->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* registersMenu = new QMenu(registers);
+    registers->setMenu(registersMenu);
+    bar_->insertWidget(practice_, registers); // beside "Raport druku"
     const struct {
         const char* caption;
         const char* report;
@@ -179,7 +194,7 @@ RegisterTab::RegisterTab(store::Database& db, FarmScope& scope, QWidget* parent)
     for (const auto& r : nutrientRegisters) {
         auto* a = new QAction(qs(r.caption), this);
         a->setToolTip(qs(r.caption));
-        registers->addAction(a);
+        registersMenu->addAction(a);
         commands_.append(a);
         // The client record's farm-year.
         connect(a, &QAction::triggered, this, [this, name = qs(r.report)] {
@@ -251,7 +266,7 @@ RegisterTab::RegisterTab(store::Database& db, FarmScope& scope, QWidget* parent)
         if (!r || field != QLatin1String("value") || row.id < 0 || row.id >= qint64(resultLines().size()))
             return s;
         const auto& line = resultLines()[std::size_t(row.id)];
-        if (!r->number(line.field)) {
+        if (row.values.value(QStringLiteral("value")).toString() == qs(std::string(plan::kNoDataText))) {
             s.background = parcelgrid::noDataColor();
         } else {
             const auto rule = plan::registerCellStyle(*r, plan::parcelColumn(line.field));
@@ -270,6 +285,14 @@ RegisterTab::RegisterTab(store::Database& db, FarmScope& scope, QWidget* parent)
     vertical->addWidget(panel6);
     vertical->setStretchFactor(0, 1);
     vertical->setStretchFactor(1, 1);
+
+    // No part can be dragged or restored out of sight: each keeps a few rows of its grid.
+    panel3->setMinimumHeight(kMinimumPanelHeight);
+    panel6->setMinimumHeight(kMinimumPanelHeight);
+    panel10->setMinimumWidth(kMinimumApplicationsWidth);
+    results_->setMinimumWidth(kMinimumResultsWidth);
+    vertical->setChildrenCollapsible(false);
+    horizontal->setChildrenCollapsible(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -417,14 +440,19 @@ void RegisterTab::reloadResults()
     QList<GridRow> rows;
     const auto parcel = currentParcel();
     if (const auto* r = parcel ? record(*parcel) : nullptr) {
+        std::optional<double> supply;
+        attempt(this, [&] { supply = plan::parcelInsight(db_, *parcel).nitrogenSupply; });
         for (std::size_t i = 0; i < resultLines().size(); ++i) {
             const auto& line = resultLines()[i];
             const QString label = line.title ? qs(line.title) : qs(std::string(plan::parcelLabel(line.field)));
             const plan::GridColumn column{plan::parcelColumn(line.field), {}, line.format};
+            const bool isSupply = line.title == plan::kNitrogenSupplyLabel.data();
             GridRow row;
             row.id = qint64(i);
             row.values = {{QStringLiteral("label"), label.trimmed()},
-                          {QStringLiteral("value"), qs(plan::parcelCellText(*r, column))}};
+                          {QStringLiteral("value"), isSupply ? qs(supply ? plan::polishTwoDecimals(*supply)
+                                                                          : std::string(plan::kNoDataText))
+                                                             : qs(plan::parcelCellText(*r, column))}};
             rows.append(row);
         }
     }

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 namespace zentrix::gui {
 
 AboutDialog::AboutDialog(store::Database& db, QWidget* parent) : QDialog(parent)
@@ -29,7 +31,12 @@ AboutDialog::AboutDialog(store::Database& db, QWidget* parent) : QDialog(parent)
     } catch (const std::exception& e) {
         version = e.what();
     }
-    version_ = new QLabel(QStringLiteral("Version: ") + qs(version), this);
+    version_ = new QLabel(QStringLiteral("Wersja: ") + qs(version), this);
+
+    // Which file the program works on.
+    auto* file = new QLabel(QStringLiteral("Baza danych: ") + qs(std::filesystem::absolute(db.path()).string()), this);
+    file->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    file->setObjectName(QStringLiteral("databaseFile"));
 
     auto* support = new QLabel(QStringLiteral("Pomoc techniczna:"), this);
     const QString address = qs(kSupportAddress);
@@ -50,6 +57,7 @@ AboutDialog::AboutDialog(store::Database& db, QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title);
     layout->addWidget(version_);
+    layout->addWidget(file);
     layout->addSpacing(8);
     layout->addLayout(supportRow);
     layout->addWidget(buttons);

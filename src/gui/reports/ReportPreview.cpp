@@ -1,5 +1,7 @@
 #include "reports/ReportPreview.h"
 
+#include "app/locations.h"
+
 #include "common/Questions.h"
 #include "common/Text.h"
 #include "reports/print_set.h"
@@ -51,12 +53,12 @@ Previews Previews::standard()
 
 fs::path reportsFolder()
 {
-    return reports::reportsFolder(fs::current_path());
+    return app::currentLocations().reportsFolder;
 }
 
 fs::path exportFolder()
 {
-    return fs::current_path() / reports::kPrintFolder;
+    return app::currentLocations().exportFolder;
 }
 
 QString nitrogenCalculatorCaption()
@@ -102,7 +104,7 @@ bool previewRegister(QWidget* parent, store::Database& db, app::FarmYear client,
 {
     try {
         if (reports::registerHasFaults(db, client) &&
-            !Questions::yes(parent, qs(std::string(reports::kRegisterFaultQuestion))))
+            !Questions::yes(parent, qs(reports::registerFaultQuestion(reports::registerFaults(db, client)))))
             return false;
     } catch (const std::exception& e) {
         Questions::warning(parent, qs(e.what()));

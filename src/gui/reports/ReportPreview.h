@@ -32,7 +32,8 @@ struct Previews {
     static Previews standard();
 };
 
-// The reports folder below the working folder, and the export folder for PDF files.
+// The reports folder (the working folder's, else the shipped one), and the export folder for PDF
+// files (below the working folder; for the user's own database below the documents folder).
 std::filesystem::path reportsFolder();
 std::filesystem::path exportFolder();
 

@@ -137,10 +137,11 @@ void DataGrid::connectViews()
         });
         v->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint& pos) {
+            // Below the rows (or on an empty grid) the menu is asked for with no row.
             const QModelIndex index = v->indexAt(pos);
-            if (index.isValid())
-                emit contextMenuRequested(index.data(RowIdRole).toLongLong(), index.data(FieldRole).toString(),
-                                          v->viewport()->mapToGlobal(pos));
+            emit contextMenuRequested(index.isValid() ? index.data(RowIdRole).toLongLong() : 0,
+                                      index.isValid() ? index.data(FieldRole).toString() : QString(),
+                                      v->viewport()->mapToGlobal(pos));
         });
     }
     connect(m_header, &GridHeaderView::titleClicked, this, &DataGrid::onTitleClicked);

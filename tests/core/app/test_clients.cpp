@@ -286,3 +286,79 @@ TEST(ClientHeader, LineAndCapitals)
     EXPECT_EQ(app::headerYearAndNumber("2025", "123456781"), "Rok gospodarczy: 2025  (123456781)");
     EXPECT_EQ(app::toUpperPolish("zażółć gęślą jaźń"), "ZAŻÓŁĆ GĘŚLĄ JAŹŃ");
 }
+
+// A unit out of use (a full TERC list no longer holds it) is offered only to the client that
+// already has it, and a new client cannot be given it.
+TEST_F(Clients, UnitsOutOfUseAreOfferedOnlyToTheClientThatHasThem)
+{
+    const auto communes = app::communes(db, 2, 1);
+    ASSERT_GE(communes.size(), 2u);
+    const auto retired = communes.front().id;
+    auto c = valid("123456781", "A");
+    c.place = retired;
+    const auto id = app::addClient(db, c);
+    db.exec("UPDATE t_Gmina SET out_of_use = 1 WHERE id = ?1", retired);
+    db.exec("UPDATE t_Pow SET out_of_use = 1 WHERE code_woj = 2 AND code_pow = 2");
+
+    auto ids = [](const std::vector<app::Choice>& list) {
+        std::vector<std::int64_t> out;
+        for (const auto& x : list)
+            out.push_back(x.id);
+        return out;
+    };
+    auto has = [&](const std::vector<app::Choice>& list, std::int64_t v) {
+        const auto all = ids(list);
+        return std::find(all.begin(), all.end(), v) != all.end();
+    };
+    EXPECT_FALSE(has(app::communes(db, 2, 1), retired));
+    EXPECT_EQ(app::communes(db, 2, 1).size(), communes.size() - 1);
+    EXPECT_TRUE(has(app::communes(db, 2, 1, retired), retired)); // the client's own stays shown
+    EXPECT_FALSE(has(app::counties(db, 2), 2));
+    EXPECT_TRUE(has(app::counties(db, 2, 2), 2));
+
+    // The client keeps it and saves its record unchanged.
+    auto rec = *app::loadClient(db, id);
+    EXPECT_EQ(rec.place, retired);
+    EXPECT_NO_THROW(app::saveClient(db, rec));
+
+    auto again = valid("000000001", "B");
+    again.place = retired;
+    try {
+        app::addClient(db, again);
+        ADD_FAILURE() << "a new client got a commune out of use";
+    } catch (const app::UserError& e) {
+        EXPECT_EQ(std::string(e.what()), "Wybrana gmina nie należy do wybranego powiatu.");
+    }
+}
+
+// Typed names with control characters are refused (an escape sequence in a client's name
+// would run in the terminal that lists it); a tab becomes a space.
+TEST_F(Clients, ControlCharactersInTypedTextAreRefused)
+{
+    struct Case {
+        std::string name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"KOWAL\x1B]0;x\x07", "Pole \"Imię i nazwisko rolnika (Nazwa)\" zawiera niedozwolony znak sterujący (kod 27)."},
+        {std::string("A\0B", 3), "Pole \"Imię i nazwisko rolnika (Nazwa)\" zawiera niedozwolony znak sterujący (kod 0)."},
+        {"A\x7F", "Pole \"Imię i nazwisko rolnika (Nazwa)\" zawiera niedozwolony znak sterujący (kod 127)."},
+        {"A\nB", "Pole \"Imię i nazwisko rolnika (Nazwa)\" zawiera niedozwolony znak sterujący (kod 10)."},
+    };
+    for (const auto& c : cases) {
+        try {
+            app::addClient(db, valid("123456781", c.name));
+            ADD_FAILURE() << "added: " << c.name;
+        } catch (const app::UserError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+    EXPECT_FALSE(app::anyClient(db));
+
+    const auto id = app::addClient(db, valid("123456781", "JAN\tKOWALSKI"));
+    EXPECT_EQ(app::loadClient(db, id)->name, "JAN KOWALSKI");
+    auto rec = *app::loadClient(db, id);
+    rec.address = "ul. Polna 1\x1B[31m";
+    EXPECT_THROW(app::saveClient(db, rec), app::UserError);
+    EXPECT_EQ(app::loadClient(db, id)->address, "");
+}

@@ -226,3 +226,25 @@ TEST_F(Catalogues, EveryReferenceTableLoadsItsDescribedColumns)
 }
 
 } // namespace
+
+TEST(CatalogueValues, WhatTheCatalogueDoesNotHaveIsUnknown)
+{
+    using catalogues::Catalogue;
+    struct Case {
+        Catalogue catalogue;
+        const char* column;
+        std::optional<double> value;
+        bool unknown;
+    };
+    const Case cases[] = {
+        {Catalogue::Natural, "N", 0.0, true}, // the natural catalogue's N is 0 in every row
+        {Catalogue::Natural, "N", 4.5, false},
+        {Catalogue::Natural, "P", std::nullopt, true},
+        {Catalogue::Natural, "P", 0.0, false},
+        {Catalogue::Mineral, "N", 0.0, false}, // a mineral fertilizer without nitrogen
+        {Catalogue::Mineral, "CaO", std::nullopt, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(catalogues::catalogueValueUnknown(c.catalogue, c.column, c.value), c.unknown)
+            << c.column << " " << c.value.value_or(-1);
+}

@@ -240,10 +240,15 @@ TEST_F(Contracts, SaleContractFromTheListUsesTheTemporaryNegativeKey)
 
     // The next contract saved, by another farm, gets key 8 and none of the abandoned line.
     const auto neighbour = addClient(db, fy.yearId);
+    addNatural(db, neighbour, kSlurry, "Gnojowica", 2, 1);
     auto other = ContractSession::create(db, neighbour);
+    const auto otherLine = other.addLine();
+    other.chooseFertilizer(otherLine, kSlurry);
     const auto id = other.save();
     EXPECT_EQ(id, 8);
-    EXPECT_TRUE(contracts::loadLines(db, neighbour, id).empty());
+    const auto otherLines = contracts::loadLines(db, neighbour, id);
+    ASSERT_EQ(otherLines.size(), 1u);
+    EXPECT_EQ(otherLines[0].id, otherLine);
     EXPECT_DOUBLE_EQ(balance(db, fy, kManure).saldo, 10);
 
     EXPECT_THROW(ContractSession::createForFertilizer(db, fy, kEmpty), ContractError);
@@ -265,6 +270,30 @@ TEST_F(Contracts, ClosingAnExistingContractForgetsHeaderChangesOnly)
     EXPECT_EQ(contracts::loadContract(db, id)->nomContract, "1");
     EXPECT_DOUBLE_EQ(contracts::loadLines(db, fy, id).front().colNaw.value_or(0), 3);
     EXPECT_DOUBLE_EQ(balance(db, fy, kManure).saldo, 7);
+}
+
+TEST_F(Contracts, AContractWithoutLinesIsNotSaved)
+{
+    auto session = ContractSession::create(db, fy);
+    session.setText("nom_contract", "1");
+    try {
+        session.save();
+        FAIL() << "a contract without lines was saved";
+    } catch (const ContractError& e) {
+        EXPECT_EQ(e.kind(), ContractError::Kind::NoLines);
+        EXPECT_NE(std::string(e.what()).find("pozycji"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(session.isNew());
+    EXPECT_EQ(count(db, "SELECT count(*) FROM t_contract"), 1);
+
+    // A saved contract whose last line was deleted is not saved empty either.
+    session.chooseFertilizer(session.addLine(), kManure);
+    const auto id = session.save();
+    auto edit = ContractSession::open(db, fy, id);
+    edit.deleteLine(edit.lines().front().id);
+    edit.setText("nom_contract", "2");
+    EXPECT_THROW(edit.save(), ContractError);
+    EXPECT_EQ(contracts::loadContract(db, id)->nomContract, "1");
 }
 
 TEST_F(Contracts, ALineWithoutFertilizerIsNotSaved)

@@ -324,6 +324,47 @@ TEST_F(HerdImportDb, LoadMoveAndImportReplaceTheHerdRows)
     EXPECT_TRUE(st.isNull(13));
 }
 
+TEST_F(HerdImportDb, OnlyTheCattleRowsAreReplacedAndTheOtherAnimalsStay)
+{
+    // Every class the import can produce is a cattle type of the catalogue.
+    const auto& classes = importedClasses();
+    EXPECT_EQ(classes, (std::vector<int>{1, 3, 5, 6, 7, 8, 9, 10, 103, 104, 107, 108, 109, 110, 111, 112}));
+
+    writeFile(file, fileOf({animal("PL1", "bydło", "2023-03-23", "", "XX", "HO", "2023-03-23")}));
+    loadHerdFile(h.db, fy, file, 0);
+    // Typed by hand: dairy cows of a class the import produces (3) and of one it does not (4),
+    // fatteners (19), ewes (20) and laying hens (39); another farm-year's cattle row.
+    for (const auto& [type, stock] : {std::pair{3, 7}, std::pair{4, 5}, std::pair{19, 40}, std::pair{20, 12},
+                                      std::pair{39, 900}})
+        h.db.exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz) VALUES (?1, ?2, ?3, ?4)",
+                  fy.clientId, fy.yearId, type, stock);
+    const auto other = h.addClient(kYear2025);
+    h.db.exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz) VALUES (?1, ?2, 3, 9)",
+              other.clientId, other.yearId);
+
+    EXPECT_EQ(cattleRowsToReplace(h.db, fy), 1);
+    const auto asked = importHerd(h.db, fy, 0, false);
+    EXPECT_EQ(asked.outcome, ImportOutcome::NeedsConfirmation);
+    EXPECT_EQ(asked.replaced, 1);
+    EXPECT_NE(replaceHerdQuestion(asked.replaced).find("(wierszy obrotu stada: 1)"), std::string::npos);
+
+    const auto imported = importHerd(h.db, fy, 0, true);
+    EXPECT_EQ(imported.replaced, 1);
+    auto st = h.db.prepare("SELECT id_type_animal, stan_na_pocz FROM t_obrot_stada WHERE id_info = ?1 AND "
+                           "id_year = ?2 AND id_type_animal IN (3, 4, 19, 20, 39) ORDER BY id_type_animal");
+    st.bindAll(fy.clientId, fy.yearId);
+    std::vector<std::pair<int, std::optional<double>>> kept;
+    while (st.step())
+        kept.emplace_back(st.getInt(0), st.getOptDouble(1));
+    // Class 3 now holds what the file says (the cow PL1 is younger: no row of class 3); the others stay.
+    EXPECT_EQ(kept, (std::vector<std::pair<int, std::optional<double>>>{{4, 5.0}, {19, 40.0}, {20, 12.0}, {39, 900.0}}));
+    EXPECT_EQ(h.db.scalar<std::int64_t>("SELECT count(*) FROM t_obrot_stada WHERE id_info = ?1", other.clientId), 1);
+
+    // With no cattle row left to replace, the next import asks nothing.
+    h.db.exec("DELETE FROM t_obrot_stada WHERE id_info = ?1 AND id_type_animal IN (6, 7, 10)", fy.clientId);
+    EXPECT_EQ(importHerd(h.db, fy, 0, false).outcome, ImportOutcome::Imported);
+}
+
 TEST_F(HerdImportDb, AChangedPeriodStartIsStoredWithTheImport)
 {
     writeFile(file, fileOf({animal("PL1", "bydło", "2022-01-01", "", "XX", "HO", "2020-01-01")}));
@@ -412,4 +453,44 @@ TEST_F(HerdImportDb, AWindows1250FileIsReadAlike)
     EXPECT_EQ(loaded.animals, 2);
     EXPECT_FALSE(loaded.otherFarm);
     EXPECT_EQ(h.db.scalar<std::int64_t>("SELECT count(*) FROM List_os_3 WHERE Gatunek = 'bydło'"), 2);
+}
+
+// The register's dates as people re-save them (day first, with points or dashes) read as the
+// ISO dates do, and the herd number (the farm's nine digits, a dash, the herd) is the farm's.
+TEST_F(HerdImportDb, DayFirstDatesAndTheHerdNumberSuffixAreTheFarms)
+{
+    writeFile(file, fileOf({animal("PL1", "bydło", "2023-03-23", "", "XX", "HO", "2023-03-23"),
+                            animal("PL2", "bydło", "2023-07-31", "2023-11-08", "XY", "LM", "2023-07-11")}));
+    const auto iso = loadHerdFile(h.db, fy, file, 0).summary;
+    ASSERT_FALSE(iso.empty());
+
+    writeFile(file, fileOf({animal("PL1", "bydło", "23-03-2023", "", "XX", "HO", "23.03.2023", "123456789-001"),
+                            animal("PL2", "bydło", "31.07.2023", "08-11-2023", "XY", "LM", "11-07-2023",
+                                   "123456789-001")}));
+    const auto dayFirst = loadHerdFile(h.db, fy, file, 0);
+    EXPECT_FALSE(dayFirst.otherFarm) << dayFirst.keeper;
+    ASSERT_EQ(dayFirst.summary.size(), iso.size());
+    for (std::size_t i = 0; i < iso.size(); ++i) {
+        EXPECT_EQ(dayFirst.summary[i].classId, iso[i].classId);
+        EXPECT_EQ(dayFirst.summary[i].stanNaPocz, iso[i].stanNaPocz);
+        EXPECT_EQ(dayFirst.summary[i].prZZakup, iso[i].prZZakup);
+        EXPECT_EQ(dayFirst.summary[i].rozRazem, iso[i].rozRazem);
+    }
+    EXPECT_EQ(importHerd(h.db, fy, 0, true).outcome, ImportOutcome::Imported);
+}
+
+TEST(HerdImportKeeper, TheFarmNumberOrItsHerdNumber)
+{
+    struct Case {
+        const char* keeper;
+        bool farms;
+    };
+    const Case cases[] = {
+        {"012345676", true},      {"012345676-001", true}, {" 012345676-12 ", true},
+        {"012345677-001", false}, {"012345676-", false},   {"012345676-00a", false},
+        {"012345676001", false},  {"12345676-001", false}, {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isFarmHerdNumber(c.keeper, "012345676"), c.farms) << c.keeper;
+    EXPECT_FALSE(isFarmHerdNumber("", ""));
 }

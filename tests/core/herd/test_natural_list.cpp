@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -74,4 +75,36 @@ TEST(NaturalList, TheFarmYearsEntriesInOrderOfTheirSource)
     EXPECT_EQ(ids, (std::vector<std::int64_t>{40001, 11001, 912, 14001}));
     EXPECT_FALSE(herd::findNaturalEntryById(db, fy, 11002)) << "another farm's entry";
     EXPECT_EQ(herd::findNaturalEntryById(db, other, 11002)->id, 11002);
+}
+
+TEST(NaturalList, AContentTheCatalogueLacksIsUnknownNotZero)
+{
+    // Catalogue 14001 (slurry) has no P, K2O, MgO or Ca; 11001 has all four. A generated entry
+    // holds 0 where the catalogue has nothing; a value typed over it is a figure again.
+    TempDir dir;
+    auto db = openShippedCopy(dir);
+    db.exec("INSERT INTO t_info (name_firm, id_year) VALUES ('a', 10)");
+    const app::FarmYear fy{db.lastInsertRowId(), 10};
+    ASSERT_FALSE(db.scalar<double>("SELECT P FROM t_list_natural_sprav WHERE id = 14001"));
+    ASSERT_TRUE(db.scalar<double>("SELECT P FROM t_list_natural_sprav WHERE id = 11001"));
+    struct Case {
+        std::int64_t id;
+        double p2o5;
+        std::array<bool, 4> unknown;
+    };
+    const Case cases[] = {
+        {14001, 0, {true, true, true, true}},
+        {11001, 0, {false, false, false, false}}, // a real 0 from a catalogue that has the value
+        {912, 0, {false, false, false, false}},   // bought in, no catalogue row
+    };
+    for (const auto& c : cases)
+        db.exec("INSERT INTO t_list_natural (id, id_info, id_year, name, col_P2O5, col_K2O, col_Mg, col_CaO) "
+                "VALUES (?3, ?1, ?2, 'n', ?4, 0, 0, 0)",
+                fy.clientId, fy.yearId, c.id, c.p2o5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(herd::findNaturalEntryById(db, fy, c.id)->contentUnknown, c.unknown);
+    }
+    db.exec("UPDATE t_list_natural SET col_P2O5 = 1.2 WHERE id = 14001");
+    EXPECT_EQ(herd::findNaturalEntryById(db, fy, 14001)->contentUnknown, (std::array<bool, 4>{false, true, true, true}));
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 
 using namespace zentrix;
 using namespace zentrix::maintenance;
@@ -33,10 +35,10 @@ struct TerytDb {
     {
         return db.scalar<std::int64_t>("SELECT count(*) FROM " + table).value_or(-1);
     }
-    MergeResult stageAndMerge(const std::filesystem::path& f)
+    MergeResult stageAndMerge(const std::filesystem::path& f, bool allowOlder = false)
     {
         stageTercFile(db, f);
-        return mergeTerc(db);
+        return mergeTerc(db, {}, MergeOptions{allowOlder});
     }
 };
 
@@ -103,7 +105,7 @@ TEST(TerytMerge, AFileWithoutChangesLogsEveryLevelInOrder)
         "Sprawdzanie aktualności katalogu „Powiaty”", "Liczba Powiatów: 1", "Kontrola zgodności...",
         "W spisie Powiatów nie zaszły żadne zmiany!", kRule,
         "Sprawdzanie aktualności katalogu „Gminy”", "Liczba Gmin: 2", "Kontrola zgodności...",
-        "W spisie Gmin nie zaszły żadne zmiany!", kRule,
+        "W spisie Gmin nie zaszły żadne zmiany!", kRule, kPartialListText,
     };
     EXPECT_EQ(r.log, expected);
     EXPECT_EQ(t.count("t_Woj"), woj);
@@ -123,13 +125,18 @@ TEST(TerytMerge, NewUnitsAndRenamesAreStoredAndLogged)
             "02;01;02;2;Bolesławice;gmina wiejska;2025-01-01\r\n");
     const auto r = t.stageAndMerge(t.file);
     EXPECT_FALSE(r.failed);
-    EXPECT_EQ(r.changes, 6);
+    EXPECT_EQ(r.changes, 5);
     EXPECT_EQ(logWithout(r.log, "Zastąpienie"),
               (std::vector<std::string>{"Zastąpienie województwa \"DOLNOŚLĄSKIE\" przez \"DOLNY ŚLĄSK\"",
                                         "Zastąpienie gmina \"Bolesławiec wiejska\" przez \"Bolesławice wiejska\""}));
     EXPECT_EQ(logWithout(r.log, "Dodano"),
-              (std::vector<std::string>{"Dodano powiat \"nowy\"", "Dodano gmina \"Ząbki miasto\"",
-                                        "Dodano gmina \"Ząbki \"", "Dodano gmina \"Bemowo\""}));
+              (std::vector<std::string>{"Dodano powiat \"nowy\"", "Dodano gminę \"Ząbki miasto\"",
+                                        "Dodano gminę \"Ząbki \""}));
+    // A district of Warsaw is not a commune: skipped and counted.
+    EXPECT_EQ(r.skipped, 1);
+    EXPECT_EQ(logWithout(r.log, "Pominięte"),
+              (std::vector<std::string>{"Pominięte jednostki rodzaju 8 i 9 (dzielnice, delegatury), które nie są gminami: 1"}));
+    EXPECT_EQ(t.db.scalar<std::int64_t>("SELECT count(*) FROM t_Gmina WHERE Name LIKE 'Bemowo%'"), 0);
     EXPECT_EQ(t.db.scalar<std::int64_t>("SELECT count(*) FROM t_Pow WHERE code_woj = 2 AND code_pow = 99 AND "
                                         "name = 'nowy'"),
               1);
@@ -177,7 +184,7 @@ TEST(TerytStaging, BadLinesAreNamedAndNothingIsStaged)
     } catch (const TercFileError& e) {
         ASSERT_EQ(e.problems().size(), 2u);
         EXPECT_EQ(e.problems()[0].text, "wiersz 3: za mało pól (4, potrzeba 6)");
-        EXPECT_EQ(e.problems()[1].text, "wiersz 4: WOJ \"x2\" nie jest kodem");
+        EXPECT_EQ(e.problems()[1].text, "wiersz 4: WOJ \"x2\" nie jest kodem dwucyfrowym");
     }
     EXPECT_EQ(t.count("t_load_csv"), 1);
 }
@@ -188,17 +195,26 @@ TEST(TerytMerge, TheRealEditions2020To2025)
 {
     TerytDb t;
     t.db.execScript("DELETE FROM t_Woj; DELETE FROM t_Pow; DELETE FROM t_Gmina;");
-    const auto first = t.stageAndMerge(tercFile("TERC_older.csv"));
+    const auto first = t.stageAndMerge(tercFile("TERC_older.csv"), true);
     ASSERT_FALSE(first.failed);
+    EXPECT_TRUE(first.complete);
+    EXPECT_EQ(first.skipped, 37); // 18 districts of Warsaw, 19 delegatury
     EXPECT_EQ(t.count("t_Woj"), 16);
     EXPECT_EQ(t.count("t_Pow"), 380);
-    EXPECT_EQ(t.count("t_Gmina"), 3798);
+    EXPECT_EQ(t.count("t_Gmina"), 3798 - 37);
+    EXPECT_EQ(appliedTercDate(t.db), "2020-01-01");
 
     const auto r = t.stageAndMerge(tercFile("TERC.csv"));
     ASSERT_FALSE(r.failed);
+    EXPECT_TRUE(r.complete);
     EXPECT_EQ(t.count("t_Woj"), 16);
     EXPECT_EQ(t.count("t_Pow"), 380);
-    EXPECT_EQ(t.count("t_Gmina"), 3798 + 230);
+    EXPECT_EQ(t.count("t_Gmina"), 3798 - 37 + 230);
+    EXPECT_EQ(appliedTercDate(t.db), "2025-01-01");
+    // The 76 rural communes that became urban-rural keep their old row, out of use.
+    EXPECT_EQ(logWithout(r.log, "Wycofano z użycia gminę").size(), 76u);
+    EXPECT_EQ(t.db.scalar<std::int64_t>("SELECT count(*) FROM t_Gmina WHERE out_of_use = 1"), 76);
+    EXPECT_EQ(t.db.scalar<std::int64_t>("SELECT count(*) FROM t_Gmina WHERE out_of_use = 1 AND code_gmina2 <> 2"), 0);
     EXPECT_EQ(logWithout(r.log, "Zastąpienie"),
               (std::vector<std::string>{"Zastąpienie powiatu \"jeleniogórski\" przez \"karkonoski\"",
                                         "Zastąpienie gmina \"Słupsk wiejska\" przez \"Redzikowo wiejska\"",
@@ -207,7 +223,7 @@ TEST(TerytMerge, TheRealEditions2020To2025)
     EXPECT_EQ(logWithout(r.log, "Dodano województwo").size(), 0u);
     EXPECT_EQ(logWithout(r.log, "Dodano powiat").size(), 0u);
     EXPECT_EQ(logWithout(r.log, "W spisie"), (std::vector<std::string>{"W spisie Województw nie zaszły żadne zmiany!"}));
-    EXPECT_EQ(r.changes, 233);
+    EXPECT_EQ(r.changes, 3 + 230 + 76);
     EXPECT_EQ(t.db.scalar<std::int64_t>("SELECT count(*) FROM t_Gmina WHERE Name = 'Szczawa wiejska' AND "
                                         "code_woj = 12 AND code_pow = 7 AND code_gmina = 13 AND code_gmina2 = 2"),
               1);
@@ -242,6 +258,131 @@ TEST(TerytMerge, AWindows1250FileGivesTheSameNames)
         << util::toWindows1250("WOJ;POW;GMI;RODZ;NAZWA;NAZWA_DOD;STAN_NA\n14;99;05;4;Ząbki;miasto;2025-01-01\n"
                                ";;;;;;\n;;;;;;\n");
     const auto r = t.stageAndMerge(t.file);
-    EXPECT_EQ(logWithout(r.log, "Dodano"), (std::vector<std::string>{"Dodano gmina \"Ząbki miasto\""}));
+    EXPECT_EQ(logWithout(r.log, "Dodano"), (std::vector<std::string>{"Dodano gminę \"Ząbki miasto\""}));
     EXPECT_EQ(t.db.scalar<std::int64_t>("SELECT count(*) FROM t_Gmina WHERE Name = 'Ząbki miasto'"), 1);
+}
+
+// Codes are 2/2/2/1 digits in the shape of their level; anything else refuses the file before
+// anything changes (a code that overflowed a number once read back as empty and turned a county
+// line into a voivodeship line, renaming the voivodeship).
+TEST(TerytStaging, CodesOfAnyOtherShapeRefuseTheFile)
+{
+    struct Case {
+        const char* line;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"02;99999999999999999999;;;bolesławiecki;powiat;2025-01-01",
+         "wiersz 3: POW \"99999999999999999999\" nie jest kodem dwucyfrowym"},
+        {"2;;;;DOLNOŚLĄSKIE;województwo;2025-01-01", "wiersz 3: WOJ \"2\" nie jest kodem dwucyfrowym"},
+        {"002;;;;DOLNOŚLĄSKIE;województwo;2025-01-01", "wiersz 3: WOJ \"002\" nie jest kodem dwucyfrowym"},
+        {"02;01;4294967297;1;Bolesławiec;gmina miejska;2025-01-01",
+         "wiersz 3: GMI \"4294967297\" nie jest kodem dwucyfrowym"},
+        {"02;01;01;11;Bolesławiec;gmina miejska;2025-01-01",
+         "wiersz 3: RODZ \"11\" nie jest rodzajem jednostki (1–5, 8, 9)"},
+        {"02;01;01;7;Bolesławiec;gmina miejska;2025-01-01",
+         "wiersz 3: RODZ \"7\" nie jest rodzajem jednostki (1–5, 8, 9)"},
+        {"02; 1;;;bolesławiecki;powiat;2025-01-01", "wiersz 3: POW \" 1\" nie jest kodem dwucyfrowym"},
+        {"02;;01;1;Bolesławiec;gmina miejska;2025-01-01", "wiersz 3: gmina bez kodu powiatu (POW)"},
+        {"02;01;01;;Bolesławiec;gmina miejska;2025-01-01", "wiersz 3: gmina bez rodzaju (RODZ)"},
+        {"02;01;;1;bolesławiecki;powiat;2025-01-01", "wiersz 3: rodzaj (RODZ) podany bez kodu gminy (GMI)"},
+        {"02;01;;;bolesławiecki;powiat;01.01.2025", "wiersz 3: STAN_NA \"01.01.2025\" nie jest datą rrrr-mm-dd"},
+    };
+    for (const auto& c : cases) {
+        TerytDb t;
+        const auto before = t.db.scalar<std::string>("SELECT name_woj FROM t_Woj WHERE code_woj = 2");
+        t.write(std::string("02;;;;DOLNOŚLĄSKIE;województwo;2025-01-01\r\n") + c.line + "\r\n");
+        try {
+            stageTercFile(t.db, t.file);
+            ADD_FAILURE() << c.line << " was staged";
+        } catch (const TercFileError& e) {
+            ASSERT_EQ(e.problems().size(), 1u) << c.line;
+            EXPECT_EQ(e.problems()[0].text, c.problem);
+            EXPECT_EQ(e.problems()[0].line, 3);
+        }
+        EXPECT_EQ(t.count("t_load_csv"), 0) << c.line;
+        EXPECT_EQ(t.db.scalar<std::string>("SELECT name_woj FROM t_Woj WHERE code_woj = 2"), before);
+    }
+}
+
+// The date of the list last applied guards against older lists bringing back old names.
+TEST(TerytMerge, AnOlderListIsRefusedUnlessAllowed)
+{
+    TerytDb t;
+    EXPECT_EQ(appliedTercDate(t.db), std::string(kShippedTercDate));
+    const auto karkonoski = [&] { return t.db.scalar<std::string>("SELECT name FROM t_Pow WHERE code_woj = 2 AND code_pow = 6"); };
+    ASSERT_EQ(karkonoski(), "KARKONOSKI");
+
+    stageTercFile(t.db, tercFile("TERC_older.csv"));
+    EXPECT_EQ(stagedTercDate(t.db), "2020-01-01");
+    try {
+        mergeTerc(t.db);
+        ADD_FAILURE() << "the 2020 list was merged over the 2025 units";
+    } catch (const TercOlderError& e) {
+        EXPECT_EQ(e.fileDate(), "2020-01-01");
+        EXPECT_EQ(e.appliedDate(), "2025-01-01");
+        EXPECT_EQ(std::string(e.what()), "Plik TERC jest starszy (stan na 2020-01-01) niż dane już wczytane (stan na "
+                                         "2025-01-01). Jego wczytanie przywróciłoby dawne nazwy jednostek.");
+    }
+    EXPECT_EQ(karkonoski(), "KARKONOSKI");
+    EXPECT_EQ(appliedTercDate(t.db), "2025-01-01");
+
+    // Asked for, it is applied and its date becomes the one recorded.
+    const auto r = mergeTerc(t.db, {}, MergeOptions{true});
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(karkonoski(), "jeleniogórski");
+    EXPECT_EQ(appliedTercDate(t.db), "2020-01-01");
+
+    // A list of the same date or newer needs nothing; one without STAN_NA keeps the date.
+    EXPECT_FALSE(t.stageAndMerge(tercFile("TERC.csv")).failed);
+    EXPECT_EQ(karkonoski(), "karkonoski");
+    t.write("02;;;;DOLNOŚLĄSKIE;województwo;\r\n");
+    EXPECT_FALSE(t.stageAndMerge(t.file).failed);
+    EXPECT_EQ(appliedTercDate(t.db), "2025-01-01");
+}
+
+// A full list retires the units it no longer holds (they stay for the clients that have them)
+// and brings back those it holds again; a partial list retires nothing.
+TEST(TerytMerge, UnitsAFullListNoLongerHoldsGoOutOfUse)
+{
+    TerytDb t;
+    t.db.execScript("DELETE FROM t_Woj; DELETE FROM t_Pow; DELETE FROM t_Gmina;");
+    ASSERT_FALSE(t.stageAndMerge(tercFile("TERC_older.csv"), true).failed);
+    const auto miekinia = [&] {
+        return t.db.scalar<std::int64_t>("SELECT out_of_use FROM t_Gmina WHERE Name = 'Miękinia wiejska'");
+    };
+    ASSERT_EQ(miekinia(), 0);
+
+    // A partial list (one voivodeship) lacks most units: none goes out of use.
+    t.write("02;;;;DOLNOŚLĄSKIE;województwo;2025-01-01\r\n02;01;;;bolesławiecki;powiat;2025-01-01\r\n"
+            "02;01;01;1;Bolesławiec;gmina miejska;2025-01-01\r\n");
+    auto partial = t.stageAndMerge(t.file);
+    EXPECT_FALSE(partial.complete);
+    EXPECT_EQ(partial.log.back(), kPartialListText);
+    EXPECT_EQ(t.db.scalar<std::int64_t>("SELECT count(*) FROM t_Gmina WHERE out_of_use = 1"), 0);
+
+    // The address variant lacks the urban-rural (kind 3) lines: not a full list either.
+    {
+        std::ifstream in(tercFile("TERC.csv"), std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        std::istringstream lines(all.str());
+        std::string line, kept;
+        while (std::getline(lines, line))
+            if (line.find(";3;") == std::string::npos)
+                kept += line + "\n";
+        std::ofstream(t.file, std::ios::binary) << kept;
+    }
+    EXPECT_FALSE(t.stageAndMerge(t.file).complete);
+    EXPECT_EQ(t.db.scalar<std::int64_t>("SELECT count(*) FROM t_Gmina WHERE out_of_use = 1"), 0);
+
+    const auto full = t.stageAndMerge(tercFile("TERC.csv"));
+    EXPECT_TRUE(full.complete);
+    EXPECT_EQ(miekinia(), 1);
+    EXPECT_TRUE(std::count(full.log.begin(), full.log.end(), "Wycofano z użycia gminę \"Miękinia wiejska\""));
+
+    // The older full list holds it again.
+    const auto back = t.stageAndMerge(tercFile("TERC_older.csv"), true);
+    EXPECT_EQ(miekinia(), 0);
+    EXPECT_TRUE(std::count(back.log.begin(), back.log.end(), "Przywrócono do użycia gminę \"Miękinia wiejska\""));
 }

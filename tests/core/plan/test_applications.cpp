@@ -1,7 +1,9 @@
 // Fertilizer applications: who may get one, the date windows of the terms, the soil operations,
 // the mineral dose on the parcel, and the recalculations that follow a save or a deletion.
 
+#include "plan/application_checks.h"
 #include "plan/applications.h"
+#include "plan/balances.h"
 #include "plan/plan_messages.h"
 #include "test_plan_support.h"
 
@@ -22,7 +24,7 @@ struct Applications : PlanTest {
         PlanTest::SetUp();
         parcel = addFullParcel(db, fy);
         // The client's commune ends the mineral autumn on 15 October.
-        db.execScript("UPDATE t_Gmina SET date_beg = '01.03', date_end = '15.10' WHERE id = 1;");
+        db.execScript("UPDATE t_Gmina SET date_beg = '01.03', date_end = '15.10', Name = 'Testowa' WHERE id = 1;");
         db.exec("UPDATE t_info SET id_place = 1 WHERE id = ?1", fy.clientId);
     }
 };
@@ -101,8 +103,68 @@ TEST_F(Applications, ASaveOutsideTheWindowIsRefusedWithItsText)
         mineral.save();
         FAIL() << "saved";
     } catch (const PlanError& e) {
+        // The end of the mineral autumn is the commune's date, and the refusal says so.
         EXPECT_EQ(std::string(e.what()),
-                  "Wybrana data nie mieści się w okresie od 01.07.2023 do 15.10.2023 stosowania nawozów mineralnych");
+                  "Wybrana data nie mieści się w okresie od 01.07.2023 do 15.10.2023 stosowania nawozów mineralnych "
+                  "(koniec terminu jesiennego według gminy \"Testowa\": 15.10.2023)");
+    }
+    mineral.setTerm(2);
+    mineral.setDate("28.02.2024");
+    try {
+        mineral.save();
+        FAIL() << "saved";
+    } catch (const PlanError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Wybrana data nie mieści się w okresie od 01.03.2024 do 30.06.2024 stosowania nawozów mineralnych");
+    }
+}
+
+TEST_F(Applications, ASaveBeyondTheStockThe170LimitOrFullCoverageAsksNamingTheFigure)
+{
+    // The parcel: 2 ha, allowed dose 100 kg N/ha (soil 50 of 150). 100 t of manure with 5 kg N/t;
+    // 1000 kg of a fertilizer with 34 kg N/100 kg (coef_calc 0.9).
+    addNaturalFertilizer(db, fy, 11003, 100, 5, 3);
+    plan::recalcNn(db, fy, 11003);
+    const auto mineral = addMineralFertilizer(db, fy, 34);
+    plan::recalcNm(db, fy, mineral);
+    struct Case {
+        const char* what;
+        ApplicationKind kind;
+        const char* dose;
+        const char* expected; // empty: no question
+    };
+    const Case cases[] = {
+        {"within every limit", ApplicationKind::Natural, "10", ""},
+        {"beyond the stock: 60 t/ha × 2 ha of 100 t", ApplicationKind::Natural, "60",
+         "Saldo nawozu \"nawóz\" spadnie do -20,00 t.\n"},
+        {"200 kg N/ha from manure", ApplicationKind::Natural, "40",
+         "Działka A: azot z nawozów naturalnych wyniesie 200,00 kg N/ha (więcej niż 170 kg N/ha).\n"},
+        {"122,4 kg N taken up of 100 allowed", ApplicationKind::Mineral, "400",
+         "Działka A: pokrycie zapotrzebowania na azot wyniesie 122,40 % (więcej niż 100 %).\n"},
+        {"beyond the mineral stock", ApplicationKind::Mineral, "600",
+         "Saldo nawozu \"Mineralny\" spadnie do -200,00 kg.\n"},
+    };
+    ASSERT_TRUE(plan::recalcParcel(db, parcel).complete());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto row = ApplicationRow::create(db, c.kind, parcel);
+        row.setTerm(2);
+        row.setFertilizer(c.kind == ApplicationKind::Natural ? 11003 : mineral);
+        row.setDose(c.dose);
+        const auto question = plan::saveQuestion(db, row);
+        if (std::string(c.expected).empty()) {
+            EXPECT_FALSE(question) << *question;
+        } else {
+            ASSERT_TRUE(question);
+            EXPECT_NE(question->find(c.expected), std::string::npos) << *question;
+            EXPECT_TRUE(question->ends_with("Zapisać?"));
+        }
+        // Asking stored nothing: no row, the balances and figures as before.
+        EXPECT_EQ(*db.scalar<std::int64_t>("SELECT count(*) FROM t_plan_nawozovy_natural_detail") +
+                      *db.scalar<std::int64_t>("SELECT count(*) FROM t_plan_nawozovy_mineral_detail"),
+                  0);
+        EXPECT_DOUBLE_EQ(*db.scalar<double>("SELECT saldo FROM t_list_natural WHERE id = 11003"), 100);
+        EXPECT_DOUBLE_EQ(*parcelValue(db, parcel, plan::ParcelField::Field8), 0);
     }
 }
 
@@ -114,7 +176,7 @@ TEST_F(Applications, ChoosingATermMovesThePicker)
     row.setTerm(2);
     EXPECT_TRUE(row.datePickerEnabled());
     EXPECT_EQ(row.datePickerDate(), d(1, 3, 2024));
-    EXPECT_EQ(row.caption(), "Dawka nawozu naturalnego na działke rolnej A");
+    EXPECT_EQ(row.caption(), "Dawka nawozu naturalnego na działce rolnej A");
 }
 
 TEST_F(Applications, OnlyAParcelWithACropAndAYieldGetsApplications)

@@ -241,6 +241,20 @@ TEST_F(GroupChanges, DateWindowsOfTheTerms)
     v.date.reset();
     plan::addApplications(db, fy, {a}, v);
     EXPECT_EQ(*db.scalar<std::string>("SELECT data_add_natural FROM t_plan_nawozovy_natural_detail"), "01.07.2023");
+
+    // The mineral autumn ends on the commune's date, and the refusal names it.
+    auto m = mineralValues("100");
+    m.term = 1;
+    m.date = d(16, 10, 2023);
+    try {
+        plan::addApplications(db, fy, {a}, m);
+        FAIL() << "added";
+    } catch (const PlanError& e) {
+        const auto commune = *db.scalar<std::string>("SELECT Name FROM t_Gmina WHERE id = 1");
+        EXPECT_EQ(std::string(e.what()),
+                  "Wybrana data nie mieści się w okresie od 01.07.2023 do 15.10.2023 stosowania nawozów mineralnych "
+                  "(koniec terminu jesiennego według gminy \"" + commune + "\": 15.10.2023)");
+    }
 }
 
 TEST_F(GroupChanges, ChangingSelectedRows)

@@ -1,6 +1,7 @@
 // Parcels of the plan: the edit buffer and its save rules, the lists and commands of the plan tab,
 // and the register grid's warning font.
 
+#include "plan/balances.h"
 #include "plan/parcel_row.h"
 #include "plan/parcels.h"
 #include "plan/plan_messages.h"
@@ -8,6 +9,8 @@
 #include "test_plan_support.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace zentrix;
 using namespace zentrix::testing;
@@ -110,6 +113,45 @@ TEST_F(Parcels, SavingWithoutAChangeWritesAndRecalculatesNothing)
     row.set("plon_t", "5");
     EXPECT_TRUE(row.save().written);
     EXPECT_DOUBLE_EQ(*parcelValue(db, id, F::Field2), 125);
+}
+
+TEST_F(Parcels, ChangingTheFertilizedAreaRecalculatesTheBalancesOfItsFertilizers)
+{
+    // 100 m3 of slurry, 30 m3/ha; 1000 kg of a mineral fertilizer, 200 kg/ha. On 2 ha: 60 m3 and
+    // 400 kg used; on 1.5 ha: 45 m3 and 300 kg.
+    addNaturalFertilizer(db, fy, 14001, 100, 3.5, 4);
+    const auto mineral = addMineralFertilizer(db, fy, 34);
+    const auto id = addFullParcel(db, fy);
+    addNaturalDose(db, id, 14001, 30, 2);
+    const auto mineralRow = addMineralDose(db, id, mineral, 200);
+    plan::recalcNn(db, fy, 14001);
+    plan::recalcNm(db, fy, mineral);
+    auto naturalSaldo = [&] {
+        return *db.scalar<double>("SELECT saldo FROM t_list_natural WHERE id = 14001 AND id_info = ?1", fy.clientId);
+    };
+    auto mineralSaldo = [&] {
+        return *db.scalar<double>("SELECT saldo FROM t_list_mineral_nitr_fert WHERE id = ?1", mineral);
+    };
+    ASSERT_DOUBLE_EQ(naturalSaldo(), 40);
+    ASSERT_DOUBLE_EQ(mineralSaldo(), 600);
+
+    auto row = plan::ParcelRow::load(db, id);
+    row.set("pow_h", "1,5");
+    row.save();
+    EXPECT_DOUBLE_EQ(naturalSaldo(), 55);
+    EXPECT_DOUBLE_EQ(mineralSaldo(), 700);
+    EXPECT_DOUBLE_EQ(*db.scalar<double>("SELECT col_naw_mineral_tn_pow FROM t_plan_nawozovy_mineral_detail "
+                                        "WHERE id = ?1",
+                                        mineralRow),
+                     300);
+
+    // A failure in the same save undoes the area, the figures and the balances together.
+    db.exec("CREATE TRIGGER fail_balance BEFORE UPDATE ON t_list_mineral_nitr_fert "
+            "BEGIN SELECT RAISE(ABORT, 'awaria testowa'); END");
+    row.set("pow_h", "1");
+    EXPECT_ANY_THROW(row.save());
+    EXPECT_DOUBLE_EQ(*parcelValue(db, id, F::PowH), 1.5);
+    EXPECT_DOUBLE_EQ(naturalSaldo(), 55);
 }
 
 TEST_F(Parcels, TypedValuesAreCheckedWhenAssigned)
@@ -279,6 +321,66 @@ TEST_F(Parcels, RegisterGridWarningFont)
     }
 }
 
+TEST_F(Parcels, ARequirementAboveTheMaximumDoseIsFlaggedInBothGridsWithALineNamingTheMaximum)
+{
+    // Wheat typed with 70 t/ha: requirement 1802.80 kg N/ha against a maximum of 190.
+    struct Case {
+        std::optional<double> field2, field3, field4;
+        bool flagged;
+    };
+    const Case cases[] = {
+        {1802.8, 190, 948.84, true},
+        {190, 190, 100, false},
+        {190.01, 190, 100.01, true},
+        {std::nullopt, 190, std::nullopt, false},
+        {150, std::nullopt, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field2.value_or(-1));
+        plan::ParcelRecord r;
+        r.numbers[static_cast<std::size_t>(F::Field2)] = c.field2;
+        r.numbers[static_cast<std::size_t>(F::Field3)] = c.field3;
+        r.numbers[static_cast<std::size_t>(F::Field4)] = c.field4;
+        EXPECT_EQ(plan::requirementAboveMaximum(r), c.flagged);
+        const auto expected = c.flagged ? plan::kWarningStyle : plan::CellStyle{};
+        for (const char* column : {"plon_t", "Field_2", "Field_4", "Field_6"}) {
+            EXPECT_EQ(plan::planCellStyle(r, column), expected) << column;
+            EXPECT_EQ(plan::registerCellStyle(r, column), expected) << column;
+        }
+        EXPECT_EQ(plan::planCellStyle(r, "rol_dz"), plan::CellStyle{});
+        EXPECT_EQ(plan::requirementAboveMaximumText(r).empty(), !c.flagged);
+    }
+    plan::ParcelRecord r;
+    r.numbers[static_cast<std::size_t>(F::Field2)] = 1802.8;
+    r.numbers[static_cast<std::size_t>(F::Field3)] = 190;
+    r.numbers[static_cast<std::size_t>(F::Field4)] = 948.84;
+    EXPECT_EQ(plan::requirementAboveMaximumText(r),
+              "Zapotrzebowanie na azot 1802,80 kg N/ha przekracza dawkę maksymalną 190,00 kg N/ha (948,84 %): "
+              "sprawdź planowany plon.");
+}
+
+TEST_F(Parcels, ACoverageAgainstARequirementOfZeroShowsWhatWasApplied)
+{
+    struct Case {
+        std::optional<double> requirement, coverage;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 700, "brak potrzeb, zastosowano 7,00 kg/ha"},
+        {0, 0, "0,00%"},
+        {60, 80, "80,00%"},
+        {std::nullopt, std::nullopt, "brak danych"},
+    };
+    const plan::GridColumn column{"rn_p_P2O5", "", plan::CellFormat::TwoDecimalsPercent};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        plan::ParcelRecord r;
+        r.numbers[static_cast<std::size_t>(F::P2O5T)] = c.requirement;
+        r.numbers[static_cast<std::size_t>(F::RnPP2O5)] = c.coverage;
+        EXPECT_EQ(plan::parcelCellText(r, column), c.text);
+    }
+}
+
 TEST_F(Parcels, GridTextsUseTheColumnFormats)
 {
     plan::ParcelRecord r;
@@ -348,4 +450,15 @@ TEST_F(Parcels, ChoicesOfTheParcelWindow)
     EXPECT_EQ(manure[0].id, 11003);
     const auto soils = plan::parcelChoices(db, fy, plan::ParcelLookup::SoilCategory);
     EXPECT_EQ(soils.front().id, 1);
+
+    // The pH class 6 keeps the stray back-quote an old upgrade stored in its name; it is shown
+    // without it in the choice and in the parcel's text.
+    ASSERT_EQ(db.scalar<std::string>("SELECT name FROM t_type_acidity WHERE id = 6"), "pH 6,1-6,5`");
+    const auto acidity = plan::parcelChoices(db, fy, plan::ParcelLookup::Acidity);
+    const auto six = std::find_if(acidity.begin(), acidity.end(), [](const auto& c) { return c.id == 6; });
+    ASSERT_NE(six, acidity.end());
+    EXPECT_EQ(six->text, "pH 6,1-6,5");
+    const auto parcel = addParcel(db, fy, 1.0);
+    db.exec("UPDATE t_plan_nawozovy SET id_z_pH = 6 WHERE id = ?1", parcel);
+    EXPECT_EQ(plan::loadParcelRecord(db, parcel)->lookup(plan::ParcelLookupValue::KwasPH), "pH 6,1-6,5");
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 
 using namespace zentrix;
 using namespace zentrix::plan;
@@ -138,12 +139,13 @@ TEST_F(PlanImportTest, OneParcelPerDesignationWithItsCadastralParcelsAndTheDefau
     EXPECT_FALSE(st.step());
 }
 
-TEST(PlanImportText, CadastralNumberIsThePartAfterTheSecondPoint)
+TEST(PlanImportText, CadastralNumberIsThePartAfterTheLastPoint)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"141201_2.0005.123/4", "123/4"},
         {"141201_2.0005.7", "7"},
-        {"141201_2.0005.12.3", "12.3"},
+        {"160902_2.0002.AR_1.259/2", "259/2"}, // with the map sheet
+        {"160902_2.0002.AR_12.1", "1"},
         {"0005.123", "0005.123"}, // fewer than two points: the identifier as it is
         {"", ""},
     };
@@ -281,7 +283,8 @@ TEST_F(PlanImportTest, DesignationsWithQuotesAreStoredAsWritten)
               "x\", 0); DROP TABLE t_info; --");
     EXPECT_TRUE(db.tableExists("t_info"));
 
-    // A practice row finds that parcel by the same designation.
+    // A practice row finds that parcel by the same designation (once it has a crop and a yield).
+    db.exec("UPDATE t_plan_nawozovy SET id_uprawa = 1, plon_t = 5 WHERE id_info = ?1", fy.clientId);
     addNaturalFertilizer(db, fy, 1400, 800, 3, 4);
     PracticeImport practice(db, fy);
     practice.load(write(kPracticeFile, "a;b;c;d;e;f;g;h;i;j;k;l;m;n;o\n"
@@ -406,19 +409,19 @@ TEST_F(PlanImportTest, StoringSkipsAndCountsUnmatchedAndIncompleteRows)
     practice.load(write(kPracticeFile, fixture(kPracticeFile)));
     practice.assign({2, 5}, 1400, "20,456"); // A, and X which is no parcel
     practice.assign({3}, 1400, "");          // B: no dose
-    // Row 6 (C) stays without anything; row 4 is solid and not shown.
+    // Row 6 (C) stays without anything; row 4 is solid and was given nothing.
     EXPECT_EQ(practice.unmatchedRowIds(), (std::vector<int>{5}));
 
     const auto result = practice.store();
     EXPECT_EQ(result.stored, 1);
     ASSERT_EQ(result.unmatched.size(), 1u);
     EXPECT_EQ(result.unmatched[0].nDz, "X");
-    EXPECT_EQ(result.incomplete, 2);
+    EXPECT_EQ(result.incomplete, 3);
     EXPECT_EQ(result.parcels, 1);
     EXPECT_EQ(practiceStoreSummary(result),
               "Zapisano dawek nawozów: 1.\n"
               "Pominięto wierszy bez działki rolnej w planie: 1 (\"X\").\n"
-              "Pominięto wierszy niekompletnych (bez nawozu, dawki lub daty): 2.");
+              "Pominięto wierszy niekompletnych (bez nawozu, dawki lub daty): 3.");
 
     auto st = db.prepare("SELECT id_plan_nawozovy, data_add_natural, id_term, id_naw_natural, col_naw_natur_tn, "
                          "chk_fact_data FROM t_plan_nawozovy_natural_detail");
@@ -436,6 +439,40 @@ TEST_F(PlanImportTest, StoringSkipsAndCountsUnmatchedAndIncompleteRows)
     EXPECT_DOUBLE_EQ(naturalColumn(1400, "col_inv").value_or(0), 40.92); // 20.46 t/ha on 2 ha
     EXPECT_DOUBLE_EQ(parcelValue(db, a, ParcelField::DawNnNPl).value_or(0), 61.38); // 20.46 × 3 kg N/t
     EXPECT_FALSE(parcelValue(db, b, ParcelField::DawNnNPl).has_value());
+}
+
+TEST_F(PlanImportTest, RowsOfBothKindsKeepTheirAssignmentsAndAreStoredTogether)
+{
+    const auto a = addFullParcel(db, fy, "A");
+    const auto b = addFullParcel(db, fy, "B");
+    addNaturalFertilizer(db, fy, 1100, 500, 5, 3); // manure
+    addNaturalFertilizer(db, fy, 1400, 800, 3, 4); // slurry
+    PracticeImport practice(db, fy);
+    practice.load(write(kPracticeFile, fixture(kPracticeFile)));
+    EXPECT_FALSE(practice.hasAssignments());
+
+    // Liquid rows first, then the tab switched to the solid kind and its row given manure.
+    practice.assign({2, 3}, 1400, "10");
+    EXPECT_TRUE(practice.hasAssignments());
+    practice.setKind(PracticeKind::Solid);
+    practice.assign({4}, 1100, "25");
+    EXPECT_EQ(practice.row(2)->fertilizerId, 1400);
+    EXPECT_EQ(practice.row(4)->fertilizerId, 1100);
+
+    const auto result = practice.store();
+    EXPECT_EQ(result.stored, 3);
+    EXPECT_EQ(result.incomplete, 2); // rows 5 (X) and 6 (C): nothing given
+    EXPECT_EQ(result.parcels, 2);
+    auto st = db.prepare("SELECT id_plan_nawozovy, id_naw_natural, col_naw_natur_tn FROM "
+                         "t_plan_nawozovy_natural_detail ORDER BY id");
+    std::vector<std::tuple<std::int64_t, std::int64_t, double>> stored;
+    while (st.step())
+        stored.emplace_back(st.getInt64(0), st.getInt64(1), st.getDouble(2));
+    EXPECT_EQ(stored, (std::vector<std::tuple<std::int64_t, std::int64_t, double>>{
+                          {a, 1400, 10.0}, {b, 1400, 10.0}, {a, 1100, 25.0}}));
+    // Both fertilizers' balances follow.
+    EXPECT_DOUBLE_EQ(naturalColumn(1400, "col_inv").value_or(0), 40);
+    EXPECT_DOUBLE_EQ(naturalColumn(1100, "col_inv").value_or(0), 50);
 }
 
 TEST_F(PlanImportTest, StoringPracticeIsAllOrNothing)
@@ -456,4 +493,45 @@ TEST_F(PlanImportTest, StoringPracticeIsAllOrNothing)
 TEST_F(PlanImportTest, ThePeriodLabelIsTheFarmingYear)
 {
     EXPECT_EQ(practicePeriodText(db, fy), "Okres raportowania: 01.07.2023-30.06.2024");
+}
+
+// A practice row passes the checks of an application typed in the dialog: dates outside the
+// farming year or the window of their term, and parcels without a crop or a yield, are refused
+// by line and reason and leave nothing; the good rows are stored.
+TEST_F(PlanImportTest, PracticeRowsAnApplicationCouldNotBeAreRefusedByLine)
+{
+    const auto a = addFullParcel(db, fy, "A");
+    const auto bare = addFullParcel(db, fy, "BEZ");
+    db.exec("UPDATE t_plan_nawozovy SET id_uprawa = 0 WHERE id = ?1", bare);
+    const auto noYield = addFullParcel(db, fy, "BEZPLONU");
+    db.exec("UPDATE t_plan_nawozovy SET plon_t = NULL WHERE id = ?1", noYield);
+    addNaturalFertilizer(db, fy, 1400, 800, 3, 4);
+    PracticeImport practice(db, fy);
+    practice.load(write(kPracticeFile, "a;b;c;d;e;f;g;h;i;j;k;l;m;n;o\n"
+                                       "1;;;A;;;;;;;15.09.2023;;1;;Owies\n"   // line 2: good
+                                       "1;;;A;;;;;;;01.01.1900;;1;;Owies\n"   // line 3
+                                       "1;;;A;;;;;;;31.12.9999;;1;;Owies\n"   // line 4
+                                       "1;;;A;;;;;;;0001-01-01;;1;;Owies\n"   // line 5
+                                       "1;;;A;;;;;;;15.12.2023;;1;;Owies\n"   // line 6: autumn, after 30.11
+                                       "1;;;BEZ;;;;;;;15.09.2023;;1;;Owies\n" // line 7: no crop
+                                       "1;;;BEZPLONU;;;;;;;15.09.2023;;1;;Owies\n")); // line 8: no yield
+    practice.assign({2, 3, 4, 5, 6, 7, 8}, 1400, "10");
+    const auto result = practice.store();
+    EXPECT_EQ(result.stored, 1);
+    std::vector<int> lines;
+    for (const auto& p : result.refused)
+        lines.push_back(p.line);
+    EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 8}));
+    ASSERT_EQ(result.refused.size(), 6u);
+    EXPECT_EQ(result.refused[0].text, "wiersz 3: " + dateOutsideWindowText("01.03.2024", "30.06.2024", true));
+    EXPECT_EQ(result.refused[3].text, "wiersz 6: " + dateOutsideWindowText("01.07.2023", "30.11.2023", true));
+    EXPECT_EQ(result.refused[4].text, "wiersz 7: " + std::string(kParcelNotReadyText));
+    EXPECT_EQ(result.refused[5].text, "wiersz 8: " + std::string(kParcelNotReadyText));
+    EXPECT_NE(practiceStoreSummary(result).find("Odrzucono wierszy: 6:\nwiersz 3: "), std::string::npos)
+        << practiceStoreSummary(result);
+
+    EXPECT_EQ(naturalApplications(), 1);
+    EXPECT_EQ(db.scalar<std::string>("SELECT data_add_natural FROM t_plan_nawozovy_natural_detail"), "15.09.2023");
+    EXPECT_EQ(db.scalar<std::int64_t>("SELECT id_plan_nawozovy FROM t_plan_nawozovy_natural_detail"), a);
+    EXPECT_DOUBLE_EQ(naturalColumn(1400, "col_inv").value_or(0), 20.0); // 10 t/ha on 2 ha, the good row only
 }

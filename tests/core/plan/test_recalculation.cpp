@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace zentrix;
 using namespace zentrix::testing;
 using plan::ParcelField;
@@ -215,6 +218,30 @@ TEST_F(Recalculation, NutrientRequirementsByTheSoilGroup)
     }
 }
 
+TEST_F(Recalculation, ARequirementThatLastYearsManureMoreThanCoversIsZeroWithANote)
+{
+    // 20 t/ha of manure (group 3: P2O5 0.5, MgO 0.2): P2O5 60 − 100 < 0, MgO 30 − 40 < 0; K2O 120 − 120 = 0.
+    addNaturalFertilizer(db, fy, 11004, 100, 5, 3);
+    const auto parcel = addFullParcel(db, fy);
+    setParcel(db, parcel, "id_ob_przed", 11004);
+    setParcel(db, parcel, "col_tn_przed", 20);
+    // A mineral application bringing 10 kg P2O5/ha of the requirement of 0.
+    addMineralDose(db, parcel, addMineralFertilizer(db, fy, 0, 10), 100);
+    const auto report = plan::recalcParcel(db, parcel);
+    EXPECT_DOUBLE_EQ(value(parcel, F::P2O5T), 0);
+    EXPECT_DOUBLE_EQ(value(parcel, F::MgOT), 0);
+    EXPECT_DOUBLE_EQ(value(parcel, F::K2OT), 0);
+    const auto notes = report.notesOf(parcel);
+    for (const char* nutrient : {"P2O5 (wynik -40,00 kg/ha)", "MgO (wynik -10,00 kg/ha)"})
+        EXPECT_TRUE(std::any_of(notes.begin(), notes.end(),
+                                [&](const std::string& n) { return n.find(nutrient) != std::string::npos; }))
+            << nutrient << "\n" << plan::recalcNotesText(report);
+    EXPECT_TRUE(std::none_of(notes.begin(), notes.end(),
+                             [](const std::string& n) { return n.find("potrzeby K2O") != std::string::npos; }));
+    // Coverage against a requirement of 0 keeps what was brought (× 100): 10 × 0.7 = 7 kg/ha.
+    EXPECT_DOUBLE_EQ(value(parcel, F::RnPP2O5), 700);
+}
+
 TEST_F(Recalculation, NitrogenBalance)
 {
     // Group 3 counts in N_sum: B = 2 × 6 × 10 = 120; with 10 t/ha of manure (N_coef 0.3) O = N_ob = 30.
@@ -227,59 +254,171 @@ TEST_F(Recalculation, NitrogenBalance)
     EXPECT_NEAR(value(parcel, F::NBilans), 1.2, 1e-9);
 }
 
-TEST_F(Recalculation, AMissingCoefficientLeavesOnlyItsOwnColumnAndIsNamed)
+TEST_F(Recalculation, AFigureWhoseCoefficientIsRemovedBecomesEmptyNotItsOldValue)
 {
-    const auto parcel = addFullParcel(db, fy);
+    // Each case computes the parcel once on complete data, removes one reference value and
+    // recalculates: the figures that need it are empty and name it; the others are computed.
+    struct Case {
+        const char* sql; // removes the value
+        const char* restore;
+        plan::MissingValue named;
+        std::vector<F> emptied;
+        F stillComputed;
+    };
+    const Case cases[] = {
+        {"UPDATE t_culture SET CaO_coef = NULL WHERE id = 900", "UPDATE t_culture SET CaO_coef = 1 WHERE id = 900",
+         {"t_culture", 900, "CaO_coef"}, {F::CaOT, F::RnPCaO}, F::MgOT},
+        {"UPDATE t_culture SET max_daw_n_m = NULL WHERE id = 900",
+         "UPDATE t_culture SET max_daw_n_m = 200 WHERE id = 900",
+         {"t_culture", 900, "max_daw_n_m"},
+         {F::Field1, F::Field2, F::Field3, F::Field4, F::Field6, F::Field7, F::Field8},
+         F::P2O5T},
+        {"UPDATE t_soil_category SET coef_calc = NULL WHERE id = 2",
+         "UPDATE t_soil_category SET coef_calc = 0.9 WHERE id = 2",
+         {"t_soil_category", 2, "coef_calc"},
+         {F::NNmRosl, F::Field5, F::Field8},
+         F::DawNmNAll},
+        {"UPDATE t_content_comp SET P2O5_coef = NULL WHERE id = 1",
+         "UPDATE t_content_comp SET P2O5_coef = 1 WHERE id = 1",
+         {"t_content_comp", 1, "P2O5_coef"},
+         {F::P2O5T, F::RnPP2O5},
+         F::K2OT},
+    };
     addNaturalFertilizer(db, fy, 14001, 500, 3.5, 4);
-    addNaturalDose(db, parcel, 14001, 30, 1);
-    plan::recalcParcel(db, parcel);
-    const auto before = value(parcel, F::MgOT);
+    db.exec("UPDATE t_list_natural SET col_P2O5 = 1.5, col_CaO = 2 WHERE id = 14001 AND id_info = ?1", fy.clientId);
+    const auto mineral = addMineralFertilizer(db, fy, 34);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const auto parcel = addFullParcel(db, fy);
+        addNaturalDose(db, parcel, 14001, 30, 1);
+        addMineralDose(db, parcel, mineral, 200);
+        ASSERT_TRUE(plan::recalcParcel(db, parcel).complete());
+        for (auto f : c.emptied)
+            ASSERT_TRUE(parcelValue(db, parcel, f).has_value()) << plan::parcelColumn(f);
 
-    // The lime coefficient of the crop goes missing, and the stored CaO_t is an old figure.
-    db.execScript("UPDATE t_culture SET CaO_coef = NULL WHERE id = 900;");
-    setParcel(db, parcel, "CaO_t", 7.77);
-    setParcel(db, parcel, "Daw_nn_N_all", 0);
-    setParcel(db, parcel, "N_bilans", 0);
-    const auto report = plan::recalcParcel(db, parcel);
-
-    EXPECT_DOUBLE_EQ(value(parcel, F::CaOT), 7.77);         // unchanged
-    EXPECT_DOUBLE_EQ(value(parcel, F::MgOT), before);       // the steps after it still ran
-    EXPECT_DOUBLE_EQ(value(parcel, F::DawNnNAll), 105);
-    EXPECT_NE(value(parcel, F::NBilans), 0);
-    ASSERT_EQ(report.uncomputed.size(), 1u) << plan::recalcReportText(report);
-    const auto* u = report.find(parcel, "CaO_t");
-    ASSERT_NE(u, nullptr);
-    ASSERT_EQ(u->missing.size(), 1u);
-    EXPECT_EQ(u->missing[0], (plan::MissingValue{"t_culture", 900, "CaO_coef"}));
-    const auto text = plan::recalcReportText(report);
-    EXPECT_NE(text.find("CaO (t/ha)"), std::string::npos) << text;
-    EXPECT_NE(text.find("t_culture (id 900) CaO_coef"), std::string::npos) << text;
+        db.exec(c.sql);
+        const auto report = plan::recalcParcel(db, parcel);
+        for (auto f : c.emptied) {
+            EXPECT_FALSE(parcelValue(db, parcel, f).has_value()) << plan::parcelColumn(f);
+            const auto* u = report.find(parcel, plan::parcelColumn(f));
+            ASSERT_NE(u, nullptr) << plan::parcelColumn(f);
+            EXPECT_NE(std::find(u->missing.begin(), u->missing.end(), c.named), u->missing.end())
+                << plan::parcelColumn(f);
+        }
+        EXPECT_TRUE(parcelValue(db, parcel, c.stillComputed).has_value());
+        const auto text = plan::recalcReportText(report);
+        EXPECT_NE(text.find(c.named.table + " (id " + std::to_string(*c.named.row) + ") " + c.named.column),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("brak danych"), std::string::npos) << text;
+        db.exec(c.restore);
+    }
 }
 
-TEST_F(Recalculation, WithoutTheMaximumDoseTheSevenNitrogenFiguresKeepTheirValues)
+TEST_F(Recalculation, TheRegisterRecalculationEmptiesAFigureItCanNoLongerCompute)
 {
     const auto parcel = addFullParcel(db, fy);
-    for (int i = 1; i <= 7; ++i)
-        setParcel(db, parcel, "Field_" + std::to_string(i), 1.0 * i);
-    db.execScript("UPDATE t_culture SET max_daw_n_m = NULL WHERE id = 900;");
-    // The requirement side alone (update_N_pn would replace Field_5 with the uptake).
-    auto r = plan::Recalculator::forParcel(db, parcel);
-    r.recalcDzPn(parcel);
-    const auto& report = r.report();
-    for (int i = 1; i <= 7; ++i)
-        EXPECT_DOUBLE_EQ(*db.scalar<double>("SELECT Field_" + std::to_string(i) + " FROM t_plan_nawozovy WHERE id = ?1",
-                                            parcel),
-                         1.0 * i);
-    const auto* u = report.find(parcel, "Field_4");
-    ASSERT_NE(u, nullptr);
-    EXPECT_EQ(u->missing.at(0), (plan::MissingValue{"t_culture", 900, "max_daw_n_m"}));
-    // The requirement-side nutrient figures still came.
-    EXPECT_DOUBLE_EQ(value(parcel, F::P2O5T), 60);
+    plan::recalcRegister(db, fy);
+    ASSERT_TRUE(parcelValue(db, parcel, F::Field6).has_value());
+    db.execScript("UPDATE t_soil_category SET res = NULL WHERE id = 2;");
+    const auto report = plan::recalcRegister(db, fy);
+    for (auto f : {F::Field1, F::Field6, F::Field7, F::Field8})
+        EXPECT_FALSE(parcelValue(db, parcel, f).has_value()) << plan::parcelColumn(f);
+    EXPECT_DOUBLE_EQ(value(parcel, F::Field2), 150); // needs no soil nitrogen
+    EXPECT_NE(report.find(parcel, "Field_6"), nullptr);
+}
+
+TEST_F(Recalculation, TheFarmsOwnEmptyDataCountAsZeroWithANote)
+{
+    // Each case leaves out one piece of the farm's own data: the figure counts it as 0 (it is not
+    // empty) and the parcel's notes say so.
+    addNaturalFertilizer(db, fy, 11003, 100, std::nullopt, 3); // manure without its nitrogen content
+    addNaturalFertilizer(db, fy, 11004, 100, 5, 3);
+    const auto noNitrogen = addMineralFertilizer(db, fy, std::nullopt, 46);
+    const std::vector<F> nitrogen = {F::Field1, F::Field5, F::Field6, F::Field7, F::NBilans, F::MgOT, F::P2O5T};
+    const std::vector<F> applications = {F::DawNnNAll, F::DawNmNAll, F::NNmRosl, F::Field5, F::Field8, F::RnPP2O5};
+    struct Case {
+        const char* what;
+        std::function<void(std::int64_t)> arrange;
+        F field;
+        double expected;
+        std::vector<F> computed;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"no previous-crop kind", [](std::int64_t) {}, F::Field6, 100, nitrogen, "Nie podano rodzaju przedplonu"},
+        {"a manure dose without the manure", [&](std::int64_t p) { setParcel(db, p, "col_tn_przed", 20); },
+         F::Field6, 100, nitrogen, "bez wskazania obornika"},
+        {"a manure not in the farm's list",
+         [&](std::int64_t p) {
+             setParcel(db, p, "id_ob_przed", 99999);
+             setParcel(db, p, "col_tn_przed", 20);
+         },
+         F::P2O5T, 60, nitrogen, "nie ma w wykazie nawozów naturalnych"},
+        {"a manure without its nitrogen content",
+         [&](std::int64_t p) {
+             setParcel(db, p, "id_ob_przed", 11003);
+             setParcel(db, p, "col_tn_przed", 20);
+         },
+         F::Field6, 100, {F::Field5, F::Field6}, "nie ma zawartości azotu"},
+        {"a manure without a dose", [&](std::int64_t p) { setParcel(db, p, "id_ob_przed", 11004); }, F::Field6, 100,
+         nitrogen, "Nie podano dawki obornika"},
+        {"no soil category", [&](std::int64_t p) { setParcel(db, p, "id_kat_gleby", std::nullopt); }, F::CaOT, 0,
+         {F::CaOT, F::MgOT}, "Nie podano kategorii gleby"},
+        {"a soil category in no soil group", [&](std::int64_t p) { setParcel(db, p, "id_kat_gleby", 99); }, F::CaOT,
+         0, {F::CaOT, F::MgOT}, "nie należy do żadnej grupy gleb"},
+        {"an application of a fertilizer not in the list", [&](std::int64_t p) { addNaturalDose(db, p, 77777, 30, 2); },
+         F::DawNnNAll, 0, applications, "nie ma w wykazie nawozów gospodarstwa"},
+        {"a mineral fertilizer without its nitrogen content",
+         [&](std::int64_t p) { addMineralDose(db, p, noNitrogen, 100); }, F::DawNmNAll, 0, applications,
+         "nie ma zawartości azotu"},
+        {"the same fertilizer's phosphorus still counts: 46 × 100 / 100 × 0.7 of 60",
+         [&](std::int64_t p) { addMineralDose(db, p, noNitrogen, 100); }, F::RnPP2O5, 53.67, applications,
+         "nie ma zawartości azotu"},
+        {"an application without a dose",
+         [&](std::int64_t p) {
+             addNaturalDose(db, p, 11004, 10, 2);
+             db.exec("UPDATE t_plan_nawozovy_natural_detail SET col_naw_natur_tn = NULL WHERE id_plan_nawozovy = ?1",
+                     p);
+         },
+         F::DawNnNAll, 0, applications, "nie ma dawki"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto parcel = addFullParcel(db, fy);
+        c.arrange(parcel);
+        const auto report = plan::recalcParcel(db, parcel);
+        EXPECT_NEAR(value(parcel, c.field), c.expected, 1e-9);
+        for (auto f : c.computed)
+            EXPECT_EQ(report.find(parcel, plan::parcelColumn(f)), nullptr)
+                << plan::parcelColumn(f) << "\n" << plan::recalcReportText(report);
+        const auto notes = report.notesOf(parcel);
+        EXPECT_TRUE(std::any_of(notes.begin(), notes.end(),
+                                [&](const std::string& n) { return n.find(c.note) != std::string::npos; }))
+            << plan::recalcNotesText(report);
+        EXPECT_NE(plan::recalcNotesText(report).find("Działka A: "), std::string::npos);
+    }
+}
+
+TEST_F(Recalculation, TheNotesOfAParcelAreReadWithoutWritingAnything)
+{
+    const auto parcel = addFullParcel(db, fy);
+    setParcel(db, parcel, "id_rod_przed", 1);
+    addNaturalFertilizer(db, fy, 11004, 100, 5, 3);
+    setParcel(db, parcel, "id_ob_przed", 11004);
+    setParcel(db, parcel, "col_tn_przed", 5);
+    const auto complete = plan::parcelNotes(db, parcel);
+    EXPECT_TRUE(complete.empty()) << complete.front();
+    setParcel(db, parcel, "id_rod_przed", std::nullopt);
+    const auto notes = plan::parcelNotes(db, parcel);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], "Nie podano rodzaju przedplonu: azot z przedplonu liczono jako 0.");
+    EXPECT_FALSE(parcelValue(db, parcel, F::Field2).has_value()); // nothing was written
 }
 
 TEST_F(Recalculation, ShippedReferenceDataNamesWhatIsMissing)
 {
-    // The shipped data lack the plant kind's factor and the crop's lime coefficient, among others.
+    // The shipped data lack the crop's and the soil's lime coefficients, among others.
     TempDir other;
     auto shipped = openShippedCopy(other);
     const auto farm = addClient(shipped, 10);
@@ -289,11 +428,13 @@ TEST_F(Recalculation, ShippedReferenceDataNamesWhatIsMissing)
                  farm.clientId, farm.yearId);
     const auto parcel = shipped.lastInsertRowId();
     const auto report = plan::recalcParcel(shipped, parcel);
-    const auto* f1 = report.find(parcel, "Field_1");
-    ASSERT_NE(f1, nullptr);
-    EXPECT_EQ(f1->missing.at(0), (plan::MissingValue{"t_type_plant", 1, "res"}));
-    EXPECT_NE(report.find(parcel, "CaO_t"), nullptr);
-    // What does not need a missing value is computed: the requirement and the maximum dose.
+    const auto* cao = report.find(parcel, "CaO_t");
+    ASSERT_NE(cao, nullptr);
+    EXPECT_EQ(cao->missing.at(0), (plan::MissingValue{"t_culture", 1, "CaO_coef"}));
+    EXPECT_EQ(report.find(parcel, "Field_1"), nullptr);
+    // What does not need a missing value is computed: the soil's mineral nitrogen (the plant kind's
+    // factor of the shipped set), the requirement and the maximum dose.
+    EXPECT_DOUBLE_EQ(*parcelValue(shipped, parcel, F::Field1), 53.1); // 59 × 0.9
     EXPECT_DOUBLE_EQ(*parcelValue(shipped, parcel, F::Field2), 162); // 6 × 27
     EXPECT_DOUBLE_EQ(*parcelValue(shipped, parcel, F::Field3), 180); // 200 − 200 × 0.1
     EXPECT_DOUBLE_EQ(*parcelValue(shipped, parcel, F::DawNnNAll), 0);
@@ -323,7 +464,7 @@ TEST_F(Recalculation, TheRegisterRecalculationSurvivesAFailingParcel)
 
 TEST_F(Recalculation, TheMessageListsEachCauseOnceWithItsParcels)
 {
-    // Three parcels on the shipped data: the plant kind's missing factor is one line naming all three.
+    // Three parcels on the shipped data: the crop's missing lime coefficient is one line naming all three.
     TempDir other;
     auto shipped = openShippedCopy(other);
     const auto farm = addClient(shipped, 10);
@@ -333,8 +474,8 @@ TEST_F(Recalculation, TheMessageListsEachCauseOnceWithItsParcels)
                      "VALUES (?1, ?2, ?3, 1, 1, 1, 6, 1, 2, 1, 1, 1, 1)",
                      farm.clientId, farm.yearId, name);
     const auto text = plan::recalcReportText(plan::recalcRegister(shipped, farm));
-    const std::string line = "Działki 1, 2, 3: \"Zasoby azotu mineralnego wiosną w glebie 0-60 cm (kgN/ha)\" (Field_1) "
-                             "– brak wartości: t_type_plant (id 1) res\n";
+    const std::string line = "Działki 1, 2, 3: \"CaO (t/ha)\" (CaO_t) – brak wartości: t_culture (id 1) CaO_coef; "
+                             "t_soil_category (id 2) coef_CaO\n";
     EXPECT_NE(text.find(line), std::string::npos) << text;
     EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos);
 }

@@ -150,3 +150,61 @@ TEST(PrintFileNames, TheWholeNameGoesThroughReplaceString)
     EXPECT_EQ(reports::replaceString("12/2024"), "12_2024");
     EXPECT_EQ(reports::emptyMessage("Obrót stada"), "Raport \"Obrót stada\" jest pusty.");
 }
+
+TEST_F(PrintSet, ThePrintedPlanNamesARequirementAboveTheMaximumAndTheRegistersACoverageWithoutNeed)
+{
+    // Parcel A: requirement 1802,80 against the maximum 200 (wheat typed with 70 t/ha).
+    db.exec("UPDATE t_plan_nawozovy SET Field_2 = 1802.8, Field_4 = 901.4 WHERE id = 8001");
+    const auto plan = reports::openReport(db, folder, "plan", {501, 10});
+    ASSERT_EQ(plan.status, reports::OpenedReport::Status::Ready);
+    std::vector<std::string> lines;
+    for (std::size_t r = 0; r < plan.data.rows.size(); ++r)
+        lines.push_back(plan.data.cell(r, "over_max")->plain());
+    EXPECT_EQ(lines, (std::vector<std::string>{"Zapotrzebowanie na azot 1802,80 kg N/ha przekracza dawkę maksymalną "
+                                               "200,00 kg N/ha (901,40 %): sprawdź planowany plon.",
+                                               "", ""}));
+
+    // Parcel B's phosphorus: a requirement of 0 and 7 kg/ha brought is not 700 %.
+    db.exec("UPDATE t_plan_nawozovy SET P2O5_t = 0, rn_p_P2O5 = 700 WHERE id = 8002");
+    const auto phosphorus = reports::openReport(db, folder, "Rejestr_F", {501, 10});
+    ASSERT_EQ(phosphorus.status, reports::OpenedReport::Status::Ready);
+    bool seen = false;
+    for (std::size_t r = 0; r < phosphorus.data.rows.size(); ++r) {
+        if (phosphorus.data.cell(r, "rol_dz")->plain() != "B")
+            continue;
+        seen = true;
+        EXPECT_EQ(phosphorus.data.cell(r, "coverage")->plain(), "brak potrzeb, zastosowano 7,00 kg/ha");
+        EXPECT_EQ(phosphorus.data.cell(r, "has_coverage")->plain(), "0");
+        EXPECT_EQ(phosphorus.data.cell(r, "over_100")->plain(), "0");
+    }
+    EXPECT_TRUE(seen);
+}
+
+TEST(PrintNames, ANameTooLongForAFolderLosesTheEndOfTheClientAtALetterBoundary)
+{
+    const std::string ascii(300, 'a');
+    std::string polish;
+    for (int i = 0; i < 200; ++i)
+        polish += "ł"; // two bytes each
+    const std::string tail = " (2024) Strona tytułowa";
+    struct Case {
+        std::string head;
+        std::string tail;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"short", tail, "short" + tail + ".pdf"},
+        // exactly 255 bytes stays whole
+        {std::string(255 - tail.size() - 4, 'b'), tail, std::string(255 - tail.size() - 4, 'b') + tail + ".pdf"},
+        {ascii, tail, ascii.substr(0, 255 - tail.size() - 4) + tail + ".pdf"},
+        // 255 − 24 − 4 = 227 bytes for the head: 113 whole letters, the half of the 114th dropped
+        {polish, tail, polish.substr(0, 226) + tail + ".pdf"},
+        // a document name too long by itself: its end goes, the extension stays
+        {"x", std::string(300, 'd'), std::string(251, 'd') + ".pdf"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = reports::fitFileName(c.head, c.tail, ".pdf");
+        EXPECT_EQ(file, c.expected) << c.head.size() << "+" << c.tail.size();
+        EXPECT_LE(file.size(), reports::kMaxFileNameBytes);
+    }
+}

@@ -165,13 +165,20 @@ TEST_F(ReportRunner, RegisterCheckFindsFaultyParcelsOfTheFarmYearOnly)
         const char* what;
         std::optional<double> nAll, field6, field8;
         bool fault;
+        const char* line = ""; // the question's line naming the parcel
     };
     const Case cases[] = {
-        {"170.5 kg N/ha from natural fertilizers", 170.5, 10.0, 50.0, true},
+        {"170.5 kg N/ha from natural fertilizers", 170.5, 10.0, 50.0, true,
+         "Działka A: azot z nawozów naturalnych 170,50 kg N/ha (więcej niż 170)"},
         {"170 kg N/ha exactly", 170.0, 10.0, 50.0, false},
-        {"no allowed dose left, still fertilized", 100.0, 0.0, 0.02, true},
+        {"no allowed dose left, still fertilized", 100.0, 0.0, 0.02, true,
+         "Działka A: nawożona mimo braku dawki azotu możliwej do zastosowania"},
         {"no allowed dose left, nothing applied", 100.0, 0.0, 0.0, false},
-        {"coverage above 100 %", 100.0, 10.0, 100.5, true},
+        {"coverage above 100 %", 100.0, 10.0, 100.5, true,
+         "Działka A: pokrycie zapotrzebowania na azot 100,50 % (więcej niż 100 %)"},
+        {"both at once", 180.0, 10.0, 120.0, true,
+         "Działka A: azot z nawozów naturalnych 180,00 kg N/ha (więcej niż 170); pokrycie zapotrzebowania na azot "
+         "120,00 % (więcej niż 100 %)"},
         {"coverage of 100 %", 100.0, 10.0, 100.0, false},
         {"nothing computed", std::nullopt, std::nullopt, std::nullopt, false},
     };
@@ -182,6 +189,12 @@ TEST_F(ReportRunner, RegisterCheckFindsFaultyParcelsOfTheFarmYearOnly)
                 " VALUES (501, 10, 'A', ?1, ?2, ?3)",
                 c.nAll, c.field6, c.field8);
         EXPECT_EQ(reports::registerHasFaults(db, {501, 10}), c.fault) << c.what;
+        const auto faults = reports::registerFaults(db, {501, 10});
+        EXPECT_EQ(faults, c.fault ? std::vector<std::string>{c.line} : std::vector<std::string>{}) << c.what;
+        if (c.fault) {
+            EXPECT_EQ(reports::registerFaultQuestion(faults),
+                      std::string(reports::kRegisterFaultQuestion) + "\n" + c.line);
+        }
         // The same parcel of another farm or another year is not this farm's fault.
         EXPECT_FALSE(reports::registerHasFaults(db, {502, 10})) << c.what;
         EXPECT_FALSE(reports::registerHasFaults(db, {501, 11})) << c.what;

@@ -464,9 +464,16 @@ TEST_F(Shipped, ReferenceRowsHoldTogether)
     EXPECT_EQ(db.scalar<long long>("select count(*) from t_group_animal where id_term_s not in (select id from t_nitr_fert_by_time)"), 0);
     EXPECT_EQ(db.scalar<std::string>("select min(year) || '-' || max(year) || '/' || count(*) from t_year"), "2015-2035/21");
     EXPECT_EQ(db.scalar<long long>("select count(*) from t_type_animal where id = 131"), 0);
-    // Every type the step to 1.8.2 does not name has war_kon 0.
-    EXPECT_EQ(db.scalar<long long>("select count(*) from t_type_animal where id not in "
-                                   "(2,3,4,8,9,110,111,16,17,18,19,39,40,42,46,47) and war_kon <> 0"), 0);
+    {
+        // What the ladder alone leaves (the shipped coefficient set is loaded over it): every type
+        // the step to 1.8.2 does not name has war_kon 0.
+        TempDir ladderDir;
+        auto ladder = store::Database::open(makeDatabase(ladderDir, "1.8.11"), kKey);
+        EXPECT_EQ(ladder.scalar<long long>("select count(*) from t_type_animal where id not in "
+                                           "(2,3,4,8,9,110,111,16,17,18,19,39,40,42,46,47) and war_kon <> 0"), 0);
+        EXPECT_EQ(ladder.scalar<double>("select war_kon from t_type_animal where id = 19"), 0.75);
+        EXPECT_EQ(ladder.scalar<double>("select war_kon from t_type_animal where id = 3"), 0.90);
+    }
     EXPECT_EQ(db.scalar<double>("select war_kon from t_type_animal where id = 19"), 0.75);
     EXPECT_EQ(db.scalar<std::string>("select name from t_type_acidity where id = 6"), "pH 6,1-6,5`");
     struct Unit { int id; const char* name; };

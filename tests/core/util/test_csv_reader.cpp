@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace zentrix::util;
 
@@ -182,4 +183,142 @@ TEST(CsvReader, AMissingFileFails)
     zentrix::testing::TempDir dir;
     CsvReader r;
     EXPECT_THROW(r.open(dir / "brak.csv"), CsvError);
+}
+
+// Only regular files are read: a folder, a named pipe (which would block for ever) and a device
+// (which /dev/zero would fill memory from) are refused at once, and so is a file over the limit.
+TEST(CsvReader, OnlyRegularFilesWithinTheLimitAreRead)
+{
+    zentrix::testing::TempDir dir;
+    const auto pipe = dir / "potok.csv";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto big = dir / "duzy.csv";
+    writeBytes(big, "A;B\n" + std::string(3 << 20, 'x') + "\n");
+    struct Case {
+        std::filesystem::path file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {dir.path(), "Plik \"" + dir.path().string() + "\" nie jest zwykłym plikiem (to folder)."},
+        {pipe, "Plik \"" + pipe.string() + "\" nie jest zwykłym plikiem (to potok)."},
+        {"/dev/zero", "Plik \"/dev/zero\" nie jest zwykłym plikiem (to urządzenie)."},
+        {big, "Plik \"" + big.string() + "\" jest za duży (4 MB); przyjmowane są pliki do 2 MB."},
+        {dir / "brak.csv", "Nie można otworzyć pliku \"" + (dir / "brak.csv").string() +
+                               "\": nie ma takiego pliku ani folderu."},
+    };
+    for (const auto& c : cases) {
+        CsvReader r;
+        try {
+            r.open(c.file, std::uintmax_t{2} << 20);
+            ADD_FAILURE() << c.file << " was read";
+        } catch (const CsvError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+// The file is read in pieces: a character or a CRLF cut between two pieces, and a byte that is
+// not UTF-8 only late in the file, read exactly as the same text read at once.
+TEST(CsvReader, ReadingInPiecesGivesWhatReadingAtOnceGives)
+{
+    zentrix::testing::TempDir dir;
+    std::string body;
+    for (int i = 0; body.size() < 700 * 1024; ++i)
+        body += std::to_string(i) + ";Łódź Śródmieście;zażółć gęślą jaźń " + std::to_string(i * 7) + "\r\n";
+    for (int shift = 0; shift < 6; ++shift) {
+        const std::string text = "NAZWA" + std::string(static_cast<std::size_t>(shift), 'x') + ";B;C\r\n" + body +
+                                 "ostatni;wiersz;bez końca linii";
+        CsvReader whole(';');
+        whole.openText(text);
+        struct Variant {
+            const char* name;
+            std::string bytes;
+            TextEncoding encoding;
+        };
+        const Variant variants[] = {
+            {"UTF-8", text, TextEncoding::Utf8},
+            {"UTF-8 with a mark", "\xEF\xBB\xBF" + text, TextEncoding::Utf8Bom},
+            {"Windows-1250", toWindows1250(text), TextEncoding::Windows1250},
+        };
+        for (const auto& v : variants) {
+            const auto file = dir / "duzy.csv";
+            writeBytes(file, v.bytes);
+            CsvReader r(';');
+            r.open(file);
+            EXPECT_EQ(r.encoding(), v.encoding) << v.name << " " << shift;
+            EXPECT_EQ(r.columns(), whole.columns()) << v.name << " " << shift;
+            const auto expected = fieldsOf(whole);
+            ASSERT_EQ(fieldsOf(r).size(), expected.size()) << v.name << " " << shift;
+            EXPECT_TRUE(fieldsOf(r) == expected) << v.name << " " << shift;
+            EXPECT_EQ(linesOf(r).back(), static_cast<int>(expected.size()) + 1) << v.name << " " << shift;
+        }
+    }
+}
+
+// Without a mark, one byte that is not UTF-8 far into the file makes the whole file
+// Windows-1250: the first lines are not taken as UTF-8 before it is seen.
+TEST(CsvReader, AWindows1250ByteLateInTheFileDecidesTheEncoding)
+{
+    zentrix::testing::TempDir dir;
+    std::string ascii = "A;B\n";
+    while (ascii.size() < 600 * 1024)
+        ascii += "Zabki;" + std::to_string(ascii.size()) + "\n";
+    const auto file = dir / "a.csv";
+    writeBytes(file, ascii + toWindows1250("Łódź;ą\n"));
+    CsvReader r(';');
+    r.open(file);
+    EXPECT_EQ(r.encoding(), TextEncoding::Windows1250);
+    ASSERT_FALSE(r.records().empty());
+    EXPECT_EQ(r.records().back().fields, (std::vector<std::string>{"Łódź", "ą"}));
+    EXPECT_EQ(r.records().front().fields[0], "Zabki");
+}
+
+TEST(CsvReader, StreamingKeepsNoRecord)
+{
+    zentrix::testing::TempDir dir;
+    const auto file = dir / "a.csv";
+    writeBytes(file, "A;B\r\n1;2\r\n\r\n3;4\r\n");
+    CsvReader r(';');
+    std::vector<std::pair<int, std::vector<std::string>>> seen;
+    r.stream(file, [&](CsvRecord&& rec) {
+        EXPECT_EQ(r.columns(), (std::vector<std::string>{"A", "B"})); // the header is there before the first record
+        seen.emplace_back(rec.line, rec.fields);
+    });
+    EXPECT_TRUE(r.records().empty());
+    EXPECT_EQ(seen, (std::vector<std::pair<int, std::vector<std::string>>>{{2, {"1", "2"}}, {4, {"3", "4"}}}));
+}
+
+// Control characters never reach the program's tables: a tab becomes a space, anything else
+// refuses the file naming the line and the field.
+TEST(CsvReader, ControlCharactersAreRefusedAndTabsBecomeSpaces)
+{
+    CsvReader tabs(';');
+    tabs.openText("A;B\nJan\tKowalski;2\n");
+    EXPECT_EQ(fieldsOf(tabs), (std::vector<std::vector<std::string>>{{"Jan Kowalski", "2"}}));
+
+    struct Case {
+        std::string line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"x;Nowak\x1B[2J", "wiersz 3: pole 2 zawiera niedozwolony znak sterujący (kod 27)"},
+        {std::string("x;a\0b", 5), "wiersz 3: pole 2 zawiera niedozwolony znak sterujący (kod 0)"},
+        {"\x7F;b", "wiersz 3: pole 1 zawiera niedozwolony znak sterujący (kod 127)"},
+        {"x;\xC2\x9B" "31m", "wiersz 3: pole 2 zawiera niedozwolony znak sterujący (kod 155)"},
+        {"x;a\rb", nullptr}, // a lone CR ends the line: no control character inside a field
+    };
+    for (const auto& c : cases) {
+        CsvReader r(';');
+        const std::string text = "A;B\nok;1\n" + c.line + "\n";
+        if (!c.message) {
+            EXPECT_NO_THROW(r.openText(text));
+            continue;
+        }
+        try {
+            r.openText(text);
+            ADD_FAILURE() << "read: " << c.line;
+        } catch (const CsvError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
 }

@@ -1,0 +1,295 @@
+// The coefficient set: the file advisers exchange, its import (all or nothing) and the record of
+// the set a database carries.
+
+#include "../store/test_support.h"
+#include "catalogues/coefficient_set.h"
+#include "catalogues/reference_tables.h"
+#include "herd/storage_coefficients.h"
+#include "herd/type_catalogue.h"
+#include "reports/report_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace zentrix;
+using namespace zentrix::catalogues;
+using namespace zentrix::testing;
+using store::Database;
+
+namespace {
+
+const std::string kShippedSetFile = std::string(ZENTRIX_REPORTS_SOURCE) + "/../data/coefficients/programme_2018.csv";
+
+struct CoefficientSets : ::testing::Test {
+    TempDir dir;
+    Database db = openShippedCopy(dir);
+
+    std::optional<double> value(const std::string& table, std::int64_t id, const std::string& column)
+    {
+        // Test-only lookup; names come from the test's own literals.
+        return db.scalar<double>("SELECT " + column + " FROM " + table + " WHERE id = ?1", id);
+    }
+};
+
+std::string fileWith(const std::string& lines)
+{
+    return std::string(kSetHeader) + "\nzestaw,,Zestaw testowy,,,\nrocznik,,2025,,,\n" + lines;
+}
+
+TEST_F(CoefficientSets, TheShippedDatabaseCarriesExactlyTheShippedFile)
+{
+    const auto info = setInfo(db);
+    EXPECT_EQ(info.name, "Program działań 2018 (transkrypcja tabel)");
+    EXPECT_EQ(info.vintage, "2018");
+    EXPECT_EQ(info.changed, 0);
+    EXPECT_EQ(setText(exportSet(db)), readFile(kShippedSetFile));
+    EXPECT_EQ(setLine(info), "Współczynniki: Program działań 2018 (transkrypcja tabel) (2018); zmienione przez doradcę: 0");
+}
+
+TEST_F(CoefficientSets, TheShippedSetHoldsTheProgrammeFiguresWithTheirSources)
+{
+    struct Case {
+        const char* table;
+        std::int64_t id;
+        const char* column;
+        std::optional<double> value;
+        const char* sourcePart;
+    };
+    const Case cases[] = {
+        {"t_type_animal", 19, "gl_ob_prod_sz", 2.0, "wiersz 630 „Tuczniki”"},
+        {"t_type_animal", 19, "gl_ob_zaw", 4.2, "wiersz 630"},
+        {"t_type_animal", 3, "bz_gpo_sz", 23.0, "wiersz 613 „Krowy mleczne 2”"},
+        {"t_type_animal", 3, "war_kon", 0.7, "wiersz 613"},
+        {"t_type_animal", 42, "coef_DJP", 0.0036, "wiersz 655"},
+        // Sexes differ in the N content: only the production common to all rows is filled.
+        {"t_type_animal", 25, "gl_ob_prod_sz", 8.5, "ta sama wartość w każdym"},
+        {"t_type_animal", 25, "gl_ob_zaw", std::nullopt, "brak danych"},
+        // A class the ladder changed keeps the ladder's value and no programme figure.
+        {"t_type_animal", 17, "coef_DJP", 0.01, "data/reference/notes/t_type_animal.csv"},
+        {"t_type_animal", 17, "gl_ob_prod_sz", std::nullopt, "brak danych"},
+        {"t_type_plant", 1, "res", 0.9, "wspolczynnik"},
+        {"t_type_plant", 2, "res", 0.6, "wspolczynnik"},
+        {"t_type_plant", 3, "res", 0.9, "łąk i pastwisk"},
+        {"t_culture", 17, "max_daw_n_m", 50.0, "50 − 20 = 30"},
+        {"t_culture", 1, "max_daw_n_m", 200.0, "data/reference/notes/t_culture.csv"},
+        {"t_soil_category", 55, "res", 66.0, "gleba organiczna"},
+        {"t_soil_category", 2, "coef_P2O5", std::nullopt, "brak danych"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + std::to_string(c.id) + " " + c.column);
+        EXPECT_EQ(value(c.table, c.id, c.column), c.value);
+        const auto origins = valueOrigins(db, c.table);
+        const auto o = origins.find({c.id, c.column});
+        ASSERT_NE(o, origins.end());
+        EXPECT_NE(o->second.source.find(c.sourcePart), std::string::npos) << o->second.source;
+        EXPECT_FALSE(o->second.changed);
+    }
+}
+
+TEST(CoefficientSetFile, QuotedNamesAndSourcesSurviveTheRoundTrip)
+{
+    CoefficientSet set{"Centrum, \"Doradztwo\"", "2025 ", {}};
+    set.values.push_back({"t_type_animal", 19, "Tuczniki, loszki \"i\" knurki", "coef_DJP", 0.14, " z, \"cudzysłowem\"", 0});
+    set.values.push_back({"t_culture", 1, "Pszenica ozima", "redukcja", std::nullopt, "brak danych", 0});
+    const auto back = parseSetText(setText(set));
+    EXPECT_EQ(back.name, set.name);
+    EXPECT_EQ(back.vintage, "2025");
+    ASSERT_EQ(back.values.size(), 2u);
+    EXPECT_EQ(back.values[0].rowName, set.values[0].rowName);
+    EXPECT_EQ(back.values[0].source, set.values[0].source);
+    EXPECT_EQ(back.values[0].value, 0.14);
+    EXPECT_EQ(back.values[0].line, 4);
+    EXPECT_FALSE(back.values[1].value);
+}
+
+TEST(CoefficientSetFile, ABrokenFileIsRefusedNamingItsLine)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int line;
+        const char* messagePart;
+    };
+    const Case cases[] = {
+        {"wrong header", "tabela;id;nazwa\n", 1, "nagłówkiem"},
+        {"missing field", fileWith("t_culture,1,Pszenica ozima,redukcja,5\n"), 4, "oczekiwano 6 pól, jest 5"},
+        {"unknown table", fileWith("t_culture,1,x,redukcja,5,\nt_klienci,1,x,redukcja,5,\n"), 5,
+         "nieznana tabela \"t_klienci\""},
+        {"unknown column", fileWith("t_culture,1,x,uprawa,5,\n"), 4, "nie ma współczynnika \"uprawa\""},
+        {"text for a number", fileWith("t_culture,1,x,redukcja,dużo,\n"), 4, "\"dużo\" pola \"Redukcja\" nie jest liczbą"},
+        {"row id not a number", fileWith("t_culture,x1,x,redukcja,5,\n"), 4, "nie jest liczbą całkowitą"},
+        {"value twice", fileWith("t_culture,1,x,redukcja,5,\nt_culture,1,x,redukcja,6,\n"), 5, "drugi raz"},
+        {"no set name", std::string(kSetHeader) + "\nrocznik,,2025,,,\n", 0, "nazwy zestawu"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            parseSetText(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const CoefficientSetError& e) {
+            EXPECT_EQ(e.line(), c.line);
+            EXPECT_NE(std::string(e.what()).find(c.messagePart), std::string::npos) << e.what();
+            if (c.line > 1) {
+                EXPECT_NE(std::string(e.what()).find("wiersz " + std::to_string(c.line) + ":"), std::string::npos);
+            }
+        }
+    }
+}
+
+TEST_F(CoefficientSets, AValueTheDatabaseRefusesRefusesTheWholeFileAndChangesNothing)
+{
+    struct Case {
+        const char* name;
+        const char* badLine;
+        const char* messagePart;
+    };
+    const Case cases[] = {
+        {"unknown row", "t_culture,9999,x,redukcja,5,", "nie ma wiersza 9999"},
+        {"below the range", "t_type_animal,19,x,coef_DJP,-1,", "poza zakresem"},
+        {"above the range", "t_soil_category,1,x,coef_n,1.5,", "poza zakresem (od 0 do 1)"},
+        {"flag other than 0/1", "t_culture,1,x,id_bob,2,", "przyjmuje 0 (nie) albo 1 (tak)"},
+        {"row reference missing", "t_culture,1,x,id_group_culture_all,77,", "nie ma wiersza \"77\" w tabeli t_group_culture_all"},
+    };
+    const std::string before = setText(exportSet(db));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A good change first: the refusal must leave it out too.
+        const auto set = parseSetText(fileWith("t_culture,1,x,max_daw_n_m,180,\n" + std::string(c.badLine) + "\n"));
+        try {
+            planImport(db, set);
+            ADD_FAILURE() << "accepted";
+        } catch (const CoefficientSetError& e) {
+            EXPECT_EQ(e.line(), 5);
+            EXPECT_NE(std::string(e.what()).find(c.messagePart), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(setText(exportSet(db)), before);
+    }
+}
+
+TEST_F(CoefficientSets, AnImportListsItsChangesAndStoresThemWithTheSetsName)
+{
+    const auto plan = planImport(db, parseSetText(fileWith("t_culture,1,Pszenica ozima,max_daw_n_m,180,Centrum\n"
+                                                           "t_culture,2,Pszenica jara,max_daw_n_m,160,Centrum\n"
+                                                           "t_type_animal,19,x,gl_ob_zaw,,\n")));
+    ASSERT_EQ(plan.changes.size(), 2u) << "an unchanged value is not a change";
+    EXPECT_EQ(plan.changes[0].oldValue, 200.0);
+    EXPECT_EQ(plan.changes[0].newValue, 180.0);
+    EXPECT_EQ(plan.changes[1].column, "gl_ob_zaw");
+    EXPECT_FALSE(plan.changes[1].newValue);
+    const auto text = changesText(plan);
+    EXPECT_NE(text.find("t_culture, wiersz 1 (Pszenica ozima), Maksymalna dawka azotu: 200 → 180"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Zawartość (kgN/t): 4,2 → brak danych"), std::string::npos) << text;
+    EXPECT_NE(text.find("Zmienionych wartości: 2"), std::string::npos);
+    EXPECT_EQ(value("t_culture", 1, "max_daw_n_m"), 200.0) << "planning stores nothing";
+
+    applyImport(db, plan);
+    EXPECT_EQ(value("t_culture", 1, "max_daw_n_m"), 180.0);
+    EXPECT_FALSE(value("t_type_animal", 19, "gl_ob_zaw"));
+    const auto info = setInfo(db);
+    EXPECT_EQ(info.name, "Zestaw testowy");
+    EXPECT_EQ(info.vintage, "2025");
+    EXPECT_EQ(info.changed, 0);
+    EXPECT_EQ(valueOrigins(db, "t_culture").at({1, "max_daw_n_m"}).source, "Centrum");
+}
+
+TEST_F(CoefficientSets, AdviserEditsAreCountedAndMarkedUntilUndone)
+{
+    setReferenceValue(db, ReferenceTable::Culture, 1, "max_daw_n_m", "190");
+    herd::setAnimalTypeNumber(db, 19, "gl_ob_zaw", std::string_view("4,5"));
+    herd::setCoefficient(db, herd::CoefficientTable::ContainerVolume, 1, "coef_po", "15");
+    EXPECT_EQ(setInfo(db).changed, 3);
+    EXPECT_EQ(setLine(setInfo(db)),
+              "Współczynniki: Program działań 2018 (transkrypcja tabel) (2018); zmienione przez doradcę: 3");
+
+    const auto o = valueOrigins(db, "t_type_animal").at({19, "gl_ob_zaw"});
+    EXPECT_TRUE(o.changed);
+    EXPECT_EQ(o.setValue, 4.2);
+    EXPECT_NE(originText(o).find("Wartość zmieniona przez doradcę (w zestawie: 4,2)"), std::string::npos);
+    EXPECT_FALSE(valueOrigins(db, "t_type_animal").at({19, "gl_ob_prod_sz"}).changed);
+
+    // Typing the set's value again undoes the change.
+    setReferenceValue(db, ReferenceTable::Culture, 1, "max_daw_n_m", "200");
+    EXPECT_EQ(setInfo(db).changed, 2);
+}
+
+TEST_F(CoefficientSets, TwoDatabasesExchangeASet)
+{
+    // The centre edits its tables and exports them under its own name.
+    setReferenceValue(db, ReferenceTable::Culture, 1, "max_daw_n_m", "185,5");
+    setReferenceValue(db, ReferenceTable::SoilCategory, 2, "coef_P2O5", "1,1");
+    herd::setAnimalTypeNumber(db, 13, "gl_ob_zaw", std::string_view(""));
+    auto set = exportSet(db);
+    set.name = "Centrum Doradztwa";
+    set.vintage = "2025";
+    const auto file = dir / "zestaw.csv";
+    writeSetFile(file, set);
+    EXPECT_FALSE(std::filesystem::exists(dir / "zestaw.csv.part"));
+
+    TempDir otherDir;
+    Database other = openShippedCopy(otherDir);
+    const auto plan = planImport(other, readSetFile(file));
+    EXPECT_EQ(plan.changes.size(), 3u);
+    applyImport(other, plan);
+    EXPECT_EQ(other.scalar<double>("SELECT max_daw_n_m FROM t_culture WHERE id = 1"), 185.5);
+    EXPECT_EQ(other.scalar<double>("SELECT coef_P2O5 FROM t_soil_category WHERE id = 2"), 1.1);
+    EXPECT_FALSE(other.scalar<double>("SELECT gl_ob_zaw FROM t_type_animal WHERE id = 13"));
+    EXPECT_EQ(setInfo(other).name, "Centrum Doradztwa");
+    EXPECT_EQ(setInfo(other).changed, 0);
+    // The changed value travels with what it was in the centre's set.
+    EXPECT_NE(valueOrigins(other, "t_culture").at({1, "max_daw_n_m"}).source.find("zmienione przez doradcę (w zestawie: 200"),
+              std::string::npos);
+    // Both now hold the same values.
+    auto again = exportSet(other);
+    for (std::size_t i = 0; i < again.values.size(); ++i)
+        ASSERT_EQ(again.values[i].value, set.values[i].value) << again.values[i].table << " " << again.values[i].rowId
+                                                               << " " << again.values[i].column;
+}
+
+TEST_F(CoefficientSets, AFileThatCannotBeWrittenLeavesTheOldOne)
+{
+    const auto file = dir / "zestaw.csv";
+    writeSetFile(file, exportSet(db));
+    const auto old = readFile(file);
+    std::filesystem::create_directory(dir / "zestaw.csv.part"); // the temporary name is taken by a folder
+    EXPECT_THROW(writeSetFile(file, CoefficientSet{"x", "y", {}}), CoefficientSetError);
+    EXPECT_EQ(readFile(file), old);
+}
+
+TEST_F(CoefficientSets, TheHerdPlanAndRegisterDocumentsNameTheSet)
+{
+    db.exec("INSERT INTO t_info (name_firm, id_year) VALUES ('TEST', 10)");
+    const app::FarmYear fy{db.lastInsertRowId(), 10};
+    db.exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz) VALUES (?1, ?2, 19, 10)",
+            fy.clientId, fy.yearId);
+    db.exec("INSERT INTO t_plan_nawozovy (id_info, id_year, rol_dz, pow_h, id_uprawa) VALUES (?1, ?2, '1', 1, 1)",
+            fy.clientId, fy.yearId);
+    setReferenceValue(db, ReferenceTable::Culture, 2, "max_daw_n_m", "150");
+    const std::string expected =
+        "Współczynniki: Program działań 2018 (transkrypcja tabel) (2018); zmienione przez doradcę: 1";
+    ASSERT_EQ(setLine(setInfo(db)), expected);
+    for (const char* report : {"ObrotStada", "plan", "Rejestr"}) {
+        SCOPED_TRACE(report);
+        const auto data =
+            reports::runQuery(db, readFile(std::string(ZENTRIX_REPORTS_SOURCE) + "/" + report + ".sql"), fy);
+        ASSERT_FALSE(data.rows.empty());
+        ASSERT_TRUE(data.cell(0, "coef_set"));
+        EXPECT_EQ(data.cell(0, "coef_set")->text, expected);
+        EXPECT_NE(readFile(std::string(ZENTRIX_REPORTS_SOURCE) + "/" + report + ".html").find("{{coef_set}}"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(CoefficientSets, ADatabaseWithoutARecordedSetSaysSo)
+{
+    db.execScript("DROP TABLE t_coef_set; DROP TABLE t_coef_value;");
+    EXPECT_EQ(setInfo(db).name, "");
+    EXPECT_EQ(setLine(setInfo(db)), "Współczynniki: brak danych o zestawie");
+    EXPECT_TRUE(valueOrigins(db, "t_culture").empty());
+    setReferenceValue(db, ReferenceTable::Culture, 1, "max_daw_n_m", "190"); // edits still work
+    ensureSetTables(db);
+    EXPECT_EQ(setInfo(db).name, "");
+}
+
+} // namespace
