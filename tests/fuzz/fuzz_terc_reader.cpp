@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             maintenance::stageTercFile(db, file);
             maintenance::mergeTerc(db);
         } catch (const maintenance::TercFileError&) {
+        } catch (const maintenance::TercOlderError&) {
         } catch (const util::CsvError&) {
         } catch (const app::UserError&) {
         }

@@ -53,6 +53,14 @@ void CsvReader::stream(const std::filesystem::path& file, const std::function<vo
                 n = in.read(piece.data(), piece.size());
             }
             encoding = utf8.finish() ? TextEncoding::Utf8 : TextEncoding::Windows1250;
+        } else if (encoding == TextEncoding::Utf8Bom) {
+            // The mark promises UTF-8: bytes that are not are refused, never passed on.
+            Utf8Validator utf8;
+            utf8.feed(first.substr(std::min<std::size_t>(3, n)));
+            while ((n = in.read(piece.data(), piece.size())) > 0)
+                utf8.feed(std::string_view(piece.data(), n));
+            if (!utf8.finish())
+                throw EncodingError("Tekstu nie można odczytać jako UTF-8.");
         }
         // Second pass: decode and split into lines as the text comes.
         in.rewind();
