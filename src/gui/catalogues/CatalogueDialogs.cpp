@@ -328,8 +328,12 @@ void ReferenceTablePage::onEdited(qint64 id, const QString& field, const QVarian
         attempt(this, [&] { catalogues::setReferenceValue(db_, table_, id, ss(field), ss(value.toString())); });
     // Only the edited row is shown anew (stored, or back to what is stored when refused): the grid
     // keeps its position and a Tab that ended the edit moves on.
+    // The changed-value marks are read anew with the row, so the edited cell shows its origin.
     std::vector<catalogues::ReferenceRow> list;
-    attempt(this, [&] { list = catalogues::loadReference(db_, table_); });
+    attempt(this, [&] {
+        list = catalogues::loadReference(db_, table_);
+        origins_.load(db_, catalogues::referenceTable(table_).name);
+    });
     const auto row = std::find_if(list.begin(), list.end(), [id](const catalogues::ReferenceRow& r) { return r.id == id; });
     if (row != list.end())
         grid_->updateRow(referenceGridRow(catalogues::referenceTable(table_), *row));

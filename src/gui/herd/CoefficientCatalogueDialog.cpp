@@ -206,7 +206,10 @@ void CoefficientCatalogueDialog::onEdited(qint64 id, const QString& field, const
     // Only the edited row is shown anew (stored, or back to what is stored when refused): the grid
     // keeps its position and a Tab that ended the edit moves on.
     std::vector<herd::AnimalType> fresh;
-    attempt(this, [&] { fresh = herd::loadAnimalTypes(db_); });
+    attempt(this, [&] {
+        fresh = herd::loadAnimalTypes(db_);
+        origins_.load(db_, "t_type_animal"); // the edited value's changed mark
+    });
     const auto inDb = std::find_if(fresh.begin(), fresh.end(), [id](const herd::AnimalType& t) { return t.id == id; });
     const auto shown = std::find_if(types_.begin(), types_.end(), [id](const herd::AnimalType& t) { return t.id == id; });
     if (inDb == fresh.end() || shown == types_.end()) {

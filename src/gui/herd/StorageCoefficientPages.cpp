@@ -139,6 +139,7 @@ void StorageCoefficientPage::onEdited(qint64 id, const QString& field, const QVa
     // Only the edited row is shown anew (stored, or back to what is stored when refused): the grid
     // keeps its position and a Tab that ended the edit moves on.
     rows_ = herd::loadCoefficients(db_, table_);
+    origins_.load(db_, herd::coefficientTable(table_).name); // the edited value's changed mark
     const auto row = std::find_if(rows_.begin(), rows_.end(), [id](const herd::CoefficientRow& r) { return r.id == id; });
     if (row != rows_.end())
         grid_->updateRow(rowOf(*row));
