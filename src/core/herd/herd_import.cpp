@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
 
 namespace zentrix::herd {
 
@@ -93,15 +94,14 @@ LineProblem shortHeader(int fields)
                                std::to_string(kHerdFileFields) + ")")};
 }
 
-void addHerdRecord(HerdFile& file, const util::CsvRecord& r)
+// Whether the record lacks fields (its problem noted).
+bool tooFewFields(const util::CsvRecord& r, std::vector<LineProblem>& problems)
 {
-    if (r.fields.size() < static_cast<std::size_t>(kHerdFileFields)) {
-        file.problems.push_back({r.line, lineText(r.line, "za mało pól (" + std::to_string(r.fields.size()) +
-                                                              ", potrzeba " + std::to_string(kHerdFileFields) + ")")});
-        return;
-    }
-    const auto& f = r.fields;
-    file.animals.push_back({r.line, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]});
+    if (r.fields.size() >= static_cast<std::size_t>(kHerdFileFields))
+        return false;
+    problems.push_back({r.line, lineText(r.line, "za mało pól (" + std::to_string(r.fields.size()) + ", potrzeba " +
+                                                     std::to_string(kHerdFileFields) + ")")});
+    return true;
 }
 
 } // namespace
@@ -114,16 +114,19 @@ HerdFile readHerdRecords(const util::CsvReader& reader)
         return file;
     }
     file.animals.reserve(reader.records().size());
-    for (const auto& r : reader.records())
-        addHerdRecord(file, r);
+    for (const auto& r : reader.records()) {
+        if (tooFewFields(r, file.problems))
+            continue;
+        const auto& f = r.fields;
+        file.animals.push_back({r.line, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]});
+    }
     return file;
 }
 
-HerdFile readHerdFile(const std::filesystem::path& path)
+void streamHerdFile(const std::filesystem::path& path, const std::function<void(AnimalLine&&)>& animal,
+                    std::vector<LineProblem>& problems)
 {
-    // Streamed: only the animal lines are kept, never the file's text or its split records.
     util::CsvReader reader(';');
-    HerdFile file;
     bool headerChecked = false;
     bool shortHeaderFound = false;
     try {
@@ -132,19 +135,25 @@ HerdFile readHerdFile(const std::filesystem::path& path)
                 headerChecked = true;
                 shortHeaderFound = reader.colCount() + 1 < kHerdFileFields;
             }
-            if (!shortHeaderFound)
-                addHerdRecord(file, r);
+            if (shortHeaderFound || tooFewFields(r, problems))
+                return;
+            auto& f = r.fields;
+            animal({r.line, std::move(f[0]), std::move(f[1]), std::move(f[2]), std::move(f[3]), std::move(f[4]),
+                    std::move(f[5]), std::move(f[6]), std::move(f[7]), std::move(f[8])});
         });
     } catch (const util::CsvError& e) {
         throw HerdImportError(std::string(kReadErrorText) + "\n" + e.what());
     }
     if (!headerChecked)
         shortHeaderFound = reader.colCount() + 1 < kHerdFileFields;
-    if (shortHeaderFound) {
-        HerdFile refused;
-        refused.problems.push_back(shortHeader(reader.colCount() + 1));
-        return refused;
-    }
+    if (shortHeaderFound)
+        problems.push_back(shortHeader(reader.colCount() + 1));
+}
+
+HerdFile readHerdFile(const std::filesystem::path& path)
+{
+    HerdFile file;
+    streamHerdFile(path, [&](AnimalLine&& a) { file.animals.push_back(std::move(a)); }, file.problems);
     return file;
 }
 
@@ -194,106 +203,111 @@ std::optional<ClassMove> classMove(int classId)
     return ClassMove{kToDairyCommand, kToDairyQuestion, *twin};
 }
 
+void classifyAnimal(const AnimalLine& a, const app::Period& period, Classification& out,
+                    const std::function<void(WorkRow&&)>& row)
+{
+    const long S = dayNumber(period.from);
+    const long E = dayNumber(period.to);
+    if (!isCattle(a.species))
+        return;
+    const auto cameIn = parseFileDate(a.cameIn);
+    const auto born = parseFileDate(a.born);
+    const bool hasLeft = !util::trimmedCopy(a.left).empty();
+    const auto left = hasLeft ? parseFileDate(a.left) : std::nullopt;
+    std::string bad;
+    auto badDate = [&](const char* label, const std::string& text) {
+        bad += (bad.empty() ? "" : ", ") + std::string(label) + " \"" + text + "\" nie jest datą";
+    };
+    if (!cameIn)
+        badDate("data przybycia", a.cameIn);
+    if (hasLeft && !left)
+        badDate("data wyjścia", a.left);
+    if (!born)
+        badDate("data urodzenia", a.born);
+    if (!bad.empty()) {
+        out.problems.push_back({a.line, lineText(a.line, bad + " (oczekiwano RRRR-MM-DD, DD-MM-RRRR lub DD.MM.RRRR)")});
+        return;
+    }
+    const long p = dayNumber(*cameIn);
+    const long r = dayNumber(*born);
+    const long w = left ? dayNumber(*left) : 0;
+    const bool before = p < S;
+    const long days = before ? (S - r) - 1 : p - r;
+    long stay = 0;
+    if (!hasLeft) {
+        if (before)
+            stay = 364;
+        else if (p <= E)
+            stay = 364 - (p - S);
+    } else {
+        if (!before && w <= E)
+            stay = w - p;
+        else if (before && w <= E)
+            stay = w - S;
+        else if (before && w > E)
+            stay = 364;
+        else if (!before && w > E)
+            stay = E - p;
+    }
+    const std::string sex = util::trimmedCopy(a.sex);
+    if (stay < 0 || sex.empty() || days < 0 || p > E)
+        return;
+
+    const bool female = sex == "XX";
+    const bool male = sex == "XY";
+    const long ageAtEnd = days + stay;
+    if (!female && !male && ageAtEnd > kBounds[0]) {
+        out.leftOut.push_back({a.line, lineText(a.line, "zwierzę " + util::trimmedCopy(a.ident) + " ma płeć \"" + sex +
+                                                           "\" (ani XX, ani XY) i ponad 182 dni; pominięte")});
+        return;
+    }
+    const bool dairy = isDairyBreed(a.breed);
+    const int* chain = nullptr;
+    std::size_t size = 0;
+    if (male) {
+        chain = dairy ? kDairyMale.data() : kBeefMale.data();
+        size = kDairyMale.size();
+    } else {
+        // A calf of unknown sex never leaves the calf class (above).
+        chain = dairy ? kDairyFemale.data() : kBeefFemale.data();
+        size = kDairyFemale.size();
+    }
+    const std::size_t first = classIndex(days, size);
+    const std::size_t last = std::max(first, classIndex(ageAtEnd, size));
+    const bool present = before;
+    const bool leftInPeriod = hasLeft && w <= E;
+    for (std::size_t i = first; i <= last; ++i) {
+        WorkRow w;
+        w.ident = a.ident;
+        w.classId = chain[i];
+        if (i == first) {
+            if (present)
+                w.stanNaPocz = 1;
+            else
+                w.prZZakup = w.prRazem = 1;
+        } else {
+            w.prZPrzek = w.prRazem = 1;
+        }
+        if (i < last) {
+            w.rozPrzek = w.rozRazem = 1;
+        } else if (leftInPeriod) {
+            w.rozSprzed = 1;
+            w.rozRazem = 1;
+        } else {
+            w.stanNaKon = 1;
+        }
+        row(std::move(w));
+    }
+    ++out.animals;
+    out.keeper = a.keeper;
+}
+
 Classification classifyAnimals(const std::vector<AnimalLine>& animals, const app::Period& period)
 {
     Classification out;
     out.rows.reserve(animals.size() * 2);
-    const long S = dayNumber(period.from);
-    const long E = dayNumber(period.to);
-    for (const auto& a : animals) {
-        if (!isCattle(a.species))
-            continue;
-        const auto cameIn = parseFileDate(a.cameIn);
-        const auto born = parseFileDate(a.born);
-        const bool hasLeft = !util::trimmedCopy(a.left).empty();
-        const auto left = hasLeft ? parseFileDate(a.left) : std::nullopt;
-        std::string bad;
-        auto badDate = [&](const char* label, const std::string& text) {
-            bad += (bad.empty() ? "" : ", ") + std::string(label) + " \"" + text + "\" nie jest datą";
-        };
-        if (!cameIn)
-            badDate("data przybycia", a.cameIn);
-        if (hasLeft && !left)
-            badDate("data wyjścia", a.left);
-        if (!born)
-            badDate("data urodzenia", a.born);
-        if (!bad.empty()) {
-            out.problems.push_back({a.line, lineText(a.line, bad + " (oczekiwano RRRR-MM-DD, DD-MM-RRRR lub DD.MM.RRRR)")});
-            continue;
-        }
-        const long p = dayNumber(*cameIn);
-        const long r = dayNumber(*born);
-        const long w = left ? dayNumber(*left) : 0;
-        const bool before = p < S;
-        const long days = before ? (S - r) - 1 : p - r;
-        long stay = 0;
-        if (!hasLeft) {
-            if (before)
-                stay = 364;
-            else if (p <= E)
-                stay = 364 - (p - S);
-        } else {
-            if (!before && w <= E)
-                stay = w - p;
-            else if (before && w <= E)
-                stay = w - S;
-            else if (before && w > E)
-                stay = 364;
-            else if (!before && w > E)
-                stay = E - p;
-        }
-        const std::string sex = util::trimmedCopy(a.sex);
-        if (stay < 0 || sex.empty() || days < 0 || p > E)
-            continue;
-
-        const bool female = sex == "XX";
-        const bool male = sex == "XY";
-        const long ageAtEnd = days + stay;
-        if (!female && !male && ageAtEnd > kBounds[0]) {
-            out.leftOut.push_back({a.line, lineText(a.line, "zwierzę " + util::trimmedCopy(a.ident) + " ma płeć \"" + sex +
-                                                               "\" (ani XX, ani XY) i ponad 182 dni; pominięte")});
-            continue;
-        }
-        const bool dairy = isDairyBreed(a.breed);
-        const int* chain = nullptr;
-        std::size_t size = 0;
-        if (male) {
-            chain = dairy ? kDairyMale.data() : kBeefMale.data();
-            size = kDairyMale.size();
-        } else {
-            // A calf of unknown sex never leaves the calf class (above).
-            chain = dairy ? kDairyFemale.data() : kBeefFemale.data();
-            size = kDairyFemale.size();
-        }
-        const std::size_t first = classIndex(days, size);
-        const std::size_t last = std::max(first, classIndex(ageAtEnd, size));
-        const bool present = before;
-        const bool leftInPeriod = hasLeft && w <= E;
-        for (std::size_t i = first; i <= last; ++i) {
-            WorkRow w;
-            w.ident = a.ident;
-            w.classId = chain[i];
-            if (i == first) {
-                if (present)
-                    w.stanNaPocz = 1;
-                else
-                    w.prZZakup = w.prRazem = 1;
-            } else {
-                w.prZPrzek = w.prRazem = 1;
-            }
-            if (i < last) {
-                w.rozPrzek = w.rozRazem = 1;
-            } else if (leftInPeriod) {
-                w.rozSprzed = 1;
-                w.rozRazem = 1;
-            } else {
-                w.stanNaKon = 1;
-            }
-            out.rows.push_back(std::move(w));
-        }
-        ++out.animals;
-        out.keeper = a.keeper;
-    }
+    for (const auto& a : animals)
+        classifyAnimal(a, period, out, [&](WorkRow&& w) { out.rows.push_back(std::move(w)); });
     return out;
 }
 
@@ -314,35 +328,32 @@ std::map<std::string, BirthDates> birthDatesOf(const std::vector<AnimalLine>& an
     return out;
 }
 
-std::vector<ClassSummaryRow> summarize(const std::vector<WorkRow>& rows, const std::map<std::string, BirthDates>& births,
-                                       const app::Period& period, const std::function<ClassInfo(int)>& classInfo)
+namespace {
+
+// A work row's counts added to its class's summary row (the births and purchases apart).
+ClassSummaryRow& addCounts(std::map<int, ClassSummaryRow>& byClass, const WorkRow& w)
 {
-    const long S = dayNumber(period.from);
-    std::map<int, ClassSummaryRow> byClass;
-    for (const auto& w : rows) {
-        auto& s = byClass[w.classId];
-        s.classId = w.classId;
-        s.stanNaPocz += w.stanNaPocz;
-        s.prZPrzek += w.prZPrzek;
-        s.prRazem += w.prRazem;
-        s.rozSprzed += w.rozSprzed;
-        s.rozPrzek += w.rozPrzek;
-        s.rozRazem += w.rozRazem;
-        s.stanNaKon += w.stanNaKon;
-        bool birth = false;
-        if (w.stanNaPocz == 0 && (w.classId == kDairyCalf || w.classId == kBeefCalf)) {
-            const auto it = births.find(w.ident);
-            if (it != births.end()) {
-                const long born = dayNumber(it->second.born);
-                const long cameIn = dayNumber(it->second.cameIn);
-                birth = born >= S && cameIn >= S && born + 10 >= cameIn;
-            }
-        }
-        if (birth)
-            ++s.prZUr;
-        else if (w.stanNaPocz == 0 && w.prZPrzek == 0)
-            ++s.prZZakup;
-    }
+    auto& s = byClass[w.classId];
+    s.classId = w.classId;
+    s.stanNaPocz += w.stanNaPocz;
+    s.prZPrzek += w.prZPrzek;
+    s.prRazem += w.prRazem;
+    s.rozSprzed += w.rozSprzed;
+    s.rozPrzek += w.rozPrzek;
+    s.rozRazem += w.rozRazem;
+    s.stanNaKon += w.stanNaKon;
+    return s;
+}
+
+bool bornHere(long born, long cameIn, long start)
+{
+    return born >= start && cameIn >= start && born + 10 >= cameIn;
+}
+
+// The class rows in ascending order of the class with their names and derived figures.
+std::vector<ClassSummaryRow> finishSummary(std::map<int, ClassSummaryRow>& byClass,
+                                           const std::function<ClassInfo(int)>& classInfo)
+{
     std::vector<ClassSummaryRow> out;
     out.reserve(byClass.size());
     for (auto& [id, s] : byClass) {
@@ -368,6 +379,82 @@ std::vector<ClassSummaryRow> summarize(const std::vector<WorkRow>& rows, const s
         out.push_back(std::move(s));
     }
     return out;
+}
+
+} // namespace
+
+std::vector<ClassSummaryRow> summarize(const std::vector<WorkRow>& rows, const std::map<std::string, BirthDates>& births,
+                                       const app::Period& period, const std::function<ClassInfo(int)>& classInfo)
+{
+    const long S = dayNumber(period.from);
+    std::map<int, ClassSummaryRow> byClass;
+    for (const auto& w : rows) {
+        auto& s = addCounts(byClass, w);
+        bool birth = false;
+        if (w.stanNaPocz == 0 && (w.classId == kDairyCalf || w.classId == kBeefCalf)) {
+            const auto it = births.find(w.ident);
+            if (it != births.end())
+                birth = bornHere(dayNumber(it->second.born), dayNumber(it->second.cameIn), S);
+        }
+        if (birth)
+            ++s.prZUr;
+        else if (w.stanNaPocz == 0 && w.prZPrzek == 0)
+            ++s.prZZakup;
+    }
+    return finishSummary(byClass, classInfo);
+}
+
+SummaryTally::SummaryTally(const app::Period& period) : start_(static_cast<int>(dayNumber(period.from))) {}
+
+void SummaryTally::reserve(std::size_t animals)
+{
+    animals_.reserve(animals);
+}
+
+void SummaryTally::addRow(const WorkRow& w)
+{
+    auto& s = addCounts(byClass_, w);
+    if (w.stanNaPocz == 0 && (w.classId == kDairyCalf || w.classId == kBeefCalf)) {
+        // The animal's lines may still come: whether it was born here is told at the end.
+        const Animal& animal = animals_.try_emplace(w.ident).first->second;
+        calves_.push_back({w.classId, &animal, w.prZPrzek != 0});
+    } else if (w.stanNaPocz == 0 && w.prZPrzek == 0) {
+        ++s.prZZakup;
+    }
+}
+
+void SummaryTally::addDates(const std::string& ident, int born, int cameIn)
+{
+    Animal& a = animals_.try_emplace(ident).first->second;
+    if (!a.dated || born >= a.born)
+        a = {born, cameIn, true};
+}
+
+void SummaryTally::addLine(const std::string& ident, std::string_view born, std::string_view cameIn)
+{
+    const auto b = parseFileDate(born);
+    const auto c = parseFileDate(cameIn);
+    if (b && c)
+        addDates(ident, static_cast<int>(dayNumber(*b)), static_cast<int>(dayNumber(*c)));
+}
+
+void SummaryTally::addBirth(const std::string& ident, const BirthDates& dates)
+{
+    addDates(ident, static_cast<int>(dayNumber(dates.born)), static_cast<int>(dayNumber(dates.cameIn)));
+}
+
+std::vector<ClassSummaryRow> SummaryTally::summary(const std::function<ClassInfo(int)>& classInfo) const
+{
+    std::map<int, ClassSummaryRow> byClass = byClass_;
+    for (const auto& calf : calves_) {
+        auto& s = byClass[calf.classId];
+        const Animal& a = *calf.animal;
+        if (a.dated && bornHere(a.born, a.cameIn, start_))
+            ++s.prZUr;
+        else if (!calf.movedUp)
+            ++s.prZZakup;
+    }
+    return finishSummary(byClass, classInfo);
 }
 
 const std::vector<SummaryColumnInfo>& summaryColumns()
@@ -435,41 +522,6 @@ app::Period importPeriod(Database& db, const app::FarmYear& farmYear, int pOs)
 
 namespace {
 
-std::vector<AnimalLine> storedLines(Database& db, const app::FarmYear& fy)
-{
-    auto st = db.prepare("SELECT num_dz, nm_pr, num_ident, Gatunek, data_p, data_w, Pl, Rasa, Data_r FROM List_os_3 "
-                         "WHERE id_info = ?1 AND id_year = ?2 ORDER BY rowid");
-    st.bindAll(fy.clientId, fy.yearId);
-    std::vector<AnimalLine> out;
-    while (st.step()) {
-        AnimalLine a;
-        a.numDz = st.getOptText(0).value_or("");
-        a.keeper = st.getOptText(1).value_or("");
-        a.ident = st.getOptText(2).value_or("");
-        a.species = st.getOptText(3).value_or("");
-        a.cameIn = st.getOptText(4).value_or("");
-        a.left = st.getOptText(5).value_or("");
-        a.sex = st.getOptText(6).value_or("");
-        a.breed = st.getOptText(7).value_or("");
-        a.born = st.getOptText(8).value_or("");
-        out.push_back(std::move(a));
-    }
-    return out;
-}
-
-std::vector<WorkRow> storedWorkRows(Database& db, const app::FarmYear& fy)
-{
-    auto st = db.prepare("SELECT nom_ident, id_type_animal, stan_na_pocz, pr_z_przek, pr_z_zakup, pr_razem, roz_przek, "
-                         "roz_sprzed, roz_razem, stan_na_kon FROM t_obrot_stada_2 WHERE id_info = ?1 AND id_year = ?2 "
-                         "ORDER BY rowid");
-    st.bindAll(fy.clientId, fy.yearId);
-    std::vector<WorkRow> out;
-    while (st.step())
-        out.push_back({st.getOptText(0).value_or(""), st.getInt(1), st.getInt(2), st.getInt(3), st.getInt(4),
-                       st.getInt(5), st.getInt(6), st.getInt(7), st.getInt(8), st.getInt(9)});
-    return out;
-}
-
 std::function<ClassInfo(int)> classInfoFrom(Database& db)
 {
     return [&db](int id) {
@@ -504,70 +556,105 @@ std::optional<std::string> loadedKeeper(Database& db, const app::FarmYear& fy)
 
 } // namespace
 
+namespace {
+
+// The size of an animal line of the register's file, for sizing the tally before reading.
+constexpr int kLineBytesEstimate = 60;
+
+} // namespace
+
 LoadResult loadHerdFile(Database& db, const app::FarmYear& fy, const std::filesystem::path& file, int pOs,
                         const std::function<void(int, int)>& progress)
 {
     const app::Period period = importPeriod(db, fy, pOs);
-    HerdFile read = readHerdFile(file);
-    Classification c = classifyAnimals(read.animals, period);
-    std::vector<LineProblem> problems = std::move(read.problems);
+    std::error_code sizeError;
+    const std::uintmax_t fileSize = std::filesystem::file_size(file, sizeError);
+    const int total = sizeError ? 0 : static_cast<int>(std::min<std::uintmax_t>(fileSize, INT_MAX));
+
+    // Each line is classified and written as it is read; only the counts per class and the dates
+    // per animal stay in memory. A bad line anywhere undoes the unit, so nothing of the file is kept.
+    store::Savepoint unit(db, "herd_file");
+    db.exec("DELETE FROM List_os_3 WHERE id_info = ?1 AND id_year = ?2", fy.clientId, fy.yearId);
+    db.exec("DELETE FROM t_obrot_stada_2");
+    auto insLine = db.prepare("INSERT INTO List_os_3 (num_dz, nm_pr, num_ident, Gatunek, data_p, data_w, Pl, Rasa, "
+                              "Data_r, id_info, id_year) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    auto insRow = db.prepare("INSERT INTO t_obrot_stada_2 (nom_ident, id_year, id_info, id_type_animal, stan_na_pocz, "
+                             "pr_z_przek, pr_z_zakup, pr_razem, roz_przek, roz_sprzed, roz_razem, stan_na_kon) "
+                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+    std::vector<LineProblem> problems; // lines with too few fields
+    Classification c;                  // its rows stay empty: they go to the table and the tally
+    SummaryTally tally(period);
+    tally.reserve(static_cast<std::size_t>(total / kLineBytesEstimate));
+    int linesRead = 0;
+    std::uintmax_t bytesRead = 0;
+    streamHerdFile(
+        file,
+        [&](AnimalLine&& a) {
+            ++linesRead;
+            tally.addLine(a.ident, a.born, a.cameIn);
+            classifyAnimal(a, period, c, [&](WorkRow&& w) {
+                tally.addRow(w);
+                if (!problems.empty() || !c.problems.empty())
+                    return;
+                insRow.reset();
+                insRow.bindAll(w.ident, fy.yearId, fy.clientId, w.classId, w.stanNaPocz, w.prZPrzek, w.prZZakup,
+                               w.prRazem, w.rozPrzek, w.rozSprzed, w.rozRazem, w.stanNaKon);
+                insRow.run();
+            });
+            if (problems.empty() && c.problems.empty()) {
+                insLine.reset();
+                insLine.bindAll(a.numDz, a.keeper, a.ident, a.species, a.cameIn, a.left, a.sex, a.breed, a.born,
+                                fy.clientId, fy.yearId);
+                insLine.run();
+            }
+            if (!progress)
+                return;
+            // The line's bytes as read: its fields, eight delimiters and the line end.
+            bytesRead += a.numDz.size() + a.keeper.size() + a.ident.size() + a.species.size() + a.cameIn.size() +
+                         a.left.size() + a.sex.size() + a.breed.size() + a.born.size() + 10;
+            if (linesRead % 500 == 0)
+                progress(static_cast<int>(std::min<std::uintmax_t>(bytesRead, total > 0 ? total - 1 : 0)), total);
+        },
+        problems);
     problems.insert(problems.end(), c.problems.begin(), c.problems.end());
     if (!problems.empty()) {
         std::sort(problems.begin(), problems.end(),
                   [](const LineProblem& a, const LineProblem& b) { return a.line < b.line; });
         throw HerdImportError(std::move(problems));
     }
-
-    const int total = static_cast<int>(read.animals.size() + c.rows.size());
-    int done = 0;
-    auto tick = [&] {
-        ++done;
-        if (progress && (done % 500 == 0 || done == total))
-            progress(done, total);
-    };
-    store::Savepoint unit(db, "herd_file");
-    db.exec("DELETE FROM List_os_3 WHERE id_info = ?1 AND id_year = ?2", fy.clientId, fy.yearId);
-    {
-        auto ins = db.prepare("INSERT INTO List_os_3 (num_dz, nm_pr, num_ident, Gatunek, data_p, data_w, Pl, Rasa, "
-                              "Data_r, id_info, id_year) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-        for (const auto& a : read.animals) {
-            ins.reset();
-            ins.bindAll(a.numDz, a.keeper, a.ident, a.species, a.cameIn, a.left, a.sex, a.breed, a.born, fy.clientId,
-                        fy.yearId);
-            ins.run();
-            tick();
-        }
-    }
-    db.exec("DELETE FROM t_obrot_stada_2");
-    {
-        auto ins = db.prepare("INSERT INTO t_obrot_stada_2 (nom_ident, id_year, id_info, id_type_animal, stan_na_pocz, "
-                              "pr_z_przek, pr_z_zakup, pr_razem, roz_przek, roz_sprzed, roz_razem, stan_na_kon) "
-                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
-        for (const auto& w : c.rows) {
-            ins.reset();
-            ins.bindAll(w.ident, fy.yearId, fy.clientId, w.classId, w.stanNaPocz, w.prZPrzek, w.prZZakup, w.prRazem,
-                        w.rozPrzek, w.rozSprzed, w.rozRazem, w.stanNaKon);
-            ins.run();
-            tick();
-        }
-    }
     unit.commit();
+    if (progress)
+        progress(total, total);
 
     LoadResult result;
-    result.linesRead = static_cast<int>(read.animals.size());
+    result.linesRead = linesRead;
     result.animals = c.animals;
     result.keeper = c.keeper.value_or("");
     result.leftOut = std::move(c.leftOut);
     result.otherFarm = !c.keeper || !isFarmHerdNumber(*c.keeper, farmNumber(db, fy));
     if (!result.otherFarm)
-        result.summary = summarize(c.rows, birthDatesOf(read.animals), period, classInfoFrom(db));
+        result.summary = tally.summary(classInfoFrom(db));
     return result;
 }
 
 std::vector<ClassSummaryRow> classSummary(Database& db, const app::FarmYear& fy, int pOs)
 {
     const app::Period period = importPeriod(db, fy, pOs);
-    return summarize(storedWorkRows(db, fy), birthDatesOf(storedLines(db, fy)), period, classInfoFrom(db));
+    SummaryTally tally(period);
+    auto rows = db.prepare("SELECT nom_ident, id_type_animal, stan_na_pocz, pr_z_przek, pr_z_zakup, pr_razem, "
+                           "roz_przek, roz_sprzed, roz_razem, stan_na_kon FROM t_obrot_stada_2 WHERE id_info = ?1 AND "
+                           "id_year = ?2 ORDER BY rowid");
+    rows.bindAll(fy.clientId, fy.yearId);
+    while (rows.step())
+        tally.addRow({rows.getOptText(0).value_or(""), rows.getInt(1), rows.getInt(2), rows.getInt(3), rows.getInt(4),
+                      rows.getInt(5), rows.getInt(6), rows.getInt(7), rows.getInt(8), rows.getInt(9)});
+    auto lines = db.prepare("SELECT num_ident, Data_r, data_p FROM List_os_3 WHERE id_info = ?1 AND id_year = ?2 "
+                            "ORDER BY rowid");
+    lines.bindAll(fy.clientId, fy.yearId);
+    while (lines.step())
+        tally.addLine(lines.getOptText(0).value_or(""), lines.getOptText(1).value_or(""),
+                      lines.getOptText(2).value_or(""));
+    return tally.summary(classInfoFrom(db));
 }
 
 int moveClass(Database& db, const app::FarmYear& fy, int classId)

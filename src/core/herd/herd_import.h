@@ -5,10 +5,10 @@
 // age and production classes of cattle for the reporting period, summed per class and stored as
 // the farm-year's herd rows.
 //
-// Parse, then apply: reading and classifying touch nothing; a file with a bad line (too few
-// fields, a date that is not a date) is refused as a whole, every bad line named by its number,
-// and nothing is stored. Loading a good file fills the work tables (List_os_3, t_obrot_stada_2);
-// the herd rows change only by importHerd(), in one transaction.
+// One unit per file: a file with a bad line (too few fields, a date that is not a date) is refused
+// as a whole, every bad line named by its number, and nothing is stored. Loading a good file fills
+// the work tables (List_os_3, t_obrot_stada_2); the herd rows change only by importHerd(), in one
+// transaction.
 
 #include "app/context.h"
 #include "app/period.h"
@@ -24,6 +24,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zentrix::herd {
@@ -90,6 +91,10 @@ struct HerdFile {
 HerdFile readHerdRecords(const util::CsvReader& reader);
 // Throws HerdImportError when the file cannot be read at all.
 HerdFile readHerdFile(const std::filesystem::path& file);
+// The same without keeping anything: each animal line is handed to `animal` as it is read; the
+// lines with too few fields (or a short header, and then no line at all) go into `problems`.
+void streamHerdFile(const std::filesystem::path& file, const std::function<void(AnimalLine&&)>& animal,
+                    std::vector<LineProblem>& problems);
 
 // ---- Classes ------------------------------------------------------------------------------------
 
@@ -130,6 +135,10 @@ struct Classification {
 // The animals of the period and their classes. Dates are "yyyy-mm-dd" (the register's form);
 // "dd.mm.yyyy" is read too.
 Classification classifyAnimals(const std::vector<AnimalLine>& animals, const app::Period& period);
+// One animal line of them: its work rows are handed to `row` as they are made (out.rows stays as it
+// is); its problem or left-out note, the count and the keeper go into `out`.
+void classifyAnimal(const AnimalLine& animal, const app::Period& period, Classification& out,
+                    const std::function<void(WorkRow&&)>& row);
 
 // Whether the keeper number of the file is the farm's: the farm's number itself, or a herd
 // number made of the farm's nine digits, a dash and the herd's digits (012345676-001).
@@ -171,6 +180,45 @@ std::vector<ClassSummaryRow> summarize(const std::vector<WorkRow>& rows,
                                        const std::map<std::string, BirthDates>& births, const app::Period& period,
                                        const std::function<ClassInfo(int)>& classInfo);
 
+// The same summary built as the work rows and the animal lines come, in any order, keeping only
+// the counts per class and, per animal, the two dates that tell a birth from a purchase (never the
+// lines or the rows themselves).
+class SummaryTally {
+public:
+    explicit SummaryTally(const app::Period& period);
+    // Its rows point into its own animals: not copied.
+    SummaryTally(const SummaryTally&) = delete;
+    SummaryTally& operator=(const SummaryTally&) = delete;
+    // Room for about this many animals at once (the tally grows beyond it as needed).
+    void reserve(std::size_t animals);
+    void addRow(const WorkRow& row);
+    // An animal line's dates; a line whose birth or coming-in date is not a date is passed over.
+    // Of an animal's lines the one with the latest birth date counts (the later line on a tie).
+    void addLine(const std::string& ident, std::string_view born, std::string_view cameIn);
+    void addBirth(const std::string& ident, const BirthDates& dates);
+    std::vector<ClassSummaryRow> summary(const std::function<ClassInfo(int)>& classInfo) const;
+
+private:
+    struct Animal {
+        int born = 0;   // days since 1970-01-01
+        int cameIn = 0;
+        bool dated = false;
+    };
+    // A calf-class row that did not start the period in the herd: a birth or a purchase, told
+    // once every line of its animal has been seen.
+    struct CalfRow {
+        int classId = 0;
+        const Animal* animal = nullptr;
+        bool movedUp = false;
+    };
+    void addDates(const std::string& ident, int born, int cameIn);
+
+    int start_ = 0;
+    std::map<int, ClassSummaryRow> byClass_;
+    std::unordered_map<std::string, Animal> animals_;
+    std::vector<CalfRow> calves_;
+};
+
 // The columns of the summary as the preview grid and the command line show them; the four counts
 // and the livestock units have totals.
 enum class SummaryColumn { Group, Name, StanNaPocz, PrRazem, RozRazem, StanNaKon, StanSr, Djp };
@@ -207,7 +255,9 @@ struct LoadResult {
 
 // Loading the file: throws HerdImportError (nothing changed) when a line is bad; otherwise, in one
 // transaction, replaces the farm-year's lines of List_os_3, refills t_obrot_stada_2 and returns
-// the summary. The herd rows are not touched.
+// the summary. The herd rows are not touched. The file is read, classified and written as it
+// streams by (a bad line undoes the unit), so memory follows the animals, not the file's lines;
+// `progress` counts bytes of the file (estimated from the lines read).
 LoadResult loadHerdFile(store::Database& db, const app::FarmYear& farmYear, const std::filesystem::path& file,
                         int pOs, const std::function<void(int done, int total)>& progress = {});
 

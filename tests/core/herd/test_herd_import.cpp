@@ -1,4 +1,5 @@
 #include "herd/herd_import.h"
+#include "herd/herd_type.h"
 #include "util/text_encoding.h"
 
 #include "test_herd_support.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 
 using namespace zentrix;
 using namespace zentrix::herd;
@@ -493,4 +495,85 @@ TEST(HerdImportKeeper, TheFarmNumberOrItsHerdNumber)
     for (const auto& c : cases)
         EXPECT_EQ(isFarmHerdNumber(c.keeper, "012345676"), c.farms) << c.keeper;
     EXPECT_FALSE(isFarmHerdNumber("", ""));
+}
+
+// The import reads the file as it streams by and keeps per animal only its dates: an animal's
+// lines may be far apart (here in different pieces of the read), and a calf is told born or bought
+// by its line with the latest birth date wherever that line comes, as when the whole file is held.
+TEST_F(HerdImportDb, AnAnimalsLinesFarApartCountAsWhenTheFileIsHeldWhole)
+{
+    std::vector<std::string> lines = {
+        // Bought by this line (24 days) but born here by its later line (5 days).
+        animal("PLX", "bydło", "2023-08-25", "", "XX", "HO", "2023-08-01"),
+        // Born here by this line (2 days) but bought by its later line (35 days).
+        animal("PLY", "bydło", "2023-09-03", "", "XX", "LM", "2023-09-01"),
+        // A cow sold in October and bought back in February.
+        animal("PLZ", "bydło", "2020-01-01", "2023-10-10", "XX", "HO", "2019-01-01"),
+    };
+    for (int i = 0; i < 6000; ++i)
+        lines.push_back(animal("OW" + std::to_string(100000 + i), "owce", "2022-05-01", "", "XX", "", "2021-04-01"));
+    lines.push_back(animal("PLZ", "bydło", "2024-02-01", "", "XX", "HO", "2019-01-01"));
+    lines.push_back(animal("PLY", "bydło", "2023-10-15", "", "XX", "LM", "2023-09-10"));
+    lines.push_back(animal("PLX", "bydło", "2023-08-25", "", "XX", "HO", "2023-08-20"));
+    const std::string text = fileOf(lines);
+    ASSERT_GT(text.size(), 256u * 1024); // the far lines are read in another piece of the file than the first
+    writeFile(file, text);
+
+    const auto loaded = loadHerdFile(h.db, fy, file, 0);
+    EXPECT_EQ(loaded.linesRead, 6006);
+    EXPECT_EQ(loaded.animals, 6);
+    const auto* dairyCalves = summaryOf(loaded.summary, 10);
+    const auto* beefCalves = summaryOf(loaded.summary, 112);
+    const auto* cows = summaryOf(loaded.summary, 3);
+    ASSERT_TRUE(dairyCalves && beefCalves && cows);
+    EXPECT_EQ(std::pair(dairyCalves->prZUr, dairyCalves->prZZakup), std::pair(2, 0));
+    EXPECT_EQ(std::pair(beefCalves->prZUr, beefCalves->prZZakup), std::pair(0, 2));
+    EXPECT_EQ(cows->stanNaPocz, 1);
+    EXPECT_EQ(cows->rozSprzed, 1);
+    EXPECT_EQ(cows->prZZakup, 1);
+    EXPECT_EQ(cows->stanNaKon, 1);
+
+    // The same as the lines held whole give, and as the stored work tables give again.
+    const HerdFile whole = readHerdFile(file);
+    const Classification classes = classifyAnimals(whole.animals, july2025());
+    const auto expected = summarize(classes.rows, birthDatesOf(whole.animals), july2025(), [&](int id) {
+        const auto t = loadAnimalType(h.db, id);
+        return ClassInfo{t->groupName, t->name, t->coefDJP(), t->timeP()};
+    });
+    auto fields = [](const std::vector<ClassSummaryRow>& summary) {
+        std::vector<std::tuple<int, std::string, std::string, int, int, int, int, int, int, int, int, int,
+                               std::optional<double>, std::optional<double>, std::optional<double>,
+                               std::optional<double>>>
+            out;
+        for (const auto& r : summary)
+            out.emplace_back(r.classId, r.group, r.name, r.stanNaPocz, r.prZUr, r.prZZakup, r.prZPrzek, r.prRazem,
+                             r.rozSprzed, r.rozPrzek, r.rozRazem, r.stanNaKon, r.months, r.przelotow, r.stanSr, r.djp);
+        return out;
+    };
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(fields(loaded.summary), fields(expected));
+    EXPECT_EQ(fields(classSummary(h.db, fy, 0)), fields(expected));
+    // The work rows are stored in the order of the file.
+    auto st = h.db.prepare("SELECT nom_ident, id_type_animal FROM t_obrot_stada_2 ORDER BY rowid");
+    std::vector<std::pair<std::string, int>> rows, expectedRows;
+    while (st.step())
+        rows.emplace_back(st.getOptText(0).value_or(""), st.getInt(1));
+    for (const auto& w : classes.rows)
+        expectedRows.emplace_back(w.ident, w.classId);
+    EXPECT_EQ(rows, expectedRows);
+    EXPECT_EQ(count("List_os_3"), 6006);
+
+    // A bad line at the very end, long after lines already written: nothing of that file stays.
+    lines.push_back(animal("PLQ", "bydło", "2023-13-40", "", "XX", "HO", "2023-08-20"));
+    writeFile(file, fileOf(lines));
+    try {
+        loadHerdFile(h.db, fy, file, 0);
+        ADD_FAILURE() << "a file with a bad last line was loaded";
+    } catch (const HerdImportError& e) {
+        ASSERT_EQ(e.problems().size(), 1u);
+        EXPECT_EQ(e.problems()[0].line, 6008);
+    }
+    EXPECT_EQ(count("List_os_3"), 6006);
+    EXPECT_EQ(rows.size(), static_cast<std::size_t>(count("t_obrot_stada_2")));
+    EXPECT_EQ(fields(classSummary(h.db, fy, 0)), fields(expected));
 }
