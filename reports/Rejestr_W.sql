@@ -30,7 +30,7 @@ SELECT f.code_firm AS code_firm, f.name_firm AS name_firm, f.farm_address AS far
        -- against a requirement of 0 the coverage is what was brought (stored × 100), not a percentage
        CASE WHEN p.CaO_t IS NULL THEN 'brak danych'
             WHEN p.CaO_t = 0 AND p.rn_p_CaO > 0
-            THEN 'brak potrzeb, zastosowano ' || replace(printf('%.2f', p.rn_p_CaO / 100.0), '.', ',') || ' kg/ha'
+            THEN 'brak potrzeb, zastosowano ' || polish_number(p.rn_p_CaO / 100.0, 2) || ' kg/ha'
             ELSE coalesce(p.rn_p_CaO + 0.0, 'brak danych') END AS coverage,
        CASE WHEN p.CaO_t IS NOT NULL AND p.rn_p_CaO IS NOT NULL AND NOT (p.CaO_t = 0 AND p.rn_p_CaO > 0) THEN 1 ELSE 0 END
          AS has_coverage,

@@ -35,9 +35,9 @@ SELECT f.code_firm AS code_firm, f.name_firm AS name_firm, f.farm_address AS far
        coalesce(p.Field_6 + 0.0, 'brak danych') AS Field_6,
        coalesce(p.Field_7 + 0.0, 'brak danych') AS Field_7,
        CASE WHEN p.Field_2 > p.Field_3
-            THEN 'Zapotrzebowanie na azot ' || replace(printf('%.2f', p.Field_2), '.', ',') ||
-                 ' kg N/ha przekracza dawkę maksymalną ' || replace(printf('%.2f', p.Field_3), '.', ',') ||
-                 ' kg N/ha' || coalesce(' (' || replace(printf('%.2f', p.Field_4), '.', ',') || ' %)', '') ||
+            THEN 'Zapotrzebowanie na azot ' || polish_number(p.Field_2, 2) ||
+                 ' kg N/ha przekracza dawkę maksymalną ' || polish_number(p.Field_3, 2) ||
+                 ' kg N/ha' || coalesce(' (' || polish_number(p.Field_4, 2) || ' %)', '') ||
                  ': sprawdź planowany plon.'
        END AS over_max,
        coalesce(p.P2O5_t + 0.0, 'brak danych') AS P2O5_t,

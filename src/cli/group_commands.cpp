@@ -55,7 +55,7 @@ void printOutcome(Context& ctx, const plan::GroupOutcome& out, const char* what)
     ctx.out << what << ": " << out.changed << '\n';
     ctx.out << "Pominięto działek niekompletnych: " << out.skipped << '\n';
     if (!out.report.complete())
-        ctx.err << plan::recalcReportText(out.report);
+        ctx.err << plan::recalcReportText(out.report, true);
 }
 
 int parcelsSet(Context& ctx)

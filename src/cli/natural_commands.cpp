@@ -54,7 +54,7 @@ int generate(Context& ctx)
     const auto outcome = herd::generateNaturalFertilizers(
         db, fy, yes, offer, [&](store::Database& d, app::FarmYear f) { report = plan::recalcRegister(d, f); });
     if (!report.complete())
-        ctx.err << plan::recalcReportText(report);
+        ctx.err << plan::recalcReportText(report, true);
     for (const auto& s : outcome.skipped)
         ctx.err << "Uwaga: wiersz obrotu stada " << s.herdRowId << " (rodzaj zwierząt "
                 << (s.idTypeAnimal ? std::to_string(*s.idTypeAnimal) : std::string("brak"))

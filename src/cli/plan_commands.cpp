@@ -40,7 +40,7 @@ void requireYes(const Context& ctx, std::string_view question)
 void printReport(const Context& ctx, const plan::RecalcReport& report)
 {
     if (!report.complete())
-        ctx.err << plan::recalcReportText(report);
+        ctx.err << plan::recalcReportText(report, true);
 }
 
 std::string number(const std::optional<double>& v)

@@ -129,7 +129,7 @@ int importPracticeCommand(Context& ctx)
             return 0;
         }
         all.commit();
-        if (const auto text = plan::recalcReportText(result.report); !text.empty())
+        if (const auto text = plan::recalcReportText(result.report, true); !text.empty())
             ctx.err << text;
         return 0;
     } catch (const plan::PlanImportError& e) {

@@ -1,6 +1,7 @@
 #include "render/report_renderer.h"
 
 #include "render/grid_table.h"
+#include "util/number_text.h"
 #include "util/file_write.h"
 
 #include <kainjow/mustache.hpp>
@@ -35,11 +36,7 @@ using reports::Value;
 
 QString polishNumber(double value, int decimals)
 {
-    static const QLocale pl(QLocale::Polish, QLocale::Poland);
-    const double scale = std::pow(10.0, decimals);
-    if (std::round(value * scale) == 0)
-        value = 0; // never "-0,00"
-    return pl.toString(value, 'f', decimals);
+    return QString::fromStdString(util::groupedNumberText(value, decimals));
 }
 
 namespace {

@@ -26,7 +26,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A number as the papers print it: Polish form, decimal comma, a space between thousands,
+// A number as the papers print it: Polish form, decimal comma, a no-break space between
+// thousands from 1000 on,
 // `decimals` places (never "-0,00").
 QString polishNumber(double value, int decimals = 2);
 

@@ -87,7 +87,9 @@ TEST_F(PlanCli, AFigureThatCanNoLongerBeComputedIsShownAsBrakDanych)
     box_.open().exec("UPDATE t_culture SET max_daw_n_m = NULL WHERE id = 900");
     const auto recalculated = run({"recalc-parcel", id});
     ASSERT_EQ(recalculated.status, 0) << recalculated.err;
-    EXPECT_NE(recalculated.err.find("t_culture (id 900) max_daw_n_m"), std::string::npos) << recalculated.err;
+    // The adviser's words, the database's names in brackets.
+    EXPECT_NE(recalculated.err.find("Maksymalna dawka azotu [t_culture, id 900, max_daw_n_m]"), std::string::npos)
+        << recalculated.err;
     const auto shown = run({"parcel-show", id}).out;
     for (const char* line : {"Field_2=brak danych\n", "Field_6=brak danych\n", "Field_8=brak danych\n"})
         EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
@@ -110,7 +112,7 @@ TEST_F(PlanCli, AYieldAboveTheCropsLargestAsksAndARequirementAboveTheMaximumIsFl
     ASSERT_EQ(added.status, 0) << added.err;
     // R = 70 × 25 = 1750 against the maximum 200 − 20 = 180.
     const auto shown = run({"parcel-show", trimmed(added.out)}).out;
-    EXPECT_NE(shown.find("ostrzeżenie=Zapotrzebowanie na azot 1750,00 kg N/ha przekracza dawkę maksymalną 180,00 kg "
+    EXPECT_NE(shown.find("ostrzeżenie=Zapotrzebowanie na azot 1\u00A0750,00 kg N/ha przekracza dawkę maksymalną 180,00 kg "
                          "N/ha (972,22 %): sprawdź planowany plon.\n"),
               std::string::npos)
         << shown;
@@ -147,7 +149,8 @@ TEST_F(PlanCli, AMissingReferenceValueIsReportedAndTheParcelStaysStored)
     const auto r = addParcel();
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(trimmed(r.out).empty());
-    EXPECT_NE(r.err.find("\"CaO (t/ha)\" (CaO_t) – brak wartości: t_culture (id 900) CaO_coef"), std::string::npos)
+    EXPECT_NE(r.err.find("\"CaO (t/ha)\" [CaO_t] – brak wartości: Katalog upraw → Uprawa \""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("→ Współczynnik uprawy - wapń (CaO) [t_culture, id 900, CaO_coef]"), std::string::npos)
         << r.err;
     EXPECT_EQ(count("t_plan_nawozovy"), 1);
 }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -59,15 +60,15 @@ TEST_F(ReportCli, EachDocumentShowsTheFarmTheYearAndItsFigures)
     };
     const Case cases[] = {
         {"title", {"PLAN NAWOZOWY", "na rok gospodarczy 2024", "DOLNOŚLĄSKIE", "Bolesławiec miejska", "16,75", "16,25", "28,90"}, false},
-        {"ObrotStada", {"PRODUKCJA ZWIERZĘCA", "Krowy mleczne", "Jałówki od 18 do 27 miesięcy", "236,50", "111,37", "487,33", "1669,83", "28,90"}, true},
-        {"plan", {"PLAN NAWOŻENIA", "Pszenica ozima", "Jęczmień ozimy", "Bobowate w", "1250,00", "1902,75", "1115,63", "1722,50", "16,75"}, true},
-        {"plan_int", {"PLAN NAWOŻENIA AZOTEM", "Pszenżyto", "172,50", "1902,75", "1725,00", "853,40"}, true},
+        {"ObrotStada", {"PRODUKCJA ZWIERZĘCA", "Krowy mleczne", "Jałówki od 18 do 27 miesięcy", "236,50", "111,37", "487,33", "1 669,83", "28,90"}, true},
+        {"plan", {"PLAN NAWOŻENIA", "Pszenica ozima", "Jęczmień ozimy", "Bobowate w", "1 250,00", "1 902,75", "1 115,63", "1 722,50", "16,75"}, true},
+        {"plan_int", {"PLAN NAWOŻENIA AZOTEM", "Pszenżyto", "172,50", "1 902,75", "1 725,00", "853,40"}, true},
         {"Rejestr", {"REJESTR NAWOŻENIA", "15.03.2024", "kwiecień 2024", "wrzesień 2023", "Saletra amonowa 34%", "72,49", "172,50 kg N/ha – przekroczono 170 kg N/ha", "40,80 kg N/ha", "96,40 %", "bez zastosowanych nawozów"}, true},
         {"Rejestr_F", {"REJESTR NAWOŻENIA FOSFOREM", "75,00 kg P2O5/ha", "29,79", "89,79 kg/ha", "80,00 %"}, true},
         {"Rejestr_P", {"REJESTR NAWOŻENIA POTASEM", "120,00 kg K2O/ha", "222,75 kg/ha", "58,33 %"}, true},
         {"Rejestr_M", {"REJESTR NAWOŻENIA MAGNEZEM", "25,00 kg MgO/ha", "60,00 %"}, true},
         {"Rejestr_W", {"REJESTR WAPNOWANIA", "1,50 t CaO/ha", "99,86 kg/ha", "30,00 %"}, true},
-        {"Raport_PZS", {"OBRÓT NAWOZAMI W GOSPODARSTWIE", "Pomiot kurzy zakupiony", "Polifoska 6", "66,50", "1919,83", "770,00"}, true},
+        {"Raport_PZS", {"OBRÓT NAWOZAMI W GOSPODARSTWIE", "Pomiot kurzy zakupiony", "Polifoska 6", "66,50", "1 919,83", "770,00"}, true},
         {"Plita", {"SKŁADOWANIE NAWOZÓW NATURALNYCH", "101,15", "111,30", "brak danych", "40,50"}, false},
         {"Umowa", {"Nr 12/2024", "Nr 13/2024", "JAN NOWAK", "ANNA WIŚNIEWSKA", "przelew w ciągu 14 dni", "131,40", "01.10.2023"}, false},
     };
@@ -76,7 +77,14 @@ TEST_F(ReportCli, EachDocumentShowsTheFarmTheYearAndItsFigures)
         const clitest::Run r = run({"report", c.pair, "501", "--pdf", pdf.string(), "--yes"});
         ASSERT_EQ(r.status, 0) << c.pair << ": " << r.err;
         EXPECT_EQ(lines(r.out), std::vector<std::string>{pdf.string()}) << c.pair;
-        const std::string text = pdfText(pdf);
+        // Thousands are grouped by a no-break space, read here as a space.
+        std::string text = pdfText(pdf);
+        for (std::size_t at = text.find("\xC2\xA0"); at != std::string::npos; at = text.find("\xC2\xA0", at))
+            text.replace(at, 2, " ");
+        // No figure of four or more digits before the decimal comma escapes the grouping.
+        std::smatch ungrouped;
+        EXPECT_FALSE(std::regex_search(text, ungrouped, std::regex("(^|[^0-9])[0-9]{4,},[0-9]")))
+            << c.pair << " prints " << ungrouped.str();
         for (const std::string& t : {std::string("Gospodarstwo Rolne Żółkiewski"), std::string("2024"),
                                      std::string("Strona 1 z ")}) {
             EXPECT_TRUE(has(text, t)) << c.pair << " lacks " << t;

@@ -1,6 +1,7 @@
 #include "gui_support.h"
 
 #include "common/Questions.h"
+#include "common/WarningOffer.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,11 @@ Answers::Answers()
     };
     q.inform = [this](QWidget*, const QString& t) { shown << t; };
     q.warn = [this](QWidget*, const QString& t) { shown << t; };
+    // A warning that offers a button is shown like any warning; its button is not chosen.
+    WarningOffer::handler() = [this](QWidget*, const QString& t, const QString&) {
+        shown << t;
+        return false;
+    };
 }
 
 std::unique_ptr<store::Database> openShippedCopy(const QTemporaryDir& dir)

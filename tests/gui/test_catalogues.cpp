@@ -3,10 +3,14 @@
 // entered in place with "brak danych" where a value is missing.
 
 #include "gui_support.h"
+#include "plan_support.h"
 
 #include "app/FarmScope.h"
 #include "catalogues/CatalogueDialogs.h"
 #include "catalogues/CatalogueEntryDialog.h"
+#include "common/WarningOffer.h"
+#include "plan/RecalcReportMessage.h"
+#include "plan/recalculation.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridTableView.h"
 #include "widgets/GridModel.h"
@@ -311,6 +315,55 @@ private slots:
         QVERIFY(edit(soil, 1, QStringLiteral("coef_n"), QStringLiteral("1,5")));
         QCOMPARE(answers.shown.size(), 1);
         QCOMPARE(db->scalar<double>("SELECT coef_n FROM t_soil_category WHERE id = 1").value_or(-1), 0.2);
+    }
+
+    void aRecalculationMessageNamesTheCatalogueRowAndOpensTheCatalogueThere()
+    {
+        // Winter wheat has no lime factor: the parcel's lime requirement cannot be computed.
+        writePlanReference(*db);
+        const auto fy = addFarm(*db);
+        const auto parcel = addParcel(*db, fy, "A", "1", 2.0, kWheat, 6.0);
+        const auto report = plan::recalcParcel(*db, parcel);
+        QVERIFY(!report.complete());
+        const auto* place = plan::firstCataloguePlace(report);
+        QVERIFY(place);
+
+        // The warning's offered button, chosen or not; what it showed is recorded.
+        QStringList shown, offered;
+        bool takeOffer = true;
+        WarningOffer::handler() = [&](QWidget*, const QString& text, const QString& action) {
+            shown << text;
+            offered << action;
+            return takeOffer;
+        };
+        bool opened = false;
+        whenModal<ReferenceCatalogueDialog>([&](ReferenceCatalogueDialog& d) {
+            opened = true;
+            QVERIFY(saveScreenshot(&d, QStringLiteral("recalculation-message-catalogue.png")));
+            // The page of the value, its row current.
+            ReferenceTablePage* shown = d.tabs() ? qobject_cast<ReferenceTablePage*>(d.tabs()->currentWidget())
+                                                 : d.pages().front();
+            QVERIFY(shown);
+            QCOMPARE(shown->objectName(), QString::fromStdString(place->table));
+            QCOMPARE(shown->grid()->currentRowId(), std::optional<qint64>(place->rowId));
+        });
+        showRecalcReport(nullptr, *db, report);
+        QVERIFY(opened);
+        QCOMPARE(offered, QStringList{QStringLiteral("Otwórz katalog")});
+        QCOMPARE(shown.size(), 1);
+        const QString text = shown.front();
+        QVERIFY2(text.contains(QStringLiteral("Działka A: \"CaO (t/ha)\" – brak wartości: Katalog upraw → Uprawa "
+                                              "\"Pszenica ozima\" → Współczynnik uprawy - wapń (CaO)")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("t_culture")) && !text.contains(QStringLiteral("CaO_coef")),
+                 qPrintable(text));
+
+        // The offer declined: the warning alone, no catalogue.
+        takeOffer = false;
+        showRecalcReport(nullptr, *db, report);
+        QCOMPARE(shown.size(), 2);
+        QVERIFY(!QApplication::activeModalWidget());
+        WarningOffer::handler() = [](QWidget*, const QString&, const QString&) { return false; };
     }
 };
 

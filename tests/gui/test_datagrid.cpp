@@ -230,12 +230,12 @@ void DataGridTest::polishNumbers_data()
     QTest::addColumn<bool>("readable");
     QTest::addColumn<double>("read");
 
-    QTest::newRow("group separator off") << 1234.5 << u"1234,50"_s << u"1 234,5"_s << true << 1234.5;
+    QTest::newRow("thousands grouped") << 1234.5 << u"1\u00a0234,50"_s << u"1 234,5"_s << true << 1234.5;
     QTest::newRow("point typed") << 0.25 << u"0,25"_s << u"0.25"_s << true << 0.25;
     QTest::newRow("as the double holds it") << 2.675 << u"2,67"_s << u"2,675"_s << true << 2.675;
     QTest::newRow("exact half") << 0.125 << u"0,13"_s << u",125"_s << true << 0.125;
     QTest::newRow("no negative zero") << -0.001 << u"0,00"_s << u"-0,001"_s << true << -0.001;
-    QTest::newRow("negative") << -1500.0 << u"-1500,00"_s << u"-1500"_s << true << -1500.0;
+    QTest::newRow("negative") << -1500.0 << u"-1\u00a0500,00"_s << u"-1500"_s << true << -1500.0;
     QTest::newRow("two separators") << 1.0 << u"1,00"_s << u"1,234.5"_s << false << 0.0;
     QTest::newRow("not a number") << 1.0 << u"1,00"_s << u"abc"_s << false << 0.0;
     QTest::newRow("empty") << 1.0 << u"1,00"_s << u" "_s << false << 0.0;
@@ -276,8 +276,8 @@ void DataGridTest::footerSumsFollowRowsAndEdits()
 
     QCOMPARE(grid.footerText(u"name"_s), u"Razem"_s);
     QCOMPARE(grid.footerText(u"head"_s), u"15"_s);
-    QCOMPARE(grid.footerText(u"area"_s), u"1234,60"_s);
-    QCOMPARE(grid.cellText(1, u"area"_s), u"1000,25"_s);
+    QCOMPARE(grid.footerText(u"area"_s), u"1\u00a0234,60"_s);
+    QCOMPARE(grid.cellText(1, u"area"_s), u"1\u00a0000,25"_s);
     QCOMPARE(grid.footerText(u"note"_s), QString());
     grid.setFooterValue(u"note"_s, 7.5);
     QCOMPARE(grid.footerText(u"note"_s), u"7,50"_s);
@@ -285,7 +285,7 @@ void DataGridTest::footerSumsFollowRowsAndEdits()
     // A refreshed row from the caller.
     grid.updateRow(row(3, {{u"name"_s, u"Cielęta"_s}, {u"head"_s, 4}, {u"area"_s, 0.4}}));
     QCOMPARE(grid.footerText(u"head"_s), u"19"_s);
-    QCOMPARE(grid.footerText(u"area"_s), u"1234,90"_s);
+    QCOMPARE(grid.footerText(u"area"_s), u"1\u00a0234,90"_s);
 
     // An edit typed in the cell, with a decimal comma, then with a point.
     QSignalSpy edited(&grid, &DataGrid::cellEdited);
@@ -305,7 +305,7 @@ void DataGridTest::footerSumsFollowRowsAndEdits()
     QCOMPARE(edited.size(), 2);
     QCOMPARE(edited.last().at(0).toLongLong(), 2);
     QCOMPARE(edited.last().at(1).toString(), u"area"_s);
-    QCOMPARE(grid.footerText(u"area"_s), u"1001,75"_s);
+    QCOMPARE(grid.footerText(u"area"_s), u"1\u00a0001,75"_s);
 
     // Text that is not a number is not reported.
     grid.view()->edit(grid.view()->currentIndex());
@@ -319,7 +319,7 @@ void DataGridTest::footerSumsFollowRowsAndEdits()
     // The sums cover the rows shown.
     grid.setSearchText(u"krowy"_s);
     QCOMPARE(grid.footerText(u"head"_s), u"10"_s);
-    QCOMPARE(grid.footerText(u"area"_s), u"1000,25"_s);
+    QCOMPARE(grid.footerText(u"area"_s), u"1\u00a0000,25"_s);
 }
 
 void DataGridTest::footerCellsFollowColumns()
@@ -1000,7 +1000,7 @@ void DataGridTest::screenshot()
 
     QVERIFY(saveScreenshot(&grid, u"datagrid.png"_s));
     QVERIFY(QFileInfo(screenshotFile(u"datagrid.png"_s)).size() > 0);
-    QCOMPARE(grid.footerText(u"stan_sr"_s), u"6160,75"_s);
+    QCOMPARE(grid.footerText(u"stan_sr"_s), u"6\u00a0160,75"_s);
 }
 
 QTEST_MAIN(DataGridTest)

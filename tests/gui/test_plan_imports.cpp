@@ -310,6 +310,45 @@ private slots:
         QCOMPARE(applications(), 0);
     }
 
+    void anotherFileAsksBeforeItDropsUnstoredAssignments()
+    {
+        Answers answers;
+        addParcel("A");
+        addNatural(1400, "Gnojowica bydlęca", 4);
+        PracticeImportDialog dialog(*db, farm, [] {});
+        dialog.show();
+        const QString first = writeFile(dir, u"prak_2025_123456781.csv"_s, kPractice);
+        QVERIFY(dialog.setFile(first));
+        // Nothing assigned: another file is read without a question.
+        QVERIFY(dialog.setFile(first));
+        QVERIFY(answers.asked.isEmpty());
+
+        dialog.selectRows({2});
+        dialog.chooseFertilizer(1400);
+        QTest::keyClicks(dialog.doseEdit(), u"10"_s);
+        QVERIFY(dialog.assignSelected());
+        // "No" keeps the rows, their assignment and the file shown.
+        const QString second = writeFile(dir, u"prak_2025_123456781_b.csv"_s, kPractice);
+        answers.answer = false;
+        QVERIFY(!dialog.setFile(second));
+        QCOMPARE(answers.asked,
+                 QStringList{u"Przypisane nawozy i dawki nie zostały zapisane w rejestrze. Wczytać nowy plik bez "
+                             u"zapisywania?"_s});
+        QCOMPARE(dialog.grid()->cellText(2, u"naw"_s), u"Gnojowica bydlęca"_s);
+        QCOMPARE(dialog.fileEdit()->text(), first);
+        // "Yes" reads the new file and the assignment is given up.
+        answers.answer = true;
+        answers.asked.clear();
+        QVERIFY(dialog.setFile(second));
+        QCOMPARE(dialog.fileEdit()->text(), second);
+        QCOMPARE(answers.asked.size(), 1);
+        QCOMPARE(dialog.grid()->cellText(2, u"naw"_s), QString());
+        answers.asked.clear();
+        dialog.close();
+        QVERIFY(answers.asked.isEmpty()); // nothing left unstored
+        QCOMPARE(applications(), 0);
+    }
+
     void theGroupChangeOpensOnlyOnYesAndAnotherFarmsFileIsRefused()
     {
         Answers answers;

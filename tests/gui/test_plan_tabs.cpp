@@ -257,8 +257,10 @@ private slots:
         QVERIFY(stored->number(F::P2O5T).has_value());
         // What could not be computed is named with the missing reference value behind it.
         QCOMPARE(answers.shown.size(), 1);
-        QVERIFY2(answers.shown[0].contains(u"CaO_coef"_s), qPrintable(answers.shown[0]));
-        QVERIFY(answers.shown[0].contains(u"t_culture"_s));
+        // Named as the adviser finds it, without the database's names.
+        QVERIFY2(answers.shown[0].contains(u"Katalog upraw → Uprawa \"Pszenica ozima\" → Współczynnik uprawy - wapń (CaO)"_s),
+                 qPrintable(answers.shown[0]));
+        QVERIFY(!answers.shown[0].contains(u"t_culture"_s) && !answers.shown[0].contains(u"CaO_coef"_s));
         QVERIFY(!stored->number(F::CaOT).has_value());
         QCOMPARE(tab.grid()->cellText(*id, u"CaO_t"_s), qs(std::string(plan::kNoDataText)));
     }

@@ -49,6 +49,9 @@ inline constexpr std::string_view kPracticeStoreFailedText = "Błąd modyfikacji
 inline constexpr std::string_view kRemovePracticeRowsQuestion = "Czy na pewno chcesz usunąć informacje?";
 inline constexpr std::string_view kUnstoredPracticeQuestion =
     "Przypisane nawozy i dawki nie zostały zapisane w rejestrze. Zamknąć okno bez zapisywania?";
+// Asked the same way before another file replaces rows with unstored assignments.
+inline constexpr std::string_view kUnstoredPracticeReloadQuestion =
+    "Przypisane nawozy i dawki nie zostały zapisane w rejestrze. Wczytać nowy plik bez zapisywania?";
 inline constexpr std::string_view kPracticeSelectHint =
     "Wybierz te, które chcesz zmienić (trzymając przycisk Ctrl wybierz żądane pozycje myszką)";
 

@@ -1,6 +1,7 @@
 #include "plan/plan_messages.h"
 
 #include "herd/herd_rules.h"
+#include "util/number_text.h"
 #include "util/text.h"
 
 #include <algorithm>
@@ -15,15 +16,10 @@ std::string polishNumber(double value)
     return text;
 }
 
+// Thousands grouped as every shown figure is ("1 875,00").
 std::string polishTwoDecimals(double value)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", value);
-    std::string text = buf;
-    if (text == "-0.00")
-        text = "0.00";
-    std::replace(text.begin(), text.end(), '.', ',');
-    return text;
+    return util::groupedNumberText(value, 2);
 }
 
 std::string farmNaturalNitrogenText(double kgPerHa)

@@ -1,5 +1,7 @@
 #include "plan/recalculation.h"
 
+#include "catalogues/reference_tables.h"
+#include "plan/missing_places.h"
 #include "plan/parcel_fields.h"
 #include "plan/plan_messages.h"
 #include "util/rounding.h"
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace zentrix::plan {
 
@@ -253,6 +256,15 @@ struct Recalculator::Impl {
             pendingNotes.push_back(std::move(text));
     }
 
+    // Where each missing value is found, looked up once per value.
+    struct MissingLess {
+        bool operator()(const MissingValue& a, const MissingValue& b) const
+        {
+            return std::tie(a.table, a.row, a.column) < std::tie(b.table, b.row, b.column);
+        }
+    };
+    std::map<MissingValue, herd::ReferencePlace, MissingLess> places;
+
     void buildReport()
     {
         report.uncomputed.clear();
@@ -264,6 +276,12 @@ struct Recalculator::Impl {
             u.column = std::string(parcelColumn(key.second));
             u.label = std::string(parcelLabel(key.second));
             u.missing = value.why;
+            for (const auto& m : u.missing) {
+                auto place = places.find(m);
+                if (place == places.end())
+                    place = places.emplace(m, missingPlace(*db, m, u.parcelName)).first;
+                u.places.push_back(place->second);
+            }
             u.reason = value.reason;
             report.uncomputed.push_back(std::move(u));
         }
@@ -1115,7 +1133,7 @@ const UncomputedValue* RecalcReport::find(std::int64_t parcelId, std::string_vie
     return nullptr;
 }
 
-std::string recalcReportText(const RecalcReport& report)
+std::string recalcReportText(const RecalcReport& report, bool internalNames)
 {
     if (report.complete())
         return {};
@@ -1127,14 +1145,23 @@ std::string recalcReportText(const RecalcReport& report)
     };
     std::vector<Line> lines;
     for (const auto& u : report.uncomputed) {
-        std::string what = "\"" + u.label + "\" (" + u.column + ")";
+        std::string what = util::inQuotes(u.label) + (internalNames ? " [" + u.column + "]" : std::string());
         if (!u.missing.empty()) {
             what += " – brak wartości: ";
             for (std::size_t i = 0; i < u.missing.size(); ++i) {
                 const auto& m = u.missing[i];
                 if (i)
                     what += "; ";
-                what += m.table + (m.row ? " (id " + std::to_string(*m.row) + ")" : std::string()) + " " + m.column;
+                // The place names the parcel for the parcel's own values: the line's parcel list
+                // does that already.
+                if (i < u.places.size() && m.table != kParcelTable)
+                    what += herd::adviserText(u.places[i]);
+                else if (i < u.places.size())
+                    what += u.places[i].column.empty() ? m.column : u.places[i].column;
+                else
+                    what += m.table + " " + m.column;
+                if (internalNames)
+                    what += " [" + internalName(m) + "]";
             }
         } else if (!u.reason.empty()) {
             what += " – " + u.reason;
@@ -1159,6 +1186,15 @@ std::string recalcReportText(const RecalcReport& report)
     for (const auto& f : report.failures)
         text += "Działka " + std::to_string(f.parcelId) + ": błąd w " + f.routine + ": " + f.message + "\n";
     return text;
+}
+
+const herd::ReferencePlace* firstCataloguePlace(const RecalcReport& report)
+{
+    for (const auto& u : report.uncomputed)
+        for (std::size_t i = 0; i < u.missing.size() && i < u.places.size(); ++i)
+            if (catalogues::referenceTableByName(u.missing[i].table) && !u.places[i].column.empty())
+                return &u.places[i];
+    return nullptr;
 }
 
 std::vector<std::string> RecalcReport::notesOf(std::int64_t parcelId) const

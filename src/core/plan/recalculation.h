@@ -29,6 +29,7 @@
 // alone, is listed in the report, and the next routine and parcel still run.
 
 #include "app/context.h"
+#include "herd/storage_coefficients.h"
 #include "store/database.h"
 
 #include <cstdint>
@@ -55,6 +56,9 @@ struct UncomputedValue {
     std::string column;            // Field_6, CaO_t, ...
     std::string label;             // the column's Polish label
     std::vector<MissingValue> missing;
+    // Where the adviser finds each missing value (catalogue, page, row, column), parallel to
+    // `missing`.
+    std::vector<herd::ReferencePlace> places;
     std::string reason;            // when nothing is missing: e.g. a division by zero
 };
 
@@ -86,8 +90,15 @@ struct RecalcReport {
 };
 
 // The one message for the user: every value that could not be computed with the missing values
-// behind it, one line each, then the failed routines; empty when the report is complete.
-std::string recalcReportText(const RecalcReport& report);
+// behind it named as the adviser finds them, one line each, then the failed routines; empty when
+// the report is complete. `internalNames` adds the database's names in brackets (the command
+// line): "„CaO (t/ha)” [CaO_t] – brak wartości: Katalog upraw → Uprawa „Owies” → … [t_culture,
+// id 3, CaO_coef]".
+std::string recalcReportText(const RecalcReport& report, bool internalNames = false);
+
+// The first missing value of the report that a catalogue of the window holds (its table is one of
+// the crop or soil reference tables); nullptr when there is none.
+const herd::ReferencePlace* firstCataloguePlace(const RecalcReport& report);
 
 // The notes of a report for the user ("Działka A: …", one line each); empty when there are none.
 std::string recalcNotesText(const RecalcReport& report);

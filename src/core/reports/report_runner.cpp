@@ -1,6 +1,7 @@
 #include "reports/report_runner.h"
 
 #include "util/file_read.h"
+#include "util/number_text.h"
 #include "util/polish_order.h"
 
 #include <sqlite3.h>
@@ -136,6 +137,19 @@ struct AuthorizerScope {
 
 // The collation POLISH for report queries ("ORDER BY name COLLATE POLISH"): the Polish order of
 // every list the program shows.
+// polish_number(x, decimals): a figure written into a text as every shown figure is ("1 802,80");
+// NULL for NULL.
+void polishNumberFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int decimals = argc > 1 ? sqlite3_value_int(argv[1]) : 2;
+    const std::string text = util::groupedNumberText(sqlite3_value_double(argv[0]), decimals);
+    sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
 int polishCollation(void*, int na, const void* a, int nb, const void* b)
 {
     const std::string_view x(static_cast<const char*>(a), static_cast<std::size_t>(na));
@@ -210,6 +224,9 @@ ReportData runQuery(store::Database& db, const std::string& sql, app::FarmYear i
 {
     sqlite3* h = db.handle();
     sqlite3_create_collation(h, "POLISH", SQLITE_UTF8, nullptr, polishCollation);
+    for (int args : {1, 2})
+        sqlite3_create_function(h, "polish_number", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                polishNumberFunction, nullptr, nullptr);
     const AuthorizerScope guard(h);
     StatementHandle st;
     const char* tail = nullptr;

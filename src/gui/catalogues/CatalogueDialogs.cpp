@@ -375,6 +375,17 @@ ReferenceCatalogueDialog::ReferenceCatalogueDialog(store::Database& db, const QS
     resize(1250, 650);
 }
 
+bool ReferenceCatalogueDialog::showReference(const QString& table, qint64 rowId)
+{
+    for (auto* page : pages_)
+        if (page->objectName() == table) {
+            if (tabs_)
+                tabs_->setCurrentWidget(page);
+            return page->grid()->setCurrentRowId(rowId);
+        }
+    return false;
+}
+
 void ReferenceCatalogueDialog::done(int result)
 {
     // Asked once, when the catalogue closes, and only when something was stored.

@@ -123,6 +123,9 @@ public:
 
     QList<ReferenceTablePage*> pages() const { return pages_; }
     QTabWidget* tabs() const { return tabs_; }
+    // Shows the page of a reference table (t_culture, t_soil_category, ...) with the row current;
+    // false when the catalogue has no such page or row.
+    bool showReference(const QString& table, qint64 rowId);
     // Whether a value was stored since the catalogue opened (the recalculation is offered on close).
     bool hasChanges() const { return changed_; }
 

@@ -1,4 +1,5 @@
 #include "plan/ApplicationDialog.h"
+#include "plan/RecalcReportMessage.h"
 
 #include "common/Inputs.h"
 #include "common/Questions.h"
@@ -198,8 +199,7 @@ void ApplicationDialog::saveAndClose()
         Questions::warning(this, qs(e.what()));
         return;
     }
-    if (!report_.complete())
-        Questions::warning(this, qs(plan::recalcReportText(report_)));
+    showRecalcReport(this, db_, report_);
     accept();
 }
 

@@ -1,4 +1,5 @@
 #include "plan/NaturalFertilizerDialog.h"
+#include "plan/RecalcReportMessage.h"
 
 #include "common/Inputs.h"
 #include "common/Questions.h"
@@ -201,8 +202,7 @@ void NaturalFertilizerDialog::saveAndClose()
         Questions::warning(this, qs(e.what()));
         return;
     }
-    if (!outcome_.report.complete())
-        Questions::warning(this, qs(plan::recalcReportText(outcome_.report)));
+    showRecalcReport(this, db_, outcome_.report);
     accept();
 }
 

@@ -1,4 +1,5 @@
 #include "plan/ParcelDialog.h"
+#include "plan/RecalcReportMessage.h"
 
 #include "common/Inputs.h"
 #include "common/Questions.h"
@@ -261,8 +262,7 @@ void ParcelDialog::saveAndClose()
         if (outcome.written) {
             savedId_ = outcome.id;
             report_ = outcome.report;
-            if (!report_.complete())
-                Questions::warning(this, qs(plan::recalcReportText(report_)));
+            showRecalcReport(this, db_, report_);
         }
     } catch (const plan::PlanError& e) {
         Questions::warning(this, qs(e.what()));

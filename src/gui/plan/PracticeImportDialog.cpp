@@ -169,6 +169,12 @@ void PracticeImportDialog::build()
 
 bool PracticeImportDialog::setFile(const QString& path)
 {
+    // Another file replaces the rows: unstored assignments are given up only when the user agrees.
+    if (practice_.hasAssignments() && !Questions::yes(this, qs(plan::kUnstoredPracticeReloadQuestion))) {
+        file_->setText(shownPath_);
+        return false;
+    }
+    shownPath_ = path;
     file_->setText(path);
     number_->setText(qs(plan::practiceFileFarmNumber(localPath(path))));
     store_->setEnabled(false);

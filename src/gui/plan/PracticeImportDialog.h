@@ -34,7 +34,8 @@ public:
     PracticeImportDialog(store::Database& db, app::FarmYear farmYear, std::function<void()> openGroupChange,
                          QWidget* parent = nullptr);
 
-    // The file as if chosen in the file dialog: it is read at once; false when it was refused.
+    // The file as if chosen in the file dialog: it is read at once; false when it was refused or
+    // when the user kept the unstored assignments of the rows shown.
     bool setFile(const QString& path);
     // The kind as if its radio button were clicked.
     void setKind(plan::PracticeKind kind);
@@ -83,6 +84,7 @@ private:
     std::vector<plan::ImportLineProblem> leftOut_;
     QSet<int> unmatched_; // rows whose designation is no parcel of the plan
     QLineEdit* file_ = nullptr;
+    QString shownPath_; // the file whose rows are shown
     QPushButton* choose_ = nullptr;
     QLabel* number_ = nullptr;
     QLabel* period_ = nullptr;

@@ -1,4 +1,5 @@
 #include "plan/RegisterTab.h"
+#include "plan/RecalcReportMessage.h"
 
 #include "app/FarmScope.h"
 #include "common/Attempt.h"
@@ -525,8 +526,7 @@ void RegisterTab::deleteApplication(Kind kind)
         return;
     attempt(this, [&] {
         const auto report = plan::deleteApplication(db_, kind, *id);
-        if (!report.complete())
-            Questions::warning(this, qs(plan::recalcReportText(report)));
+        showRecalcReport(this, db_, report);
     });
     reload();
     grid_->setCurrentRowId(*parcel);
@@ -595,8 +595,8 @@ void RegisterTab::runRegisterRecalculation(const app::FarmYear& farmYear)
         grid_->setCurrentRowId(grid_->shownRowIds().first());
     else if (current)
         grid_->setCurrentRowId(*current);
-    if (done && !report.complete())
-        Questions::warning(this, qs(plan::recalcReportText(report)));
+    if (done)
+        showRecalcReport(this, db_, report);
     emit registerChanged();
 }
 

@@ -1,5 +1,7 @@
 #include "widgets/PolishNumbers.h"
 
+#include "util/number_text.h"
+
 #include <cmath>
 
 namespace zentrix::gui::polish {
@@ -16,18 +18,7 @@ const QLocale& locale()
 
 QString formatReal(double value, int decimals)
 {
-    QString text = locale().toString(value, 'f', decimals);
-    // A small negative value rounds to zero: show it without the sign.
-    const QString minus = locale().negativeSign();
-    if (text.startsWith(minus)) {
-        bool allZero = true;
-        for (QChar c : QStringView(text).mid(minus.size()))
-            if (c.isDigit() && c != u'0')
-                allZero = false;
-        if (allZero)
-            text.remove(0, minus.size());
-    }
-    return text;
+    return QString::fromStdString(util::groupedNumberText(value, decimals));
 }
 
 QString formatInteger(qlonglong value)

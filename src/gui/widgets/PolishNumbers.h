@@ -2,9 +2,9 @@
 
 // Numbers as the users read and type them, whatever the machine's locale.
 //
-// Display: the Polish locale with a decimal comma and WITHOUT a group separator, so a real
-// shows as "1234,50" and "-0,75", a whole number as "1234" (the grids' old "#0.#0" format had
-// no thousands separator either, and a value copied from a cell can be typed back as it is).
+// Display: a decimal comma and thousands grouped by a no-break space from 1000 on, as the
+// printed documents and the messages write figures ("1 234,50", "-0,75", "25 000,00"); whole
+// numbers (counts, years) as plain digits.
 // Input: a comma or a point is accepted as the decimal separator; spaces (also the no-break
 // spaces of a grouped number) are ignored, so "1 234,5", "1234.5" and "1234,50" all read 1234.5.
 
@@ -20,7 +20,7 @@ namespace zentrix::gui::polish {
 // QLocale(Polish, Poland) with the group separator omitted.
 const QLocale& locale();
 
-// `decimals` places, the double rounded as it is held ("2,67" for 2.675); never "-0,00".
+// `decimals` places, grouped, the double rounded as it is held ("2,67" for 2.675); never "-0,00".
 QString formatReal(double value, int decimals = 2);
 QString formatInteger(qlonglong value);
 

@@ -407,7 +407,7 @@ TEST(HerdRow, RefusedValuesLeaveTheRowAsItWas)
         {"stan_na_pocz", "2,5", HerdError::Kind::NotAWholeNumber},
         {"stan_na_pocz", "abc", HerdError::Kind::NotANumber},
         {"stan_na_pocz", "1e3", HerdError::Kind::NotANumber},
-        {"stan_na_pocz", "1 000", HerdError::Kind::NotANumber},
+        {"stan_na_pocz", "1 00", HerdError::Kind::NotANumber}, // "1 000" is a grouped thousand
         {"stan_na_pocz", "3000000000", HerdError::Kind::OutOfRange},
         {"Il_mies_grup", "1,2,3", HerdError::Kind::NotANumber},
         {"Il_mies_grup", "inf", HerdError::Kind::NotANumber},

@@ -355,7 +355,7 @@ TEST_F(Parcels, ARequirementAboveTheMaximumDoseIsFlaggedInBothGridsWithALineNami
     r.numbers[static_cast<std::size_t>(F::Field3)] = 190;
     r.numbers[static_cast<std::size_t>(F::Field4)] = 948.84;
     EXPECT_EQ(plan::requirementAboveMaximumText(r),
-              "Zapotrzebowanie na azot 1802,80 kg N/ha przekracza dawkę maksymalną 190,00 kg N/ha (948,84 %): "
+              "Zapotrzebowanie na azot 1\u00A0802,80 kg N/ha przekracza dawkę maksymalną 190,00 kg N/ha (948,84 %): "
               "sprawdź planowany plon.");
 }
 

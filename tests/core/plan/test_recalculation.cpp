@@ -262,25 +262,31 @@ TEST_F(Recalculation, AFigureWhoseCoefficientIsRemovedBecomesEmptyNotItsOldValue
         const char* sql; // removes the value
         const char* restore;
         plan::MissingValue named;
+        const char* shown; // where the adviser finds it
         std::vector<F> emptied;
         F stillComputed;
     };
     const Case cases[] = {
         {"UPDATE t_culture SET CaO_coef = NULL WHERE id = 900", "UPDATE t_culture SET CaO_coef = 1 WHERE id = 900",
-         {"t_culture", 900, "CaO_coef"}, {F::CaOT, F::RnPCaO}, F::MgOT},
+         {"t_culture", 900, "CaO_coef"},
+         "Katalog upraw → Uprawa \"Testowa\" → Współczynnik uprawy - wapń (CaO)",
+         {F::CaOT, F::RnPCaO}, F::MgOT},
         {"UPDATE t_culture SET max_daw_n_m = NULL WHERE id = 900",
          "UPDATE t_culture SET max_daw_n_m = 200 WHERE id = 900",
          {"t_culture", 900, "max_daw_n_m"},
+         "Katalog upraw → Uprawa \"Testowa\" → Maksymalna dawka azotu",
          {F::Field1, F::Field2, F::Field3, F::Field4, F::Field6, F::Field7, F::Field8},
          F::P2O5T},
         {"UPDATE t_soil_category SET coef_calc = NULL WHERE id = 2",
          "UPDATE t_soil_category SET coef_calc = 0.9 WHERE id = 2",
          {"t_soil_category", 2, "coef_calc"},
+         "Katalog gleb i zasobności → Kategorie gleby → \"lekka\" → Współczynnik azotu nawozów mineralnych",
          {F::NNmRosl, F::Field5, F::Field8},
          F::DawNmNAll},
         {"UPDATE t_content_comp SET P2O5_coef = NULL WHERE id = 1",
          "UPDATE t_content_comp SET P2O5_coef = 1 WHERE id = 1",
          {"t_content_comp", 1, "P2O5_coef"},
+         "Katalog gleb i zasobności → Klasy zasobności gleby → \"bardzo niska\" → Współczynnik klasy - fosfor (P2O5)",
          {F::P2O5T, F::RnPP2O5},
          F::K2OT},
     };
@@ -306,11 +312,22 @@ TEST_F(Recalculation, AFigureWhoseCoefficientIsRemovedBecomesEmptyNotItsOldValue
                 << plan::parcelColumn(f);
         }
         EXPECT_TRUE(parcelValue(db, parcel, c.stillComputed).has_value());
+        // The adviser reads catalogue, row and column caption, no database names; the command
+        // line adds them in brackets.
         const auto text = plan::recalcReportText(report);
-        EXPECT_NE(text.find(c.named.table + " (id " + std::to_string(*c.named.row) + ") " + c.named.column),
-                  std::string::npos)
-            << text;
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+        EXPECT_EQ(text.find(c.named.table), std::string::npos) << text;
+        EXPECT_EQ(text.find(c.named.column), std::string::npos) << text;
         EXPECT_NE(text.find("brak danych"), std::string::npos) << text;
+        const auto cli = plan::recalcReportText(report, true);
+        EXPECT_NE(cli.find(std::string(c.shown) + " [" + c.named.table + ", id " + std::to_string(*c.named.row) +
+                           ", " + c.named.column + "]"),
+                  std::string::npos)
+            << cli;
+        const auto* place = plan::firstCataloguePlace(report);
+        ASSERT_NE(place, nullptr);
+        EXPECT_EQ(place->table, c.named.table);
+        EXPECT_EQ(place->rowId, *c.named.row);
         db.exec(c.restore);
     }
 }
@@ -462,6 +479,28 @@ TEST_F(Recalculation, TheRegisterRecalculationSurvivesAFailingParcel)
     EXPECT_EQ(progress.back(), std::make_pair(3, 3));
 }
 
+TEST_F(Recalculation, TheMessageNamesAParcelsOwnMissingValueByItsFieldAndAMissingRowAsSuch)
+{
+    const auto parcel = addFullParcel(db, fy, "Pod lasem");
+    db.exec("UPDATE t_plan_nawozovy SET id_type_plant = NULL WHERE id = ?1", parcel);
+    auto report = plan::recalcParcel(db, parcel);
+    auto text = plan::recalcReportText(report);
+    EXPECT_NE(text.find("Działka Pod lasem: \""), std::string::npos) << text;
+    EXPECT_NE(text.find("brak wartości: Rodzaj rośliny: ozima, jara, wieloletnia"), std::string::npos) << text;
+    EXPECT_EQ(text.find("t_plan_nawozovy"), std::string::npos) << text;
+    EXPECT_EQ(plan::firstCataloguePlace(report), nullptr); // nothing a catalogue holds
+    EXPECT_NE(plan::recalcReportText(report, true).find("[t_plan_nawozovy, id " + std::to_string(parcel) +
+                                                        ", id_type_plant]"),
+              std::string::npos);
+
+    // A soil category the catalogue lacks: its row is missing, not a value of it.
+    db.exec("UPDATE t_plan_nawozovy SET id_type_plant = 1, id_kat_gleby = 999 WHERE id = ?1", parcel);
+    report = plan::recalcParcel(db, parcel);
+    text = plan::recalcReportText(report);
+    EXPECT_NE(text.find("Katalog gleb i zasobności → Kategorie gleby → wiersz 999 (brak wiersza)"), std::string::npos)
+        << text;
+}
+
 TEST_F(Recalculation, TheMessageListsEachCauseOnceWithItsParcels)
 {
     // Three parcels on the shipped data: the crop's missing lime coefficient is one line naming all three.
@@ -474,8 +513,9 @@ TEST_F(Recalculation, TheMessageListsEachCauseOnceWithItsParcels)
                      "VALUES (?1, ?2, ?3, 1, 1, 1, 6, 1, 2, 1, 1, 1, 1)",
                      farm.clientId, farm.yearId, name);
     const auto text = plan::recalcReportText(plan::recalcRegister(shipped, farm));
-    const std::string line = "Działki 1, 2, 3: \"CaO (t/ha)\" (CaO_t) – brak wartości: t_culture (id 1) CaO_coef; "
-                             "t_soil_category (id 2) coef_CaO\n";
+    const std::string line = "Działki 1, 2, 3: \"CaO (t/ha)\" – brak wartości: Katalog upraw → Uprawa \"Pszenica ozima\" → "
+                             "Współczynnik uprawy - wapń (CaO); Katalog gleb i zasobności → Kategorie gleby → "
+                             "\"lekka\" → Współczynnik gleby - wapń (CaO)\n";
     EXPECT_NE(text.find(line), std::string::npos) << text;
     EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos);
 }

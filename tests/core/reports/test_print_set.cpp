@@ -160,7 +160,7 @@ TEST_F(PrintSet, ThePrintedPlanNamesARequirementAboveTheMaximumAndTheRegistersAC
     std::vector<std::string> lines;
     for (std::size_t r = 0; r < plan.data.rows.size(); ++r)
         lines.push_back(plan.data.cell(r, "over_max")->plain());
-    EXPECT_EQ(lines, (std::vector<std::string>{"Zapotrzebowanie na azot 1802,80 kg N/ha przekracza dawkę maksymalną "
+    EXPECT_EQ(lines, (std::vector<std::string>{"Zapotrzebowanie na azot 1\u00A0802,80 kg N/ha przekracza dawkę maksymalną "
                                                "200,00 kg N/ha (901,40 %): sprawdź planowany plon.",
                                                "", ""}));
 
