@@ -429,6 +429,7 @@ std::string practiceStoreSummary(const PracticeStoreResult& r)
 std::vector<ImportLineProblem> PracticeImport::load(const std::filesystem::path& file)
 {
     rows_.clear();
+    stored_.clear();
     kind_ = PracticeKind::Liquid;
     if (!isClientFarmNumber(*db_, farmYear_, practiceFileFarmNumber(file)))
         throw PlanImportError(PlanImportError::Kind::FarmNumberMismatch, std::string(kFarmNumberMismatchText));
@@ -508,8 +509,12 @@ int PracticeImport::remove(const std::vector<int>& ids)
 
 bool PracticeImport::hasAssignments() const
 {
-    return std::any_of(rows_.begin(), rows_.end(),
-                       [](const PracticeRow& r) { return r.fertilizerId != 0 || r.dose != 0; });
+    return std::any_of(rows_.begin(), rows_.end(), [this](const PracticeRow& r) {
+        if (r.fertilizerId == 0 && r.dose == 0)
+            return false;
+        const auto stored = stored_.find(r.id);
+        return stored == stored_.end() || stored->second != std::make_pair(r.fertilizerId, r.dose);
+    });
 }
 
 std::map<std::string, std::int64_t> PracticeImport::parcelsByDesignation() const
@@ -537,6 +542,7 @@ PracticeStoreResult PracticeImport::store()
     PracticeStoreResult result;
     const auto parcels = parcelsByDesignation();
     std::vector<std::int64_t> touchedParcels, fertilizers;
+    std::vector<const PracticeRow*> inserted;
     auto note = [](std::vector<std::int64_t>& list, std::int64_t id) {
         if (std::find(list.begin(), list.end(), id) == list.end())
             list.push_back(id);
@@ -576,6 +582,7 @@ PracticeStoreResult PracticeImport::store()
         ins.bindAll(parcel->second, r.date, r.term, r.fertilizerId, util::round2(r.dose));
         ins.run();
         ++result.stored;
+        inserted.push_back(&r);
         note(touchedParcels, parcel->second);
         note(fertilizers, r.fertilizerId);
     }
@@ -589,6 +596,8 @@ PracticeStoreResult PracticeImport::store()
     }
     result.parcels = static_cast<int>(touchedParcels.size());
     unit.commit();
+    for (const auto* r : inserted)
+        stored_[r->id] = {r->fertilizerId, r->dose};
     return result;
 }
 

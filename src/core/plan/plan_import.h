@@ -289,6 +289,8 @@ private:
     app::FarmYear farmYear_;
     PracticeKind kind_ = PracticeKind::Liquid;
     std::vector<PracticeRow> rows_;
+    // The fertilizer and dose of each row as last stored: those are no longer unstored work.
+    std::map<int, std::pair<std::int64_t, double>> stored_;
 };
 
 } // namespace zentrix::plan

@@ -473,6 +473,10 @@ TEST_F(PlanImportTest, RowsOfBothKindsKeepTheirAssignmentsAndAreStoredTogether)
     // Both fertilizers' balances follow.
     EXPECT_DOUBLE_EQ(naturalColumn(1400, "col_inv").value_or(0), 40);
     EXPECT_DOUBLE_EQ(naturalColumn(1100, "col_inv").value_or(0), 50);
+    // What was stored is no longer unstored work; a new assignment is.
+    EXPECT_FALSE(practice.hasAssignments());
+    practice.assign({4}, 1100, "30");
+    EXPECT_TRUE(practice.hasAssignments());
 }
 
 TEST_F(PlanImportTest, StoringPracticeIsAllOrNothing)
