@@ -56,11 +56,13 @@ DataGrid* remainingGrid(QWidget* parent, const QString& name)
 {
     auto* grid = new DataGrid(parent);
     grid->setObjectName(name);
-    auto first = makeColumn("name", "Nawóz", ColumnKind::Text, 190, true);
-    auto saldo = makeColumn("saldo", "Resztki", ColumnKind::Real, 95, true); // the caption whole at 1366×768
+    // The three columns whole at 1366×768: the grid is never narrower than they are together.
+    auto first = makeColumn("name", "Nawóz", ColumnKind::Text, 150, true);
+    auto saldo = makeColumn("saldo", "Resztki", ColumnKind::Real, 95, true);
     auto proc = makeColumn("Proc_saldo", "% wykorzy- stania", ColumnKind::Real, 80, true);
     proc.decimals = 1;
     grid->setColumns({first, saldo, proc});
+    grid->setMinimumWidth(first.width + saldo.width + proc.width + 28);
     grid->setReadOnly(true);
     grid->setSearchAllowed(false);
     return grid;
