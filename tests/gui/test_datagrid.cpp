@@ -213,6 +213,23 @@ void DataGridTest::headerSpansFollowShownColumns()
     QCOMPARE(grid.frozenHeader()->height(), header->height());
     QCOMPARE(describe(grid.frozenHeader()->currentLayout()), QStringList{u"0+3:0-0:Grupa*"_s});
 
+    // A long title in a narrow column on a desktop with a larger font (the herd grid's months
+    // column) gets every one of its lines, not the first few.
+    {
+        DataGrid big;
+        QFont font = big.font();
+        font.setPointSizeF(font.pointSizeF() * 2);
+        big.setFont(font);
+        const QString months = u"Okres przebywania w grupie w miesiącach"_s;
+        big.setColumns({{.field = u"m"_s, .caption = months, .width = 96}, {.field = u"n"_s, .caption = u"Ilość"_s, .width = 60}});
+        showGrid(big);
+        const QFontMetrics fm(big.header()->font());
+        const int lines = fm.boundingRect(QRect(0, 0, 96 - 2 * 3, 100 * fm.height()), Qt::AlignCenter | Qt::TextWordWrap, months)
+                              .height() / fm.height();
+        QVERIFY2(lines > 5, qPrintable(QString::number(lines))); // a title of more than five lines
+        QVERIFY2(big.header()->height() >= lines * fm.height(), qPrintable(QString::number(big.header()->height())));
+    }
+
     // Moving a column between the two "Płytka" columns splits that cell.
     header->moveSection(header->visualIndex(5), header->visualIndex(4));
     QStringList moved = describe(header->currentLayout());

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kTextMargin = 3;      // left and right inside a title cell
 constexpr int kVerticalPadding = 6; // above and below the text of a level
-constexpr int kMaxLines = 5;        // a title taller than this is clipped
+constexpr int kMaxLines = 12;       // a title taller than this is clipped (larger desktop fonts need more)
 constexpr int kMarkerWidth = 11;    // room for the sort marker in a sortable title
 
 } // namespace
