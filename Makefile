@@ -49,7 +49,8 @@ sanitize: deps
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure --timeout 1800
 
 # libFuzzer targets of the readers of outside files and of the report guard, built with clang in
-# their own build folder; each runs FUZZ_SECONDS from its seed corpus in tests/fuzz/corpus (new
+# their own build folder; each runs FUZZ_SECONDS from its seed corpus in tests/fuzz/corpus (the report
+# guard also from the report queries in reports/) (new
 # inputs go to the build folder, never into the tree). A crash stops the run and leaves the input
 # in $(FUZZ_BUILD)/crashes; turn it into a regular test case.
 FUZZ_BUILD ?= build-fuzz
@@ -66,7 +67,8 @@ fuzz:
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
 	  echo "== $$t: $(FUZZ_SECONDS) s"; \
 	  $(FUZZ_BUILD)/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-	    -artifact_prefix=$(FUZZ_BUILD)/crashes/$$t- $(FUZZ_BUILD)/corpus/$$t tests/fuzz/corpus/$$t; \
+	    -artifact_prefix=$(FUZZ_BUILD)/crashes/$$t- $(FUZZ_BUILD)/corpus/$$t tests/fuzz/corpus/$$t \
+	    $$( [ $$t = fuzz_report_guard ] && echo reports ); \
 	done
 
 clean:
