@@ -4,12 +4,11 @@
 #include "common/Attempt.h"
 #include "common/Questions.h"
 #include "common/Text.h"
+#include "common/WorkProgress.h"
 #include "plan/recalc_all.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QProgressDialog>
 
 #include <algorithm>
 
@@ -69,25 +68,16 @@ bool importCoefficientSet(store::Database& db, QWidget* parent, const QString& p
 
 void recalculateAllClients(store::Database& db, QWidget* parent)
 {
-    QProgressDialog progress(QStringLiteral("Przeliczanie klientów..."), QString(), 0, 1, parent);
-    progress.setObjectName(QStringLiteral("allClientsProgress"));
-    progress.setWindowTitle(QStringLiteral("Przelicz wszystkich klientów"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setCancelButton(nullptr);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setValue(0);
+    WorkProgress progress(parent, QStringLiteral("allClientsProgress"), QStringLiteral("Przelicz wszystkich klientów"),
+                          QStringLiteral("Przeliczanie klientów..."));
     std::vector<plan::ClientRecalc> clients;
     const bool done = attempt(parent, [&] {
         clients = plan::recalcAllClients(db, [&](int doneCount, int total, const std::string& name) {
-            progress.setMaximum(std::max(total, 1));
-            progress.setValue(doneCount);
-            progress.setLabelText(QStringLiteral("Przeliczanie klientów: %1 z %2 %3")
-                                      .arg(std::min(doneCount + 1, total))
-                                      .arg(total)
-                                      .arg(qs(name)));
-            QApplication::processEvents();
+            progress.step(doneCount, total,
+                          QStringLiteral("Przeliczanie klientów: %1 z %2 %3")
+                              .arg(std::min(doneCount + 1, total))
+                              .arg(total)
+                              .arg(qs(name)));
         });
     });
     progress.close();

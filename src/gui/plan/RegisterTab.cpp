@@ -6,6 +6,7 @@
 #include "common/IconCommand.h"
 #include "common/Questions.h"
 #include "common/Text.h"
+#include "common/WorkProgress.h"
 #include "plan/ApplicationDialog.h"
 #include "plan/GroupApplicationsDialog.h"
 #include "plan/ParcelDialog.h"
@@ -18,11 +19,9 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QProgressDialog>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
@@ -567,24 +566,13 @@ void RegisterTab::recalculateAll()
 
 void RegisterTab::runRegisterRecalculation(const app::FarmYear& farmYear)
 {
-    QProgressDialog progress(QStringLiteral("Przeliczanie rejestru nawożenia..."), QString(), 0, 1, this);
-    progress.setObjectName(QStringLiteral("registerProgress"));
-    progress.setWindowTitle(QStringLiteral("Przelicz wszystkie działki"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setCancelButton(nullptr);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setValue(0);
+    WorkProgress progress(this, QStringLiteral("registerProgress"), QStringLiteral("Przelicz wszystkie działki"),
+                          QStringLiteral("Przeliczanie rejestru nawożenia..."));
     plan::RecalcReport report;
     const bool done = attempt(this, [&] {
         report = plan::recalcRegister(db_, farmYear, [&](int doneCount, int total) {
-            progress.setMaximum(std::max(total, 1));
-            progress.setValue(doneCount);
-            progress.setLabelText(QStringLiteral("Przeliczanie rejestru nawożenia: działka %1 z %2")
-                                      .arg(doneCount)
-                                      .arg(total));
-            QApplication::processEvents();
+            progress.step(doneCount, total,
+                          QStringLiteral("Przeliczanie rejestru nawożenia: działka %1 z %2").arg(doneCount).arg(total));
         });
     });
     progress.close();
