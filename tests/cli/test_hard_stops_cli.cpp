@@ -148,8 +148,18 @@ protected:
         const std::string after = planState(done.db());
         ASSERT_NE(before, after) << "the action changes the farm";
 
-        const auto outcome = killDuringWrite(box_.dir, args);
-        ASSERT_TRUE(outcome.killedMidWork) << "the program ended before its transaction was seen";
+        // The window between the journal's sync and the commit is short; on a busy machine the
+        // program may end before it is seen. Such a run is put back and tried again.
+        const auto pristine = box_.dir / "pristine.db";
+        std::filesystem::copy_file(box_.db(), pristine);
+        KillOutcome outcome;
+        for (int attempt = 0; attempt < 8 && !outcome.killedMidWork; ++attempt) {
+            std::filesystem::copy_file(pristine, box_.db(), std::filesystem::copy_options::overwrite_existing);
+            outcome = killDuringWrite(box_.dir, args);
+            if (!outcome.killedMidWork)
+                EXPECT_EQ(planState(box_.db()), after) << "a run that ended by itself did all its work";
+        }
+        ASSERT_TRUE(outcome.killedMidWork) << "in 8 runs the program always ended before its transaction was seen";
         EXPECT_EQ(integrity(box_.db()), "ok");
         const std::string state = planState(box_.db());
         EXPECT_TRUE(state == before || state == after) << "a part of the action was kept";

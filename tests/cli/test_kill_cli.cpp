@@ -85,6 +85,35 @@ fs::path tercFile()
     return fs::path(ZENTRIX_REPORTS_SOURCE).parent_path() / "data" / "teryt" / "TERC.csv";
 }
 
+// Runs the action that `prepare` sets up (it returns the command line) once to its end, then
+// kills it after each delay on a fresh sandbox: every time the file must be sound and `state`
+// must read as before the action or as after it, nothing in between.
+template <typename Prepare>
+void expectAllOrNothing(Prepare prepare, const std::string& state, const std::string& action)
+{
+    std::string before, after;
+    {
+        Sandbox box;
+        const std::vector<std::string> args = prepare(box);
+        before = rows(box, state);
+        const clitest::Run done = runCli(box.dir, args);
+        ASSERT_EQ(done.status, 0) << done.err;
+        after = rows(box, state);
+        ASSERT_NE(before, after) << "the " << action << " changed nothing";
+    }
+    int killed = 0;
+    for (const auto delay : delays()) {
+        Sandbox box;
+        const std::vector<std::string> args = prepare(box);
+        killed += runAndKill(box.dir, args, delay) ? 1 : 0;
+        ASSERT_EQ(integrity(box), "ok") << delay.count() << " µs";
+        const std::string now = rows(box, state);
+        EXPECT_TRUE(now == before || now == after)
+            << "a part of the " << action << " stayed after a kill at " << delay.count() << " µs";
+    }
+    EXPECT_GT(killed, 0) << "no run was killed before it ended";
+}
+
 } // namespace
 
 TEST(KilledCli, TheHerdImportIsAllOrNothing)
@@ -106,27 +135,7 @@ TEST(KilledCli, TheHerdImportIsAllOrNothing)
     };
     const std::string herd = "SELECT id_type_animal, stan_na_pocz, pr_z_ur, pr_z_zakup, pr_razem, roz_sprzed, "
                              "roz_przek, roz_razem, stan_na_kon FROM t_obrot_stada ORDER BY id_info, id_type_animal";
-    std::string before, after;
-    {
-        Sandbox box;
-        const auto args = prepare(box);
-        before = rows(box, herd);
-        const clitest::Run done = runCli(box.dir, std::vector<std::string>(args.begin(), args.end()));
-        ASSERT_EQ(done.status, 0) << done.err;
-        after = rows(box, herd);
-        ASSERT_NE(before, after);
-    }
-    int killed = 0;
-    for (const auto delay : delays()) {
-        Sandbox box;
-        const auto args = prepare(box);
-        killed += runAndKill(box.dir, args, delay) ? 1 : 0;
-        ASSERT_EQ(integrity(box), "ok") << delay.count() << " µs";
-        const std::string now = rows(box, herd);
-        EXPECT_TRUE(now == before || now == after) << "a part of the import stayed after a kill at " << delay.count()
-                                                   << " µs";
-    }
-    EXPECT_GT(killed, 0) << "no run was killed before it ended";
+    expectAllOrNothing(prepare, herd, "import");
 }
 
 TEST(KilledCli, TheTerritorialUnitUpdateIsAllOrNothing)
@@ -140,27 +149,7 @@ TEST(KilledCli, TheTerritorialUnitUpdateIsAllOrNothing)
         box.open().exec("UPDATE t_Pow SET name = 'stara nazwa' WHERE code_woj = 2 AND code_pow = 6");
         return std::vector<std::string>{"--db", box.db().string(), "teryt-update", tercFile().string(), "--yes"};
     };
-    std::string before, after;
-    {
-        Sandbox box;
-        const auto args = prepare(box);
-        before = rows(box, units);
-        const clitest::Run done = runCli(box.dir, args);
-        ASSERT_EQ(done.status, 0) << done.err;
-        after = rows(box, units);
-        ASSERT_NE(before, after);
-    }
-    int killed = 0;
-    for (const auto delay : delays()) {
-        Sandbox box;
-        const auto args = prepare(box);
-        killed += runAndKill(box.dir, args, delay) ? 1 : 0;
-        ASSERT_EQ(integrity(box), "ok") << delay.count() << " µs";
-        const std::string now = rows(box, units);
-        EXPECT_TRUE(now == before || now == after) << "a part of the update stayed after a kill at " << delay.count()
-                                                   << " µs";
-    }
-    EXPECT_GT(killed, 0) << "no run was killed before it ended";
+    expectAllOrNothing(prepare, units, "update");
 }
 
 TEST(KilledCli, APrintedDocumentIsTheOldFileOrTheWholeNewOne)
