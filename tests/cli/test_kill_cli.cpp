@@ -160,6 +160,13 @@ TEST(KilledCli, APrintedDocumentIsTheOldFileOrTheWholeNewOne)
     };
     const std::vector<std::string> print{"print", "501", "--only", "plan"};
     const std::string name = "061234567 Gospodarstwo Rolne Żółkiewski (2024) Plan nawożenia.pdf";
+    auto leftovers = [](const fs::path& folder) {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(folder))
+            n += e.path().extension() == ".tmp" ? 1 : 0;
+        return n;
+    };
+    bool leftoverRemoved = false;
     int killed = 0;
     for (const auto delay : delays()) {
         Sandbox box;
@@ -183,6 +190,18 @@ TEST(KilledCli, APrintedDocumentIsTheOldFileOrTheWholeNewOne)
             EXPECT_EQ(std::system(("pdfinfo '" + pdf.string() + "' >/dev/null 2>&1").c_str()), 0);
         }
         EXPECT_EQ(integrity(box), "ok");
+
+        // A temporary file the killed print left behind is removed by a later print into the
+        // folder once it has lain there unwritten for a while (checked once, on the first kill
+        // that leaves one; its time is set back instead of waiting).
+        if (!leftoverRemoved && leftovers(pdf.parent_path()) > 0) {
+            for (const auto& e : fs::directory_iterator(pdf.parent_path()))
+                if (e.path().extension() == ".tmp")
+                    fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+            ASSERT_EQ(box.cli(print).status, 0);
+            EXPECT_EQ(leftovers(pdf.parent_path()), 0) << delay.count() << " µs";
+            leftoverRemoved = true;
+        }
     }
     EXPECT_GT(killed, 0) << "no run was killed before it ended";
 }

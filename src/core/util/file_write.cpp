@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,15 +55,66 @@ std::string writeFailureMessage(const fs::path& target, std::string_view cause)
     return "Nie można zapisać pliku \"" + target.string() + "\": " + std::string(cause) + ".";
 }
 
+std::optional<long> temporaryOwner(std::string_view name)
+{
+    constexpr std::string_view head = ".zentrix-";
+    constexpr std::string_view tail = ".tmp";
+    // .zentrix-<digits>-<6 characters>.tmp
+    if (name.size() < head.size() + 1 + 1 + 6 + tail.size() || name.substr(0, head.size()) != head ||
+        name.substr(name.size() - tail.size()) != tail)
+        return std::nullopt;
+    const std::string_view middle = name.substr(head.size(), name.size() - head.size() - tail.size());
+    if (middle.size() < 8 || middle[middle.size() - 7] != '-')
+        return std::nullopt;
+    const std::string_view digits = middle.substr(0, middle.size() - 7);
+    if (digits.size() > 9)
+        return std::nullopt;
+    long pid = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        pid = pid * 10 + (c - '0');
+    }
+    if (pid <= 0)
+        return std::nullopt;
+    return pid;
+}
+
+void removeAbandonedTemporaries(const fs::path& folder) noexcept
+{
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec)
+        return;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec)
+            return;
+        const auto pid = temporaryOwner(it->path().filename().native());
+        if (!pid || *pid == ::getpid())
+            continue;
+        // Only a file whose writer no longer runs here and that has not been written to for a
+        // while: a writer on another computer sharing the folder has a process number this one
+        // does not know, but it keeps its file fresh.
+        struct stat st {};
+        if (::stat(it->path().c_str(), &st) != 0 || ::time(nullptr) - st.st_mtime < kAbandonedAfterSeconds)
+            continue;
+        if (::kill(static_cast<pid_t>(*pid), 0) != 0 && errno == ESRCH)
+            ::unlink(it->path().c_str());
+    }
+}
+
 AtomicFile::AtomicFile(fs::path target) : target_(std::move(target))
 {
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         throw FileWriteError(writeFailureMessage(target_, S_ISDIR(st.st_mode) ? "to jest folder, nie plik"
                                                                               : "to nie jest zwykły plik"));
-    // A short name of its own, so that even a target name of the full 255 bytes has a sibling.
+    // A short name of its own, so that even a target name of the full 255 bytes has a sibling;
+    // it carries the writer's process number, so that a later writer can tell one left behind
+    // by a killed process from one still being written.
     const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
-    std::string pattern = (folder / ".zentrix-XXXXXX.tmp").string();
+    removeAbandonedTemporaries(folder);
+    std::string pattern = (folder / (".zentrix-" + std::to_string(::getpid()) + "-XXXXXX.tmp")).string();
     fd_ = ::mkstemps(pattern.data(), 4);
     if (fd_ < 0)
         throw FileWriteError(writeFailureMessage(target_, systemErrorText(errno)));

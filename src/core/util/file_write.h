@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,6 +26,18 @@ std::string systemErrorText(int error);
 // "Nie można zapisać pliku "<path>": <cause>."
 std::string writeFailureMessage(const std::filesystem::path& target, std::string_view cause);
 
+// The process number in the name of an AtomicFile's temporary file (".zentrix-<pid>-XXXXXX.tmp"),
+// or nothing for any other name.
+std::optional<long> temporaryOwner(std::string_view name);
+
+// Removes from `folder` the temporary files of writers that no longer run (a process killed while
+// writing leaves its temporary file behind) and that were last written more than
+// kAbandonedAfterSeconds ago; the files of running writers stay. Best effort: a folder or file
+// that cannot be read or removed is passed over.
+inline constexpr long kAbandonedAfterSeconds = 600;
+void removeAbandonedTemporaries(const std::filesystem::path& folder) noexcept;
+
+// Creating one also removes the abandoned temporary files of its folder.
 class AtomicFile {
 public:
     // Creates the temporary file beside `target` (the folder must exist). A target that exists

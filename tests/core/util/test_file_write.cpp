@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace zentrix;
 namespace fs = std::filesystem;
@@ -142,4 +147,58 @@ TEST(AtomicFile, RefusesTargetsThatAreNotRegularFiles)
     }
     EXPECT_TRUE(fs::is_directory(f.dir / "plan.pdf"));
     EXPECT_EQ(f.names(), std::vector<std::string>{"plan.pdf"});
+}
+
+TEST(AtomicFile, TheTemporaryNameCarriesItsWritersProcessNumber)
+{
+    struct Case {
+        const char* name;
+        std::optional<long> owner;
+    };
+    const Case cases[] = {
+        {".zentrix-4711-a1B2c3.tmp", 4711},
+        {".zentrix-1-XXXXXX.tmp", 1},
+        {".zentrix-a1B2c3.tmp", std::nullopt},       // an older program's name, without its writer
+        {".zentrix--a1B2c3.tmp", std::nullopt},
+        {".zentrix-47x1-a1B2c3.tmp", std::nullopt},
+        {".zentrix-4711-a1B2c.tmp", std::nullopt},   // five characters, not mkstemp's six
+        {".zentrix-4711-a1B2c3.pdf", std::nullopt},
+        {"zentrix-4711-a1B2c3.tmp", std::nullopt},
+        {".zentrix-0-a1B2c3.tmp", std::nullopt},
+        {".zentrix-99999999999-a1B2c3.tmp", std::nullopt},
+        {"plan.pdf", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(util::temporaryOwner(c.name), c.owner) << c.name;
+}
+
+TEST(AtomicFile, TemporaryFilesOfKilledWritersAreRemovedByTheNextWrite)
+{
+    Folder f;
+    // A process number that no longer runs: a child that has ended and been reaped.
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = ".zentrix-" + std::to_string(child) + "-a1B2c3.tmp";
+    const std::string deadButFresh = ".zentrix-" + std::to_string(child) + "-j1K2l3.tmp"; // e.g. another computer's
+    const std::string running = ".zentrix-" + std::to_string(::getppid()) + "-d4E5f6.tmp"; // the test's parent runs
+    const std::string older = ".zentrix-g7H8i9.tmp";
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::seconds(util::kAbandonedAfterSeconds + 60);
+    for (const auto& name : {dead, deadButFresh, running, older}) {
+        std::ofstream(f.dir / name) << "part of a document";
+        if (name != deadButFresh)
+            fs::last_write_time(f.dir / name, longAgo);
+    }
+    std::ofstream(f.dir / "plan.pdf") << "the good one";
+
+    util::writeFileAtomically(f.dir / "plan.pdf", "new content");
+
+    auto names = f.names();
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected{older, deadButFresh, running, "plan.pdf"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(read(f.dir / "plan.pdf"), "new content");
 }
