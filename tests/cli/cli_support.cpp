@@ -12,7 +12,6 @@
 
 namespace zentrix::clitest {
 
-namespace {
 std::string shellQuote(const std::string& s)
 {
     std::string out = "'";
@@ -20,7 +19,6 @@ std::string shellQuote(const std::string& s)
         out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
 }
-} // namespace
 
 std::string readText(const std::filesystem::path& p)
 {
@@ -45,7 +43,12 @@ std::vector<std::string> lines(const std::string& text)
 
 Run runCli(const std::filesystem::path& cwd, const std::vector<std::string>& args)
 {
-    std::string cmd = "cd " + shellQuote(cwd.string()) + " && " + shellQuote(ZENTRIX_CLI);
+    return runCommand(cwd, shellQuote(ZENTRIX_CLI), args);
+}
+
+Run runCommand(const std::filesystem::path& cwd, const std::string& program, const std::vector<std::string>& args)
+{
+    std::string cmd = "cd " + shellQuote(cwd.string()) + " && " + program;
     for (const auto& a : args)
         cmd += " " + shellQuote(a);
     cmd += " >out.txt 2>err.txt";
@@ -57,10 +60,20 @@ Run runCli(const std::filesystem::path& cwd, const std::vector<std::string>& arg
     return r;
 }
 
-Run runCliWithFileLimit(const std::filesystem::path& cwd, const std::vector<std::string>& args, long maxFileBytes)
+void execCli(const std::vector<std::string>& args)
 {
     std::vector<std::string> argv{ZENTRIX_CLI};
     argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;
+    for (auto& a : argv)
+        raw.push_back(a.data());
+    raw.push_back(nullptr);
+    ::execv(raw[0], raw.data());
+    ::_exit(127);
+}
+
+Run runCliWithFileLimit(const std::filesystem::path& cwd, const std::vector<std::string>& args, long maxFileBytes)
+{
     const std::string out = (cwd / "out.txt").string();
     const std::string err = (cwd / "err.txt").string();
     const pid_t pid = ::fork();
@@ -77,12 +90,7 @@ Run runCliWithFileLimit(const std::filesystem::path& cwd, const std::vector<std:
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{static_cast<rlim_t>(maxFileBytes), static_cast<rlim_t>(maxFileBytes)};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::vector<char*> raw;
-        for (auto& a : argv)
-            raw.push_back(a.data());
-        raw.push_back(nullptr);
-        ::execv(raw[0], raw.data());
-        ::_exit(127);
+        execCli(args);
     }
     int raw = 0;
     ::waitpid(pid, &raw, 0);

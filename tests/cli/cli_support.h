@@ -18,6 +18,13 @@ struct Run {
 
 // Runs zentrix-cli with `args` in the folder `cwd` (its log.txt lands there).
 Run runCli(const std::filesystem::path& cwd, const std::vector<std::string>& args);
+// `s` as one word of the shell, in single quotes.
+std::string shellQuote(const std::string& s);
+// Runs `program` (a shell word list already quoted, e.g. "env HOME=… /x/zentrix-cli") with `args`
+// in `cwd`, its output caught in out.txt and err.txt there.
+Run runCommand(const std::filesystem::path& cwd, const std::string& program, const std::vector<std::string>& args);
+// In a forked child: replaces the process with zentrix-cli and `args` (exits 127 if it cannot).
+[[noreturn]] void execCli(const std::vector<std::string>& args);
 // The same with the size of every file it writes limited to `maxFileBytes` (as on a full disk,
 // each write past it fails).
 Run runCliWithFileLimit(const std::filesystem::path& cwd, const std::vector<std::string>& args,

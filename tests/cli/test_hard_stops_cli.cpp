@@ -104,15 +104,10 @@ KillOutcome killDuringWrite(const std::filesystem::path& dir, const std::vector<
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0)
             _exit(127);
-        std::vector<std::string> all = {ZENTRIX_CLI, "--db", "db.db"};
+        std::vector<std::string> all = {"--db", "db.db"};
         all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
         std::freopen("/dev/null", "w", stdout);
-        execv(argv[0], argv.data());
-        _exit(127);
+        execCli(all);
     }
     KillOutcome outcome;
     int status = 0;
@@ -156,8 +151,9 @@ protected:
         for (int attempt = 0; attempt < 8 && !outcome.killedMidWork; ++attempt) {
             std::filesystem::copy_file(pristine, box_.db(), std::filesystem::copy_options::overwrite_existing);
             outcome = killDuringWrite(box_.dir, args);
-            if (!outcome.killedMidWork)
+            if (!outcome.killedMidWork) {
                 EXPECT_EQ(planState(box_.db()), after) << "a run that ended by itself did all its work";
+            }
         }
         ASSERT_TRUE(outcome.killedMidWork) << "in 8 runs the program always ended before its transaction was seen";
         EXPECT_EQ(integrity(box_.db()), "ok");

@@ -15,14 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string shellQuote(const std::string& s)
-{
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 // An unpacked package: prefix/bin/zentrix-cli and prefix/share/zentrix/Data/db.db, run with a
 // fresh HOME and no ZENTRIX_DB or XDG_DATA_HOME, from a working folder of its own.
 struct Installed {
@@ -43,17 +35,10 @@ struct Installed {
 
     Run cli(const std::vector<std::string>& args) const
     {
-        std::string cmd = "cd " + shellQuote(work.string()) + " && env -u ZENTRIX_DB -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME=" +
-                          shellQuote(home.string()) + " " + shellQuote((prefix / "bin" / "zentrix-cli").string());
-        for (const auto& a : args)
-            cmd += " " + shellQuote(a);
-        cmd += " >out.txt 2>err.txt";
-        Run r;
-        const int raw = std::system(cmd.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = readText(work / "out.txt");
-        r.err = readText(work / "err.txt");
-        return r;
+        return runCommand(work,
+                          "env -u ZENTRIX_DB -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME=" + shellQuote(home.string()) +
+                              " " + shellQuote((prefix / "bin" / "zentrix-cli").string()),
+                          args);
     }
 
     fs::path userDb() const { return home / ".local" / "share" / "zentrix" / "Data" / "db.db"; }

@@ -29,8 +29,6 @@ namespace {
 // reaps it. Returns true when it was killed before it ended by itself.
 bool runAndKill(const fs::path& cwd, const std::vector<std::string>& args, std::chrono::microseconds delay)
 {
-    std::vector<std::string> argv{ZENTRIX_CLI};
-    argv.insert(argv.end(), args.begin(), args.end());
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(cwd.c_str()) != 0)
@@ -38,12 +36,7 @@ bool runAndKill(const fs::path& cwd, const std::vector<std::string>& args, std::
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1);
         ::dup2(null, 2);
-        std::vector<char*> raw;
-        for (auto& a : argv)
-            raw.push_back(a.data());
-        raw.push_back(nullptr);
-        ::execv(raw[0], raw.data());
-        ::_exit(127);
+        execCli(args);
     }
     std::this_thread::sleep_for(delay);
     ::kill(pid, SIGKILL);
