@@ -7,7 +7,9 @@ WITH f AS (
   SELECT i.code_firm AS code_firm, i.name_firm AS name_firm,
          trim(coalesce(i.adress_firm, '') || ', ' || trim(coalesce(i.code_post, '') || ' ' || coalesce(i.name_post, '')), ', ') AS farm_address,
          (SELECT year FROM t_year WHERE id = :D) AS year,
-         coalesce((SELECT 'Współczynniki: ' || name || ' (' || vintage || '); zmienione przez doradcę: ' || changed
+         coalesce((SELECT 'Współczynniki: ' || set_name || ' (' || set_vintage || '); zmienione przez doradcę: ' || set_changed
+                   FROM t_figures_state WHERE id_info = :I AND id_year = :D AND computed_at IS NOT NULL),
+                  (SELECT 'Współczynniki: ' || name || ' (' || vintage || '); zmienione przez doradcę: ' || changed
                    FROM t_coef_set WHERE id = 1), 'Współczynniki: brak danych o zestawie') AS coef_set
   FROM t_info i WHERE i.id = :I),
 p AS (SELECT * FROM t_plan_nawozovy WHERE id_info = :I AND id_year = :D),

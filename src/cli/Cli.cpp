@@ -5,6 +5,7 @@
 #include "app/messages.h"
 #include "app/settings.h"
 #include "catalogues/coefficient_set.h"
+#include "plan/figures_state.h"
 #include "store/upgrade.h"
 
 #include <algorithm>
@@ -60,6 +61,8 @@ store::Database Context::openDatabase()
     // The record of the coefficient set (a database from before it gets its empty tables).
     try {
         catalogues::ensureSetTables(*db);
+        // The record of how current each farm-year's figures are, and its triggers.
+        plan::ensureFiguresState(*db);
     } catch (const store::DatabaseError& e) {
         throw CliError{app::openDatabaseFailedMessage(settings.path, e.what()), 3};
     }

@@ -3,14 +3,17 @@
 // `reference-export PLIK [--name NAZWA] [--vintage ROCZNIK]` writes every editable reference value
 // with its source into one CSV file (under the set's name and vintage, or the ones given);
 // `reference-import PLIK [--yes]` lists what the file changes (old → new) and, with --yes, stores
-// it all or nothing; a broken file changes nothing and names its line. `recalc-all` recalculates
-// the herd turnover and the fertilization register of every client's current year.
+// it all or nothing; a broken file changes nothing and names its line. `recalc-all` brings every
+// client's current year up to date (herd, natural fertilizers, parcels, balances, storage); a client
+// that fails is named and the others go on; the status is 1 when any failed.
 
 #include "Cli.h"
 #include "cli_util.h"
 
 #include "catalogues/coefficient_set.h"
 #include "plan/recalc_all.h"
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -76,23 +79,9 @@ int recalcAll(Context& ctx)
         else if (tty && total > 0)
             ctx.err << '\n';
     });
-    int parcels = 0;
-    int herdRows = 0;
-    int incomplete = 0;
-    for (const auto& c : clients) {
-        parcels += c.report.parcels;
-        herdRows += c.herdRows;
-        if (!c.report.complete() || c.herdRowsMissing > 0)
-            ++incomplete;
-    }
-    ctx.out << "Przeliczono klientów: " << clients.size() << ", wierszy obrotu stada: " << herdRows
-            << ", działek: " << parcels << '\n';
-    for (const auto& c : clients)
-        if (!c.report.complete() || c.herdRowsMissing > 0)
-            ctx.out << "klient " << c.clientId << " (" << c.name << "): wiersze obrotu stada bez współczynników: "
-                    << c.herdRowsMissing << ", wartości działek bez danych: " << c.report.uncomputed.size() << '\n';
-    ctx.out << "Klienci z wartościami \"brak danych\": " << incomplete << '\n';
-    return 0;
+    ctx.out << plan::recalcAllText(clients);
+    const bool anyFailed = std::any_of(clients.begin(), clients.end(), [](const auto& c) { return c.failed(); });
+    return anyFailed ? 1 : 0;
 }
 
 const Registration reg_reference_export(
@@ -103,8 +92,8 @@ const Registration reg_reference_import(
     "reference-import", "reference-import PLIK [--yes]  wczytuje współczynniki z pliku CSV (bez --yes tylko pokazuje zmiany)",
     referenceImport, {kYesFlag});
 const Registration reg_recalc_all("recalc-all",
-                                  "recalc-all                    przelicza obrót stada i rejestr nawożenia bieżącego "
-                                  "roku wszystkich klientów",
+                                  "recalc-all                    przelicza wszystko (obrót stada, nawozy naturalne, działki, "
+                                  "salda, przechowywanie) w bieżącym roku każdego klienta",
                                   recalcAll);
 
 } // namespace

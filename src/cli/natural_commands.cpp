@@ -26,16 +26,27 @@ void printList(std::ostream& out, const std::vector<herd::NaturalEntry>& list)
     out << "id\tNawozy naturalne\tZakupione\tIlość w t lub m3\tZawartość N kg w t lub m3\tAzot (kg)\t"
            "Jesień\tWiosna\tPoprzednio używany (t lub m3)\tSprzedaży (t lub m3)\t% wykorzystania\t"
            "Resztki nawozu (t lub m3)\n";
-    double quantity = 0, nitrogen = 0;
+    // A "brak danych" entry makes its column's total "brak danych" too.
+    std::optional<double> quantity = 0.0, nitrogen = 0.0;
     for (const auto& e : list) {
         out << e.id << '\t' << e.name << '\t' << (e.purchased ? 1 : 0) << '\t' << twoDecimals(e.colNatural) << '\t'
             << twoDecimals(e.colAzotTn) << '\t' << twoDecimals(e.colAzot) << '\t' << twoDecimals(e.j) << '\t'
             << twoDecimals(e.w) << '\t' << twoDecimals(e.colInv) << '\t' << twoDecimals(e.colP) << '\t'
             << twoDecimals(e.procSaldo) << '\t' << twoDecimals(e.saldo) << '\n';
-        quantity += e.colNatural.value_or(0);
-        nitrogen += e.colAzot.value_or(0);
+        // A generated entry's empty figure waits for a coefficient; an entry of the farm's own
+        // counts an empty one as 0.
+        const bool generated = !e.purchased && !e.handAdded;
+        const auto add = [generated](std::optional<double>& total, const std::optional<double>& v) {
+            if (!v && generated)
+                total.reset();
+            else if (total)
+                *total += v.value_or(0.0);
+        };
+        add(quantity, e.colNatural);
+        add(nitrogen, e.colAzot);
     }
-    out << "Razem\t\t\t" << twoDecimals(quantity) << "\t\t" << twoDecimals(nitrogen) << '\n';
+    const auto total = [](const std::optional<double>& v) { return v ? twoDecimals(*v) : std::string("brak danych"); };
+    out << "Razem\t\t\t" << total(quantity) << "\t\t" << total(nitrogen) << '\n';
 }
 
 int generate(Context& ctx)
@@ -60,6 +71,11 @@ int generate(Context& ctx)
                 << (s.idTypeAnimal ? std::to_string(*s.idTypeAnimal) : std::string("brak"))
                 << ") nie ma grupy zwierząt i został pominięty\n";
     printList(ctx.out, outcome.list);
+    if (!outcome.withoutFigures.empty()) {
+        // Stored as it could be; the entries the rows go into are "brak danych".
+        ctx.err << herd::withoutFiguresText(outcome.withoutFigures) << '\n';
+        return 1;
+    }
     return 0;
 }
 

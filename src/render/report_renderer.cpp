@@ -171,6 +171,8 @@ RenderedReport prepare(const std::string& templateText, const reports::ReportDat
     }
     context.set(std::string(reports::kRowsSection), list);
     context.set("style", mu::data(mu::partial([sharedStyle] { return sharedStyle; })));
+    context.set("_computed", data.computedLine);
+    context.set("_stale", data.staleMark);
 
     mu::mustache tmpl(templateText);
     if (!tmpl.is_valid())
@@ -183,6 +185,7 @@ RenderedReport prepare(const std::string& templateText, const reports::ReportDat
     out.html = QString::fromStdString(html);
     out.title = documentTitle(out.html);
     out.landscape = wantsLandscape(out.html);
+    out.pageMark = QString::fromStdString(data.staleMark);
     return out;
 }
 
@@ -515,7 +518,9 @@ int paint(const std::vector<RenderedReport>& reports, QPagedPaintDevice& device)
         }
         const int dpi = device.logicalDpiY();
         const QRectF area = layout.paintRectPixels(dpi);
-        const qreal footer = dpi * 0.3; // the page line, about 7.5 mm
+        // The page line, about 7.5 mm, and above it the out-of-date mark when there is one.
+        const qreal markHeight = report.pageMark.isEmpty() ? 0.0 : dpi * 0.22;
+        const qreal footer = dpi * 0.3 + markHeight;
         const QSizeF page(area.width(), area.height() - footer);
 
         FontCache fonts(dpi);
@@ -531,7 +536,19 @@ int paint(const std::vector<RenderedReport>& reports, QPagedPaintDevice& device)
             painter.save();
             painter.setFont(footerFont);
             painter.setPen(QPen(Qt::darkGray, dpi / 150.0));
-            const qreal y = area.height() - footer * 0.75;
+            const qreal y = area.height() - (footer - markHeight) * 0.75;
+            if (markHeight > 0) {
+                QFont markFont(footerFont);
+                markFont.setPointSize(9);
+                markFont.setBold(true);
+                painter.setFont(markFont);
+                const QPen rule = painter.pen();
+                painter.setPen(Qt::black);
+                painter.drawText(QRectF(0, y - markHeight, area.width(), markHeight), Qt::AlignCenter,
+                                 report.pageMark);
+                painter.setPen(rule);
+                painter.setFont(footerFont);
+            }
             painter.drawLine(QPointF(0, y), QPointF(area.width(), y));
             painter.setPen(Qt::black);
             const QRectF line(0, y, area.width(), area.height() - y);

@@ -36,6 +36,8 @@ struct RenderedReport {
     QString html;
     QString title;          // the template's <title>
     bool landscape = false; // <meta name="orientation" content="landscape">
+    // Printed above the foot of every page when not empty (figures out of date).
+    QString pageMark;
 };
 
 // Fills the template. Every column is available by its name: reals in Polish form with two
@@ -45,6 +47,8 @@ struct RenderedReport {
 // column named grp, _first and _last for the first and last row of each run of equal grp values
 // (group headers and group totals), _group (the group's number from 1) and _later_group (every
 // group but the first, e.g. to start it on a new page). {{> style}} includes the shared style.
+// {{_computed}} is the line saying when and with which set the farm-year was computed; a
+// farm-year out of date gets its mark on every page (RenderedReport::pageMark).
 RenderedReport prepare(const std::string& templateText, const reports::ReportData& data,
                        const std::string& sharedStyle = {});
 

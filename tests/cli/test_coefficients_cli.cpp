@@ -162,7 +162,7 @@ TEST(CoefficientsCli, RecalcAllBringsEveryClientToTheStoredCoefficients)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("Przeliczanie klientów: 1 z 2"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Przeliczanie klientów: 2 z 2"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("Przeliczono klientów: 2, wierszy obrotu stada: 2, działek: 2"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Przeliczono klientów: 2 z 2, wierszy obrotu stada: 2, działek: 2"), std::string::npos) << r.out;
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(fields(box.cli({"herd-show", herdRows[i]}).out).at("gl_ob_og_v_naw"), "1000");
         EXPECT_EQ(fields(box.cli({"parcel-show", parcels[i]}).out).at("Field_1"), "29.5");

@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(db->scalar<double>("SELECT gl_ob_og_v_naw FROM t_obrot_stada WHERE id_info = ?1", fy.clientId)
                      .value_or(-1),
                  1000.0); // 100 head × 2 t × 5 kg N/t
-        QVERIFY(answers.shown.last().startsWith(QStringLiteral("Przeliczono klientów: 1.")));
+        QVERIFY(answers.shown.last().startsWith(QStringLiteral("Przeliczono klientów: 1 z 1,")));
         QCOMPARE(catalogues::setInfo(*db).name, std::string("Centrum"));
     }
 

@@ -299,6 +299,18 @@ void DataGridTest::footerSumsFollowRowsAndEdits()
     grid.setFooterValue(u"note"_s, 7.5);
     QCOMPARE(grid.footerText(u"note"_s), u"7,50"_s);
 
+    // An empty cell shown as "brak danych" (a missing reference figure): its total cannot be
+    // told, where an empty cell that is simply empty adds nothing.
+    grid.setCellStyleFunction([](const GridRow& r, const QString& field) {
+        CellStyle s;
+        if (field == u"head"_s && !r.value(field).isValid())
+            s.text = u"brak danych"_s;
+        return s;
+    });
+    QCOMPARE(grid.footerText(u"head"_s), u"brak danych"_s);
+    QCOMPARE(grid.footerText(u"area"_s), u"1\u00a0234,60"_s);
+    grid.setCellStyleFunction([](const GridRow&, const QString&) { return CellStyle(); });
+
     // A refreshed row from the caller.
     grid.updateRow(row(3, {{u"name"_s, u"Cielęta"_s}, {u"head"_s, 4}, {u"area"_s, 0.4}}));
     QCOMPARE(grid.footerText(u"head"_s), u"19"_s);

@@ -203,7 +203,15 @@ const SetTable* setTable(std::string_view table)
 
 CoefficientSet parseSetText(std::string_view text)
 {
-    util::CsvReader reader(',');
+    // A spreadsheet saves the file with ';' between the fields (its numbers then carry a decimal
+    // comma, which every value accepts): the header line tells which.
+    std::string_view first = text.substr(0, text.find_first_of("\r\n"));
+    if (first.substr(0, 3) == "\xEF\xBB\xBF")
+        first.remove_prefix(3);
+    const char delimiter = first.find(';') != std::string_view::npos && first.find(',') == std::string_view::npos
+                               ? ';'
+                               : ',';
+    util::CsvReader reader(delimiter);
     reader.openText(text);
     const auto& header = reader.columns();
     std::string headerLine;
@@ -284,8 +292,11 @@ CoefficientSet readSetFile(const std::filesystem::path& file)
     if (!in.good() && !in.eof())
         throw CoefficientSetError("Nie można odczytać pliku " + inQuotes(file.string()) + ".");
     try {
-        return parseSetText(text);
+        // UTF-8 as the program writes it, or Windows-1250 as a spreadsheet saves it.
+        return parseSetText(util::decodeText(text));
     } catch (const util::CsvError& e) {
+        throw CoefficientSetError("Plik współczynników " + inQuotes(file.string()) + ": " + e.what());
+    } catch (const util::EncodingError& e) {
         throw CoefficientSetError("Plik współczynników " + inQuotes(file.string()) + ": " + e.what());
     }
 }
@@ -421,8 +432,10 @@ void applyImport(Database& db, const ImportPlan& plan)
         st.bind(1, c.newValue).bind(2, c.rowId);
         st.run();
     }
-    db.exec("DELETE FROM t_coef_value");
-    auto insert = db.prepare("INSERT INTO t_coef_value (tab, row_id, col, value, source) VALUES (?1, ?2, ?3, ?4, ?5)");
+    // The values the file names take its value and source; the others keep theirs, with the
+    // adviser's changes to them still counted as changes.
+    auto insert = db.prepare(
+        "INSERT OR REPLACE INTO t_coef_value (tab, row_id, col, value, source) VALUES (?1, ?2, ?3, ?4, ?5)");
     for (const auto& v : plan.set.values) {
         insert.reset();
         insert.clearBindings();
@@ -430,8 +443,8 @@ void applyImport(Database& db, const ImportPlan& plan)
         insert.run();
     }
     db.exec("DELETE FROM t_coef_set");
-    db.exec("INSERT INTO t_coef_set (id, name, vintage, changed) VALUES (1, ?1, ?2, 0)", plan.set.name,
-            plan.set.vintage);
+    db.exec("INSERT INTO t_coef_set (id, name, vintage, changed) VALUES (1, ?1, ?2, ?3)", plan.set.name,
+            plan.set.vintage, countChanged(db));
     unit.commit();
 }
 

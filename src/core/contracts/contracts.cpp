@@ -1,4 +1,5 @@
 #include "contracts/contracts.h"
+#include "app/limits.h"
 
 #include "app/clients.h"
 #include "herd/storage_coefficients.h"
@@ -96,6 +97,12 @@ std::string dateText(std::string_view text, const char* label, const char* colum
         throw ContractError(ContractError::Kind::NotADate, column,
                             "Nieprawidłowa wartość pola " + inQuotes(label) + ": " + inQuotes(text) +
                                 " nie jest datą w postaci dd.mm.rrrr.");
+    const int latest = util::today().year + app::kContractYearsAhead;
+    if (d->year < app::kEarliestContractYear || d->year > latest)
+        throw ContractError(ContractError::Kind::NotADate, column,
+                            "Nieprawidłowa wartość pola " + inQuotes(label) + ": " + inQuotes(text) +
+                                " — data musi przypadać między rokiem " + std::to_string(app::kEarliestContractYear) +
+                                " a " + std::to_string(latest) + ".");
     return util::formatDate(*d);
 }
 

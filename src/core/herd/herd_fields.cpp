@@ -51,7 +51,7 @@ constexpr std::array<FieldInfo, kHerdFieldCount> kFields = {{
      "Stan na koniec roku (w sztukach)", kNone, kNone},
     {F::Przelotow, "przelotow", K::Real, A::Computed, "", "Stan przelotowy", "szt.", "Stan przelotowy", kNone, kNone},
     {F::IlMiesGrup, "Il_mies_grup", K::Real, A::Entered, "", "Okres przebywania w grupie w miesiącach", "mies.",
-     "Okres przebywania w grupie w miesiącach", 0.0, kNone},
+     "Okres przebywania w grupie w miesiącach", 0.0, 12.0},
     {F::StanSr, "stan_sr", K::Real, A::Computed, "", "Stan średnioroczny", "szt.", "Stan średnio- roczny", kNone,
      kNone},
     {F::ColDJP, "col_DJP", K::Real, A::Computed, "", "Ilość DJP", "DJP", "Ilość DJP", kNone, kNone},

@@ -27,7 +27,9 @@ GenerationOutcome generateNaturalFertilizers(Database& db, app::FarmYear farmYea
 
     {
         store::Savepoint unit(db, "natural_generate_command");
-        outcome.skipped = createListNaturalClient(db, farmYear).skipped;
+        auto production = createListNaturalClient(db, farmYear);
+        outcome.skipped = std::move(production.skipped);
+        outcome.withoutFigures = std::move(production.withoutFigures);
         for (const auto& entry : loadNaturalList(db, farmYear)) {
             plan::recalcNn(db, farmYear, entry.id);
             plan::updateHElNn(db, farmYear, entry.id);

@@ -41,6 +41,8 @@ struct GenerationOutcome {
     bool registerOffered = false;      // the register recalculation was offered
     bool registerRecalculated = false; // ... and run
     std::vector<SkippedHerdRow> skipped;
+    // Herd rows whose production waits for a coefficient: their entries are "brak danych".
+    std::vector<HerdRowWithoutFigures> withoutFigures;
     std::vector<NaturalEntry> list; // the list after the command
 };
 

@@ -1,5 +1,7 @@
 #include "herd/natural_generation.h"
 
+#include "herd/herd_row.h"
+
 #include <string>
 #include <vector>
 
@@ -24,7 +26,8 @@ struct Kind {
     const char* opening; // the name: opening, group name, ")"
     int naturalFert;
     int groupObPrzed;
-    const char* quantity; // t_obrot_stada columns
+    const char* head;     // t_obrot_stada columns: the housing system's head
+    const char* quantity; // the kind's quantity and nitrogen
     const char* nitrogen;
     const char* autumn; // t_nitr_fert_by_time columns of the item's coefficient pair
     const char* spring;
@@ -37,19 +40,19 @@ constexpr const char* kSlurryGroups = "coalesce(g.chk_pom_odch, 0) = 0";
 constexpr const char* kDroppingsGroups = "g.chk_pom_odch = 1 AND g.od_type = 3";
 constexpr const char* kExcrementGroups = "g.chk_pom_odch = 1 AND g.od_type IN (1, 2)";
 
-const Kind kDeepLitter{"1100", "Obornik z obory głębokiej (", 11, 3, "gl_ob_prod_og", "gl_ob_og_v_naw",
+const Kind kDeepLitter{"1100", "Obornik z obory głębokiej (", 11, 3, "gl_ob_col_sr", "gl_ob_prod_og", "gl_ob_og_v_naw",
                        "term_autumn_Ob", "term_spring_Ob", kAnyGroup, 11};
-const Kind kShallowLitter{"1200", "Obornik z obory płytkiej (", 12, 3, "pl_ob_prod_og", "pl_ob_og_v_naw",
+const Kind kShallowLitter{"1200", "Obornik z obory płytkiej (", 12, 3, "pl_ob_col_sr", "pl_ob_prod_og", "pl_ob_og_v_naw",
                           "term_autumn_Ob", "term_spring_Ob", kAnyGroup, 12};
-const Kind kLiquidManure{"1300", "Gnojówka z obory płytkiej (", 13, 5, "pl_ob_g_prod_og", "pl_ob_g_og_v_naw",
+const Kind kLiquidManure{"1300", "Gnojówka z obory płytkiej (", 13, 5, "pl_ob_col_sr", "pl_ob_g_prod_og", "pl_ob_g_og_v_naw",
                          "term_autumn_Gn", "term_spring_Gn", kAnyGroup, 12};
-const Kind kOpenSystem{"2200", "Obornik z sytemu otwartego (", 11, 3, "so_prod_og", "so_og_v_naw",
+const Kind kOpenSystem{"2200", "Obornik z sytemu otwartego (", 11, 3, "so_col_sr", "so_prod_og", "so_og_v_naw",
                        "term_autumn_Ob", "term_spring_Ob", kAnyGroup, 11};
-const Kind kSlurry{"1400", "Gnojowica z obory bezściółkowej (", 14, 4, "bz_prod_og", "bz_og_v_naw",
+const Kind kSlurry{"1400", "Gnojowica z obory bezściółkowej (", 14, 4, "bz_col_sr", "bz_prod_og", "bz_og_v_naw",
                    "term_autumn_G_P_Od", "term_spring_G_P_Od", kSlurryGroups, 14};
-const Kind kDroppings{"1500", "Pomiot (", 15, 1, "bz_prod_og", "bz_og_v_naw",
+const Kind kDroppings{"1500", "Pomiot (", 15, 1, "bz_col_sr", "bz_prod_og", "bz_og_v_naw",
                       "term_autumn_G_P_Od", "term_spring_G_P_Od", kDroppingsGroups, 15};
-const Kind kExcrement{"1500", "Odchody (", 16, 1, "bz_prod_og", "bz_og_v_naw",
+const Kind kExcrement{"1500", "Odchody (", 16, 1, "bz_col_sr", "bz_prod_og", "bz_og_v_naw",
                       "term_autumn_G_P_Od", "term_spring_G_P_Od", kExcrementGroups, 16};
 
 // One mixed item: the kinds it replaces and the equivalents each contributing row brings.
@@ -99,14 +102,33 @@ const Mixed& mixed(std::int64_t id)
     throw std::logic_error("unknown mixed item");
 }
 
+// A row's quantity of a kind. Where the row keeps no head in the kind's housing system an empty
+// quantity is 0; where it does, an empty quantity waits for a coefficient of the animal type and
+// stays empty, so every sum it enters is empty too ("brak danych", never 0).
 std::string qty(const Kind& k)
 {
-    return "coalesce(" + col("o", k.quantity) + ", 0)";
+    return "(CASE WHEN coalesce(" + col("o", k.head) + ", 0) = 0 THEN coalesce(" + col("o", k.quantity) +
+           ", 0) ELSE " + col("o", k.quantity) + " END)";
 }
 
+// A row's nitrogen of a kind: empty where the quantity is empty or is above 0 without its
+// nitrogen (the animal type lacks the content).
 std::string nit(const Kind& k)
 {
-    return "coalesce(" + col("o", k.nitrogen) + ", 0)";
+    return "(CASE WHEN " + qty(k) + " = 0 THEN coalesce(" + col("o", k.nitrogen) + ", 0) ELSE " +
+           col("o", k.nitrogen) + " END)";
+}
+
+// The rows a kind takes: a quantity above 0, or an empty one (waiting for a coefficient).
+std::string contributes(const std::string& quantity)
+{
+    return "(" + quantity + " IS NULL OR " + quantity + " > 0)";
+}
+
+// The sum of a column over rows of which any may be empty: empty when one is.
+std::string completeSum(const char* column)
+{
+    return "CASE WHEN count(" + std::string(column) + ") = count(*) THEN sum(" + column + ") END";
 }
 
 void insertFixedRows(Database& db, app::FarmYear fy)
@@ -127,11 +149,12 @@ void insertSeparateItems(Database& db, app::FarmYear fy, const Kind& k)
     const std::string sql =
         "INSERT INTO t_list_natural (id, name, col_natural, col_azot, id_year, id_natural_fert, "
         "col_Azot_tn, J, W, id_group_ob_przed, id_info) "
-        "SELECT CAST(?3 || gid AS INTEGER), ?4 || gname || ')', sum(q), sum(nn), ?2, ?5, "
-        "round(sum(nn) / sum(q), 2), round(avg(aut), 2), round(avg(spr), 2), ?6, ?1 "
+        "SELECT CAST(?3 || gid AS INTEGER), ?4 || gname || ')', " + completeSum("q") + ", " + completeSum("nn") +
+        ", ?2, ?5, round((" + completeSum("nn") + ") / (" + completeSum("q") +
+        "), 2), round(avg(aut), 2), round(avg(spr), 2), ?6, ?1 "
         "FROM (SELECT g.id AS gid, coalesce(g.name, '') AS gname, " + qty(k) + " AS q, " + nit(k) +
         " AS nn, " + col("n", k.autumn) + " AS aut, " + col("n", k.spring) + " AS spr" + kHerdSource +
-        " AND " + qty(k) + " > 0 AND " + k.groupFilter + ") "
+        " AND " + contributes(qty(k)) + " AND " + k.groupFilter + ") "
         "GROUP BY gid ORDER BY gname, gid";
     db.exec(sql, fy.clientId, fy.yearId, k.prefix, k.opening, k.naturalFert, k.groupObPrzed);
 }
@@ -154,10 +177,11 @@ bool insertMixedItem(Database& db, app::FarmYear fy, const Mixed& m)
         "INSERT INTO t_list_natural (id, name, col_natural, col_azot, id_year, id_natural_fert, "
         "col_Azot_tn, J, W, id_group_ob_przed, id_info) "
         "SELECT ?3, ?4, Q, N, ?2, 19, round(N / Q, 2), round(AJ / Q, 2), round(AW / Q, 2), ?5, ?1 "
-        "FROM (SELECT sum(q) AS Q, sum(nn) AS N, " + weighted("aut") + " AS AJ, " + weighted("spr") +
+        "FROM (SELECT " + completeSum("q") + " AS Q, " + completeSum("nn") + " AS N, count(*) AS R, " +
+        weighted("aut") + " AS AJ, " + weighted("spr") +
         " AS AW FROM (SELECT " + q + " AS q, " + nn + " AS nn, " + m.autumn + " AS aut, " + m.spring +
-        " AS spr" + kHerdSource + " AND " + m.kinds.front()->groupFilter + ") WHERE q > 0) "
-        "WHERE Q > 0";
+        " AS spr" + kHerdSource + " AND " + m.kinds.front()->groupFilter + ") WHERE " + contributes("q") + ") "
+        "WHERE R > 0";
     return db.exec(sql, fy.clientId, fy.yearId, m.id, m.name, m.groupObPrzed) > 0;
 }
 
@@ -166,9 +190,10 @@ void insertComponents(Database& db, app::FarmYear fy, const Kind& k)
 {
     const std::string sql =
         "INSERT INTO t_natural_calc_hl (id, name, col, id_type, N) "
-        "SELECT CAST(?3 || gid AS INTEGER), ?4 || gname || ')', sum(q), ?5, round(sum(nn) / sum(q), 2) "
+        "SELECT CAST(?3 || gid AS INTEGER), ?4 || gname || ')', " + completeSum("q") + ", ?5, round((" +
+        completeSum("nn") + ") / (" + completeSum("q") + "), 2) "
         "FROM (SELECT g.id AS gid, coalesce(g.name, '') AS gname, " + qty(k) + " AS q, " + nit(k) +
-        " AS nn" + kHerdSource + " AND " + qty(k) + " > 0 AND " + k.groupFilter + ") "
+        " AS nn" + kHerdSource + " AND " + contributes(qty(k)) + " AND " + k.groupFilter + ") "
         "GROUP BY gid ORDER BY gname, gid";
     db.exec(sql, fy.clientId, fy.yearId, k.prefix, k.opening, k.componentType);
 }
@@ -220,6 +245,66 @@ std::vector<SkippedHerdRow> rowsWithoutGroup(Database& db, app::FarmYear fy)
 
 } // namespace
 
+std::vector<HerdRowWithoutFigures> herdRowsWithoutFigures(Database& db, app::FarmYear farmYear)
+{
+    std::string condition;
+    for (const Kind* k : {&kDeepLitter, &kShallowLitter, &kLiquidManure, &kOpenSystem, &kSlurry}) {
+        condition += condition.empty() ? "" : " OR ";
+        condition += "(" + nit(*k) + ") IS NULL";
+    }
+    auto st = db.prepare("SELECT o.id FROM t_obrot_stada o JOIN t_type_animal t ON t.id = o.id_type_animal "
+                         "WHERE o.id_info = ?1 AND o.id_year = ?2 AND (" + condition + ") ORDER BY o.id");
+    st.bindAll(farmYear.clientId, farmYear.yearId);
+    std::vector<std::int64_t> ids;
+    while (st.step())
+        ids.push_back(st.getInt64(0));
+
+    std::vector<HerdRowWithoutFigures> out;
+    for (const auto id : ids) {
+        const HerdRow row = HerdRow::load(db, id);
+        for (const auto system : kHousingSystems) {
+            if (row.number(headField(system)) == 0)
+                continue;
+            bool empty = false;
+            for (const auto product : kProducts) {
+                const auto& f = productFields(product);
+                if (f.system != system)
+                    continue;
+                const auto quantity = row.get(f.quantity);
+                empty = empty || !quantity || (*quantity != 0 && !row.get(f.nitrogen));
+            }
+            if (!empty)
+                continue;
+            HerdRowWithoutFigures r;
+            r.herdRowId = id;
+            r.typeId = row.type().id;
+            r.typeName = row.type().name;
+            r.system = std::string(fieldInfo(headField(system)).label);
+            const auto missing = row.missingCoefficientsOfSystem(system);
+            // The type may have got its coefficient since the row was last computed.
+            r.missing = missing.empty() ? std::string("brak danych: obrót stada nie został przeliczony")
+                                        : missingCoefficientsNote(missing);
+            out.push_back(std::move(r));
+        }
+    }
+    return out;
+}
+
+std::string withoutFiguresText(const std::vector<HerdRowWithoutFigures>& rows)
+{
+    if (rows.empty())
+        return {};
+    std::string text = "Nawozy naturalne z tych wierszy obrotu stada mają „brak danych” (ilość i azot nie są "
+                       "liczone jako 0):";
+    for (const auto& r : rows) {
+        std::string name = r.typeName;
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        text += "\n" + name + " (wiersz " + std::to_string(r.herdRowId) + "), " + r.system + " – " + r.missing;
+    }
+    return text;
+}
+
 void updateHlSmes(Database& db, app::FarmYear farmYear, std::int64_t mixedId)
 {
     const auto average = [](const char* column) {
@@ -270,6 +355,7 @@ ProductionOutcome createListNaturalClient(Database& db, app::FarmYear farmYear)
     // The scratch list holds nothing between runs, also when a mixed item had no components.
     db.exec("DELETE FROM t_natural_calc_hl");
     outcome.skipped = rowsWithoutGroup(db, farmYear);
+    outcome.withoutFigures = herdRowsWithoutFigures(db, farmYear);
     unit.commit();
     return outcome;
 }

@@ -1,4 +1,5 @@
 #include "herd/natural_list.h"
+#include "app/limits.h"
 
 namespace zentrix::herd {
 
@@ -92,7 +93,7 @@ NaturalRowStyle naturalRowStyle(const NaturalEntry& entry)
         style.saldoWarning = *entry.saldo < 0;
     }
     const double proc = entry.procSaldo.value_or(0.0);
-    style.procSaldoColour = proc >= 95 && proc <= 105 ? kGoodColour : kWarningColour;
+    style.procSaldoColour = app::balanceInGoodBand(proc) ? kGoodColour : kWarningColour;
     return style;
 }
 

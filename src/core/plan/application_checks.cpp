@@ -1,4 +1,5 @@
 #include "plan/application_checks.h"
+#include "app/limits.h"
 
 #include "plan/parcels.h"
 #include "plan/plan_messages.h"
@@ -85,7 +86,7 @@ std::vector<std::string> applicationWarnings(store::Database& db, app::FarmYear 
         std::optional<double> old;
         if (const auto it = before.coverage.find(id); it != before.coverage.end())
             old = it->second;
-        if (worseAbove(old, value, 100))
+        if (worseAbove(old, value, app::kCoverageLimitPercent))
             out.push_back("Działka " + after.natural.at(id).first + ": pokrycie zapotrzebowania na azot wyniesie " +
                           polishTwoDecimals(*value) + " % (więcej niż 100 %).");
     }

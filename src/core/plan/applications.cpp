@@ -1,4 +1,5 @@
 #include "plan/applications.h"
+#include "app/limits.h"
 
 #include "plan/balances.h"
 #include "plan/plan_messages.h"
@@ -243,6 +244,8 @@ void ApplicationRow::setDose(std::string_view text)
         throw notANumberError(column, label, text);
     if (v && *v < 0)
         throw negativeError(column, label, text);
+    if (const double max = natural ? app::kMaxNaturalDoseTPerHa : app::kMaxMineralDoseKgPerHa; v && *v > max)
+        throw outOfRangeError(column, label, text, max);
     if (!doseEditable()) {
         if (v && *v == 0.0)
             return;

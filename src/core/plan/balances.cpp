@@ -37,9 +37,12 @@ void recalcNn(Database& db, app::FarmYear farmYear, std::int64_t id)
 
 void updateSaldoNn(Database& db, app::FarmYear farmYear)
 {
-    // An entry whose balance was never computed has no col_inv or col_p yet: nothing used.
+    // An entry whose balance was never computed has no col_inv or col_p yet: nothing used. An
+    // empty quantity of an entry of the farm's own counts as 0; that of a generated entry waits
+    // for a coefficient of the herd, so its balance is empty too.
     db.exec("UPDATE t_list_natural SET "
-            " saldo = round(coalesce(col_natural, 0) - coalesce(col_inv, 0) - coalesce(col_p, 0), 2), "
+            " saldo = CASE WHEN col_natural IS NULL AND coalesce(chk_zakup, 0) = 0 AND coalesce(chk_add, 0) = 0 "
+            "   THEN NULL ELSE round(coalesce(col_natural, 0) - coalesce(col_inv, 0) - coalesce(col_p, 0), 2) END, "
             " Proc_saldo = CASE WHEN col_natural <> 0 "
             "   THEN round((coalesce(col_inv, 0) + coalesce(col_p, 0)) / col_natural * 100, 1) END "
             "WHERE id_info = ?1 AND id_year = ?2",

@@ -20,7 +20,9 @@ void recalcNn(store::Database& db, app::FarmYear farmYear, std::int64_t id);
 
 // update_saldo_nn: saldo = round(col_natural − col_inv − col_p, 2) and
 // Proc_saldo = round((col_inv + col_p) / col_natural × 100, 1), empty when col_natural is 0, for
-// every natural fertilizer of the farm-year. An empty quantity counts as 0.
+// every natural fertilizer of the farm-year. An empty quantity counts as 0 on an entry of the
+// farm's own (bought in or added by hand); on a generated entry it waits for a herd coefficient and
+// the balance is empty.
 void updateSaldoNn(store::Database& db, app::FarmYear farmYear);
 
 // update_h_el_nn: col_P2O5, col_K2O, col_Mg, col_CaO of the entry `id` from the catalogue row with

@@ -1,4 +1,5 @@
 #include "plan/farm_fertilizers.h"
+#include "app/limits.h"
 
 #include "plan/balances.h"
 #include "plan/plan_messages.h"
@@ -48,6 +49,10 @@ std::optional<double> parseAmount(const FertFieldInfo& f, std::string_view text)
         throw notANumberError(f.column, f.label, text);
     if (v && *v < 0)
         throw negativeError(f.column, f.label, text);
+    // A content cannot exceed the whole: 100 kg in 100 kg, 1 000 kg in a tonne.
+    const double max = f.unit == "kg/100kg" ? app::kMaxPercent : f.unit == "kg/t" || f.unit == "kgN/t" ? 1000.0 : 0.0;
+    if (v && max > 0 && *v > max)
+        throw outOfRangeError(f.column, f.label, text, max);
     return v;
 }
 
@@ -190,7 +195,7 @@ const std::vector<FertilizerGridColumn>& mineralGridColumns()
 BalanceStyle balanceStyle(std::optional<double> saldo, std::optional<double> procSaldo)
 {
     const double proc = procSaldo.value_or(0.0);
-    return {saldo && *saldo < 0, proc >= 95.0 && proc <= 105.0};
+    return {saldo && *saldo < 0, app::balanceInGoodBand(proc)};
 }
 
 std::vector<MineralCatalogueEntry> mineralCatalogue(store::Database& db)

@@ -1,4 +1,5 @@
 #include "plan/group_changes.h"
+#include "app/limits.h"
 
 #include "plan/balances.h"
 #include "plan/plan_messages.h"
@@ -555,7 +556,7 @@ GroupCellStyle groupAddingCellStyle(const ParcelRecord& record, std::string_view
         s.background = kIncompleteBackground;
     const auto v = parcelCellValue(record, column);
     const bool over = (column == "Daw_nn_N_all" && v.number && *v.number > kNaturalNitrogenLimit) ||
-                      (column == "Field_8" && v.number && *v.number > 100);
+                      (column == "Field_8" && v.number && app::aboveCoverageLimit(*v.number));
     if (over) {
         s.bold = true;
         s.colour = kWarningColour;
@@ -667,7 +668,7 @@ GroupCellStyle groupApplicationCellStyle(const GroupApplicationRow& row, std::st
     if (row.parcelId % 2 == 0)
         s.background = kEvenParcelBackground;
     if ((column == "N_all" && row.nAll && *row.nAll > kNaturalNitrogenLimit) ||
-        (column == "Field_8" && row.field8 && *row.field8 > 100)) {
+        (column == "Field_8" && row.field8 && app::aboveCoverageLimit(*row.field8))) {
         s.bold = true;
         s.colour = kWarningColour;
     } else if (column == "data_add" && row.factDate) {
@@ -699,7 +700,7 @@ GroupCellStyle remainingCellStyle(const RemainingQuantity& row, std::string_view
         s.colour = kWarningColour;
     } else if (column == "Proc_saldo") {
         s.bold = true;
-        const bool good = row.procSaldo && *row.procSaldo >= 95 && *row.procSaldo <= 105;
+        const bool good = row.procSaldo && app::balanceInGoodBand(*row.procSaldo);
         s.colour = good ? kGoodColour : kWarningColour;
     }
     return s;

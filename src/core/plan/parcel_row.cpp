@@ -1,4 +1,5 @@
 #include "plan/parcel_row.h"
+#include "app/limits.h"
 #include "util/text.h"
 
 #include "plan/balances.h"
@@ -138,6 +139,26 @@ void ParcelRow::checkKey(const ParcelFieldInfo& info, std::int64_t key, std::str
         throw unknownKeyError(info.column, info.label, shown);
 }
 
+namespace {
+
+// The bounds of sense of the parcel's numbers (app/limits.h).
+std::optional<double> parcelMaximum(ParcelField field)
+{
+    switch (field) {
+    case ParcelField::PowHReal:
+    case ParcelField::PowH:
+        return app::kMaxParcelAreaHa;
+    case ParcelField::PlonT:
+        return app::kMaxYieldTPerHa;
+    case ParcelField::ColTnPrzed:
+        return app::kMaxNaturalDoseTPerHa;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 void ParcelRow::set(ParcelField field, std::string_view text)
 {
     const auto& info = parcelFieldInfo(field);
@@ -158,6 +179,8 @@ void ParcelRow::set(ParcelField field, std::string_view text)
         checkKey(info, static_cast<std::int64_t>(*value), text);
     } else if (value && *value < 0) {
         throw negativeError(info.column, info.label, text);
+    } else if (const auto max = parcelMaximum(field); value && max && *value > *max) {
+        throw outOfRangeError(info.column, info.label, text, *max);
     }
     numbers_[index(field)] = value;
     modified_ = true;

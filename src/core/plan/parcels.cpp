@@ -362,14 +362,14 @@ CellStyle registerCellStyle(const ParcelRecord& record, std::string_view column)
     if (column == "Daw_nn_N_all")
         return above(record.number(F::DawNnNAll), kNaturalNitrogenLimit) ? kWarningStyle : CellStyle{};
     if (column == "Field_8")
-        return above(record.number(F::Field8), 100) ? kWarningStyle : CellStyle{};
+        return above(record.number(F::Field8), app::kCoverageLimitPercent) ? kWarningStyle : CellStyle{};
     if (column == "uprawa") {
         const auto f6 = record.number(F::Field6);
-        return above(record.number(F::Field8), 100) && f6 && *f6 == 0 ? kWarningStyle : CellStyle{};
+        return above(record.number(F::Field8), app::kCoverageLimitPercent) && f6 && *f6 == 0 ? kWarningStyle : CellStyle{};
     }
     for (auto f : {F::RnPP2O5, F::RnPK2O, F::RnPMg, F::RnPCaO})
         if (column == parcelColumn(f))
-            return above(record.number(f), 100) ? kWarningStyle : CellStyle{};
+            return above(record.number(f), app::kCoverageLimitPercent) ? kWarningStyle : CellStyle{};
     return {};
 }
 
@@ -387,7 +387,9 @@ FarmNaturalNitrogen farmNaturalNitrogen(store::Database& db, app::FarmYear farmY
         " (SELECT n.col_Azot_tn FROM t_list_natural n WHERE n.id = d.id_naw_natural AND n.id_info = p.id_info "
         "   AND n.id_year = p.id_year ORDER BY n.id_1 LIMIT 1), "
         " EXISTS (SELECT 1 FROM t_list_natural n WHERE n.id = d.id_naw_natural AND n.id_info = p.id_info "
-        "   AND n.id_year = p.id_year) "
+        "   AND n.id_year = p.id_year), "
+        " (SELECT n.name FROM t_list_natural n WHERE n.id = d.id_naw_natural AND n.id_info = p.id_info "
+        "   AND n.id_year = p.id_year ORDER BY n.id_1 LIMIT 1) "
         "FROM t_plan_nawozovy_natural_detail d JOIN t_plan_nawozovy p ON p.id = d.id_plan_nawozovy "
         "WHERE p.id_info = ?1 AND p.id_year = ?2 ORDER BY d.id");
     st.bindAll(farmYear.clientId, farmYear.yearId);
@@ -400,6 +402,10 @@ FarmNaturalNitrogen farmNaturalNitrogen(store::Database& db, app::FarmYear farmY
             continue; // a fertilizer not in the list adds nothing, as in the parcel's own figures
         if (!content) {
             out.uncountedApplications.push_back(st.getInt64(0));
+            const std::string name = st.getOptText(5).value_or("");
+            if (std::find(out.uncountedFertilizers.begin(), out.uncountedFertilizers.end(), name) ==
+                out.uncountedFertilizers.end())
+                out.uncountedFertilizers.push_back(name);
             continue;
         }
         out.nitrogenKg += dose * *content * area;
@@ -411,9 +417,16 @@ FarmNaturalNitrogen farmNaturalNitrogen(store::Database& db, app::FarmYear farmY
 
 std::string farmNaturalNitrogenLine(const FarmNaturalNitrogen& figure)
 {
-    if (!figure.kgPerHa || !figure.uncountedApplications.empty())
-        return "Średnia dawka N z nawozów naturalnych w gospodarstwie: " + std::string(kNoDataText) +
-               " (limit 170)";
+    if (!figure.kgPerHa || !figure.uncountedApplications.empty()) {
+        std::string line = "Średnia dawka N z nawozów naturalnych w gospodarstwie: " + std::string(kNoDataText) +
+                           " (limit 170)";
+        if (!figure.uncountedFertilizers.empty()) {
+            line += " – brak zawartości azotu:";
+            for (std::size_t i = 0; i < figure.uncountedFertilizers.size(); ++i)
+                line += (i ? ", " : " ") + figure.uncountedFertilizers[i];
+        }
+        return line;
+    }
     return farmNaturalNitrogenText(*figure.kgPerHa);
 }
 

@@ -8,6 +8,7 @@
 // are here too.
 
 #include "app/context.h"
+#include "app/limits.h"
 #include "plan/parcel_fields.h"
 #include "store/database.h"
 
@@ -133,9 +134,11 @@ struct FarmNaturalNitrogen {
     std::optional<double> kgPerHa;
     // Applications whose nitrogen content is missing (they could not be counted).
     std::vector<std::int64_t> uncountedApplications;
-    bool aboveLimit() const { return kgPerHa && *kgPerHa > 170.0; }
+    // The names of their fertilizers (each once, in the order of the applications).
+    std::vector<std::string> uncountedFertilizers;
+    bool aboveLimit() const { return kgPerHa && app::aboveNaturalNitrogenLimit(*kgPerHa); }
 };
-inline constexpr double kNaturalNitrogenLimit = 170.0;
+inline constexpr double kNaturalNitrogenLimit = app::kNaturalNitrogenLimitKgPerHa;
 FarmNaturalNitrogen farmNaturalNitrogen(store::Database& db, app::FarmYear farmYear);
 // The line under the register grid (kNoDataText in place of the figure when it cannot be
 // computed: no area or an uncounted application).

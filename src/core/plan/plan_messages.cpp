@@ -67,6 +67,14 @@ PlanError negativeError(std::string_view column, std::string_view label, std::st
             "Wartość pola " + util::inQuotes(label) + " nie może być ujemna: " + util::inQuotes(text) + ".", std::string(column)};
 }
 
+PlanError outOfRangeError(std::string_view column, std::string_view label, std::string_view text, double max)
+{
+    return {PlanError::Kind::OutOfRange,
+            "Wartość pola " + util::inQuotes(label) + " musi mieścić się w zakresie od 0 do " +
+                util::polishNumberText(max) + ": " + util::inQuotes(text) + ".",
+            std::string(column)};
+}
+
 PlanError unknownKeyError(std::string_view column, std::string_view label, std::string_view text)
 {
     return {PlanError::Kind::UnknownKey,

@@ -57,6 +57,7 @@ enum class PlanErrorKind {
     NotANumber,
     NotAWholeNumber,
     Negative,         // an area, yield or dose below 0
+    OutOfRange,       // a value no farm can have (an area, yield, dose or content above its bound)
     UnknownKey,       // a choice that is not in its list
     RequiredMissing,  // one of the twelve required values of a parcel is empty
     AreaTooLarge,     // kAreaTooLargeText
@@ -86,6 +87,8 @@ PlanError readOnlyFieldError(std::string_view column, std::string_view label);
 PlanError notANumberError(std::string_view column, std::string_view label, std::string_view text);
 PlanError notAWholeNumberError(std::string_view column, std::string_view label, std::string_view text);
 PlanError negativeError(std::string_view column, std::string_view label, std::string_view text);
+// "Wartość pola „…” musi mieścić się w zakresie od 0 do 10 000: „…”."
+PlanError outOfRangeError(std::string_view column, std::string_view label, std::string_view text, double max);
 PlanError unknownKeyError(std::string_view column, std::string_view label, std::string_view text);
 PlanError unknownParcelError(std::int64_t id);
 PlanError unknownApplicationError(std::int64_t id);

@@ -1087,8 +1087,10 @@ void Recalculator::recalcAll(const RecalcProgress& progress)
     try {
         int done = 0;
         for (auto id : impl_->order) {
-            calcHElRn(id);
+            // Requirements before coverage, as the parcel recalculation does: one run brings the
+            // coverage up to the requirement it is computed against.
             recalcDzPn(id);
+            calcHElRn(id);
             updateNPn(id);
             ++impl_->report.parcels;
             if (progress)

@@ -8,8 +8,8 @@
 //   update_N_pn   – the application side (nitrogen from natural and mineral fertilizers, the part
 //                   taken up by the plant, the coverage of the allowed dose).
 // The parcel recalculation runs recalc_dz_pn, calc_h_el_rn, update_N_pn for one parcel; the
-// register recalculation runs calc_h_el_rn, recalc_dz_pn, update_N_pn for every parcel of a
-// farm-year.
+// register recalculation runs the same, in the same order, for every parcel of a farm-year (the
+// coverage after the requirement it is computed against, so one run is enough).
 //
 // Every value stands alone: a value that cannot be computed (a missing reference coefficient, a
 // missing input, a division by zero) is stored empty — never left at an earlier figure — and is
@@ -138,8 +138,8 @@ public:
 
     // The parcel recalculation: recalc_dz_pn, calc_h_el_rn, update_N_pn.
     void recalcParcel(std::int64_t parcelId);
-    // The register recalculation: for every parcel in the order of the plan (by id), calc_h_el_rn,
-    // recalc_dz_pn, update_N_pn. Within one transaction unless the options say otherwise.
+    // The register recalculation: for every parcel in the order of the plan (by id), recalc_dz_pn,
+    // calc_h_el_rn, update_N_pn. Within one transaction unless the options say otherwise.
     void recalcAll(const RecalcProgress& progress = {});
 
     // The parcels in the order the register recalculation walks them.

@@ -1,4 +1,7 @@
 #include "reports/report_runner.h"
+#include "app/limits.h"
+
+#include "plan/figures_state.h"
 
 #include "util/file_read.h"
 #include "util/number_text.h"
@@ -54,6 +57,8 @@ ReportData ReportData::filtered(std::string_view column, std::int64_t id) const
 {
     ReportData out;
     out.columns = columns;
+    out.computedLine = computedLine;
+    out.staleMark = staleMark;
     const auto i = columnIndex(column);
     if (!i)
         return out;
@@ -290,6 +295,14 @@ OpenedReport openReport(store::Database& db, const fs::path& folder, std::string
         out.message = kReportEmpty;
         return out;
     }
+    // An older year carries the set its figures were computed with, not today's.
+    if (const auto state = plan::figuresState(db, ids)) {
+        out.data.computedLine = plan::computedLine(*state);
+        if (!state->current())
+            out.data.staleMark = std::string(plan::kStaleDocumentMark);
+    } else {
+        out.data.computedLine = "Nie obliczono";
+    }
     out.templateText = readTemplate(folder, name);
     return out;
 }
@@ -297,9 +310,9 @@ OpenedReport openReport(store::Database& db, const fs::path& folder, std::string
 bool registerHasFaults(store::Database& db, app::FarmYear ids)
 {
     auto st = db.prepare("SELECT t.Daw_nn_N_all FROM t_plan_nawozovy t"
-                         " WHERE ((t.Daw_nn_N_all > 170) OR (t.Field_6 = 0 AND t.Field_8 > 0.01) OR (t.Field_8 > 100))"
+                         " WHERE ((t.Daw_nn_N_all > ?3) OR (t.Field_6 = 0 AND t.Field_8 > 0.01) OR (t.Field_8 > ?4))"
                          " AND t.id_year = ?1 AND t.id_info = ?2");
-    st.bindAll(ids.yearId, ids.clientId);
+    st.bindAll(ids.yearId, ids.clientId, app::kNaturalNitrogenLimitKgPerHa, app::kCoverageLimitPercent);
     return st.step();
 }
 
@@ -319,18 +332,18 @@ std::string twoDecimals(double v)
 std::vector<std::string> registerFaults(store::Database& db, app::FarmYear ids)
 {
     auto st = db.prepare("SELECT t.rol_dz, t.Daw_nn_N_all, t.Field_6, t.Field_8 FROM t_plan_nawozovy t"
-                         " WHERE ((t.Daw_nn_N_all > 170) OR (t.Field_6 = 0 AND t.Field_8 > 0.01) OR (t.Field_8 > 100))"
+                         " WHERE ((t.Daw_nn_N_all > ?3) OR (t.Field_6 = 0 AND t.Field_8 > 0.01) OR (t.Field_8 > ?4))"
                          " AND t.id_year = ?1 AND t.id_info = ?2 ORDER BY t.id");
-    st.bindAll(ids.yearId, ids.clientId);
+    st.bindAll(ids.yearId, ids.clientId, app::kNaturalNitrogenLimitKgPerHa, app::kCoverageLimitPercent);
     std::vector<std::string> out;
     while (st.step()) {
         std::vector<std::string> what;
         const auto natural = st.getOptDouble(1);
         const auto allowed = st.getOptDouble(2);
         const auto coverage = st.getOptDouble(3);
-        if (natural && *natural > 170)
+        if (natural && app::aboveNaturalNitrogenLimit(*natural))
             what.push_back("azot z nawozów naturalnych " + twoDecimals(*natural) + " kg N/ha (więcej niż 170)");
-        if (coverage && *coverage > 100)
+        if (coverage && app::aboveCoverageLimit(*coverage))
             what.push_back("pokrycie zapotrzebowania na azot " + twoDecimals(*coverage) + " % (więcej niż 100 %)");
         else if (allowed && *allowed == 0 && coverage && *coverage > 0.01)
             what.push_back("nawożona mimo braku dawki azotu możliwej do zastosowania");

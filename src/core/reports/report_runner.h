@@ -40,6 +40,11 @@ struct Value {
 struct ReportData {
     std::vector<std::string> columns;
     std::vector<std::vector<Value>> rows;
+    // How current the farm-year's figures are, for every document of it: "Obliczono … według
+    // zestawu … (rocznik …)" (the template's {{_computed}}), and the mark printed on every page
+    // when they are out of date (empty when they are current).
+    std::string computedLine;
+    std::string staleMark;
 
     bool empty() const { return rows.empty(); }
     std::optional<std::size_t> columnIndex(std::string_view column) const;

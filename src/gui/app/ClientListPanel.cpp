@@ -31,6 +31,10 @@ ClientListPanel::ClientListPanel(QWidget* parent) : QWidget(parent)
 
     grid_ = new DataGrid(this);
     grid_->setObjectName(QStringLiteral("DBGridClients"));
+    GridColumn stale;
+    stale.field = QStringLiteral("stale");
+    stale.caption = QString();
+    stale.width = 22;
     GridColumn code;
     code.field = QStringLiteral("code");
     code.caption = QStringLiteral("№ ident");
@@ -41,15 +45,24 @@ ClientListPanel::ClientListPanel(QWidget* parent) : QWidget(parent)
     name.caption = QStringLiteral("Imię i nazwisko rolnika (Nazwa)");
     name.bold = true;
     name.width = 220;
-    grid_->setColumns({code, name});
+    grid_->setColumns({stale, code, name});
     grid_->setReadOnly(true);
     grid_->setRowSelection(true);
     grid_->showSearchPanel();
     // Hidden clients are shown in grey when a search or "Pokaż ukrytych klientów" lists them.
-    grid_->setCellStyleFunction([](const GridRow& row, const QString&) {
+    // A client with a farm-year out of date carries a red "!" in the first column.
+    grid_->setCellStyleFunction([](const GridRow& row, const QString& field) {
         CellStyle s;
         if (!row.value(QStringLiteral("visible")).toBool())
             s.textColor = QColor(128, 128, 128);
+        if (field == QLatin1String("stale")) {
+            const bool stale = row.value(QStringLiteral("stale")).toBool();
+            s.text = stale ? QStringLiteral("!") : QString();
+            s.bold = true;
+            s.textColor = CellStyle::warningColor();
+            if (stale)
+                s.toolTip = QStringLiteral("Obliczenia nieaktualne: dane zmieniono po obliczeniu");
+        }
         return s;
     });
 
@@ -81,22 +94,40 @@ ClientListPanel::ClientListPanel(QWidget* parent) : QWidget(parent)
     layout->addWidget(grid_, 1);
 }
 
+GridRow ClientListPanel::rowOf(const app::ClientListRow& c) const
+{
+    GridRow r;
+    r.id = c.id;
+    r.values.insert(QStringLiteral("stale"), stale_.contains(c.id));
+    r.values.insert(QStringLiteral("code"), qs(c.code));
+    r.values.insert(QStringLiteral("name"), qs(c.name));
+    r.values.insert(QStringLiteral("visible"), c.visible);
+    return r;
+}
+
 void ClientListPanel::setClients(const std::vector<app::ClientListRow>& clients, qint64 currentId)
 {
     filling_ = true;
     clients_ = clients;
     QList<GridRow> rows;
-    for (const auto& c : clients) {
-        GridRow r;
-        r.id = c.id;
-        r.values.insert(QStringLiteral("code"), qs(c.code));
-        r.values.insert(QStringLiteral("name"), qs(c.name));
-        r.values.insert(QStringLiteral("visible"), c.visible);
-        rows.append(r);
-    }
+    for (const auto& c : clients)
+        rows.append(rowOf(c));
     grid_->setRows(rows);
     if (currentId)
         grid_->setCurrentRowId(currentId);
+    filling_ = false;
+}
+
+void ClientListPanel::setStaleClients(const QSet<qint64>& ids)
+{
+    if (ids == stale_)
+        return;
+    const QSet<qint64> before = stale_;
+    stale_ = ids;
+    filling_ = true;
+    for (const auto& c : clients_)
+        if (before.contains(c.id) != stale_.contains(c.id))
+            grid_->updateRow(rowOf(c));
     filling_ = false;
 }
 
@@ -107,12 +138,7 @@ void ClientListPanel::updateClient(const app::ClientRecord& record)
             continue;
         c.code = record.code;
         c.name = record.name;
-        GridRow r;
-        r.id = c.id;
-        r.values.insert(QStringLiteral("code"), qs(c.code));
-        r.values.insert(QStringLiteral("name"), qs(c.name));
-        r.values.insert(QStringLiteral("visible"), c.visible);
-        grid_->updateRow(r);
+        grid_->updateRow(rowOf(c));
     }
 }
 

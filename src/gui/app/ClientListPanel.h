@@ -2,6 +2,7 @@
 
 #include "app/clients.h"
 
+#include <QSet>
 #include <QWidget>
 
 #include <vector>
@@ -14,6 +15,7 @@ class QToolButton;
 namespace zentrix::gui {
 
 class DataGrid;
+struct GridRow;
 
 // The client list ("Rejestr klientów"): toolbar, the list of clients and its pop-up menu.
 class ClientListPanel : public QWidget {
@@ -22,6 +24,9 @@ public:
     explicit ClientListPanel(QWidget* parent = nullptr);
 
     void setClients(const std::vector<app::ClientListRow>& clients, qint64 currentId);
+    // Marks the clients with a farm-year whose figures are out of date ("!" before the number).
+    void setStaleClients(const QSet<qint64>& ids);
+    bool staleMarked(qint64 id) const { return stale_.contains(id); }
     // Shows a stored client's new number and name in its line, leaving the list as it is.
     void updateClient(const app::ClientRecord& record);
     qint64 currentId() const;
@@ -49,7 +54,9 @@ private:
     DataGrid* grid_ = nullptr;
     QMenu* popup_ = nullptr;
     std::vector<app::ClientListRow> clients_;
+    QSet<qint64> stale_;
     bool filling_ = false;
+    GridRow rowOf(const app::ClientListRow& c) const;
 };
 
 } // namespace zentrix::gui

@@ -24,6 +24,9 @@ public:
         emit changed(current_);
     }
 
+    // Every view re-reads the farm-year (its figures were recalculated as a whole).
+    void reread() { emit changed(current_); }
+
 signals:
     void changed(const zentrix::app::FarmYear& farmYear);
 

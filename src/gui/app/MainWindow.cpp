@@ -3,6 +3,7 @@
 #include "app/AddClientDialog.h"
 #include "app/ClientListPanel.h"
 #include "app/FarmInfoTab.h"
+#include "app/FiguresBar.h"
 #include "app/HeaderLine.h"
 #include "app/Workspace.h"
 #include "app/log.h"
@@ -25,6 +26,7 @@
 #include "reports/PrintReportDialog.h"
 #include "reports/ReportPreview.h"
 #include "catalogues/coefficient_set.h"
+#include "plan/figures_state.h"
 #include "store/upgrade.h"
 #include "widgets/DataGrid.h"
 #include "widgets/SplitterSizes.h"
@@ -110,6 +112,7 @@ bool MainWindow::initialise()
     try {
         store::updateDataDb(db_, log, options);
         catalogues::ensureSetTables(db_);
+        plan::ensureFiguresState(db_);
     } catch (const std::exception& e) {
         std::string reached;
         try {
@@ -353,6 +356,11 @@ void MainWindow::buildWorkspace()
     workspace_ = new QWidget(this);
     header_ = new HeaderLine(workspace_);
 
+    figuresBar_ = new FiguresBar(db_, *scope_, workspace_);
+    // "Przelicz": every view shows the recalculated farm-year.
+    connect(figuresBar_, &FiguresBar::recalculated, this, [this] { scope_->reread(); });
+    connect(figuresBar_, &FiguresBar::stateChanged, this, [this] { refreshStaleMarks(); });
+
     tabs_ = new QTabWidget(workspace_);
     farmInfo_ = new FarmInfoTab(db_, tabs_);
     tabs_->addTab(farmInfo_, QStringLiteral("Informacje o gospodarstwie"));
@@ -390,6 +398,7 @@ void MainWindow::buildWorkspace()
     auto* wsLayout = new QVBoxLayout(workspace_);
     wsLayout->setContentsMargins(0, 0, 0, 0);
     wsLayout->addWidget(header_);
+    wsLayout->addWidget(figuresBar_);
     wsLayout->addWidget(tabs_);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
@@ -446,7 +455,20 @@ void MainWindow::reloadClients(qint64 preferId)
     if (target == 0 && !rows.empty())
         target = rows.front().id;
     clientList_->setClients(rows, target);
+    refreshStaleMarks();
     selectClient(target);
+}
+
+void MainWindow::refreshStaleMarks()
+{
+    QSet<qint64> stale;
+    try {
+        for (const auto id : plan::clientsWithStaleFigures(db_))
+            stale.insert(id);
+    } catch (const std::exception&) {
+        return; // read again at the next change
+    }
+    clientList_->setStaleClients(stale);
 }
 
 void MainWindow::selectClient(qint64 id)

@@ -20,6 +20,7 @@ class ClientListPanel;
 class ContractsPage;
 class NaturalFertilizerPage;
 class FarmInfoTab;
+class FiguresBar;
 class HeaderLine;
 class HerdTab;
 
@@ -50,6 +51,9 @@ public:
     QString statusText() const;
     QString headerText() const;
     HeaderLine* header() const { return header_; }
+    FiguresBar* figuresBar() const { return figuresBar_; }
+    // Re-reads which clients have figures out of date (the client list's marks).
+    void refreshStaleMarks();
     QTabWidget* tabs() const { return tabs_; }
     QTabWidget* fertilizerTabs() const { return fertilizerTabs_; }
     ClientListPanel* clientList() const { return clientList_; }
@@ -97,6 +101,7 @@ private:
     FarmScope* scope_ = nullptr;
     QLabel* status_ = nullptr;
     HeaderLine* header_ = nullptr;
+    FiguresBar* figuresBar_ = nullptr;
     QWidget* workspace_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QTabWidget* fertilizerTabs_ = nullptr;

@@ -83,14 +83,14 @@ void recalculateAllClients(store::Database& db, QWidget* parent)
     progress.close();
     if (!done)
         return;
-    int incomplete = 0;
-    for (const auto& c : clients)
-        if (!c.report.complete() || c.herdRowsMissing > 0)
-            ++incomplete;
-    QString text = QStringLiteral("Przeliczono klientów: %1.").arg(static_cast<qlonglong>(clients.size()));
-    if (incomplete > 0)
-        text += QStringLiteral(" Klienci z wartościami \"brak danych\": %1.").arg(incomplete);
-    Questions::info(parent, text);
+    // The summary names every client that failed (the others were brought up to date) and every
+    // client with "brak danych" figures.
+    const QString text = qs(plan::recalcAllText(clients)).trimmed();
+    const bool anyFailed = std::any_of(clients.begin(), clients.end(), [](const auto& c) { return c.failed(); });
+    if (anyFailed)
+        Questions::warning(parent, text);
+    else
+        Questions::info(parent, text);
 }
 
 void saveCoefficientSetCommand(store::Database& db, QWidget* parent)

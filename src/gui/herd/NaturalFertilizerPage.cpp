@@ -3,6 +3,8 @@
 #include "app/FarmScope.h"
 #include "common/Attempt.h"
 #include "common/Questions.h"
+#include "common/WarningOffer.h"
+#include "herd/CoefficientCatalogueDialog.h"
 #include "common/Text.h"
 #include "herd/herd_messages.h"
 #include "herd/natural_command.h"
@@ -168,6 +170,14 @@ void NaturalFertilizerPage::generate()
         if (!outcome.skipped.empty())
             Questions::warning(this, QStringLiteral("Pominięto wiersze obrotu stada bez rodzaju lub grupy zwierząt: %1")
                                          .arg(outcome.skipped.size()));
+        if (!outcome.withoutFigures.empty() &&
+            WarningOffer::show(this, qs(herd::withoutFiguresText(outcome.withoutFigures)),
+                               QStringLiteral("Otwórz katalog"))) {
+            CoefficientCatalogueDialog dialog(db_, this, scope_.current());
+            dialog.showType(outcome.withoutFigures.front().typeId);
+            dialog.exec();
+            reload();
+        }
         if (outcome.storageOutOfDate)
             emit generated();
     } catch (const std::exception& e) {

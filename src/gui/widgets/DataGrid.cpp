@@ -412,10 +412,16 @@ QString DataGrid::footerText(const QString& field) const
     case FooterKind::Sum:
         break;
     }
+    // A total over a cell shown as "brak danych" cannot be told: it says so, never a smaller sum.
+    static const QString noData = QStringLiteral("brak danych");
     double sum = 0.0;
-    for (int r = 0; r < m_proxy->rowCount(); ++r)
-        if (const auto value = polish::toDouble(m_proxy->index(r, column).data(RawValueRole)))
+    for (int r = 0; r < m_proxy->rowCount(); ++r) {
+        const QModelIndex index = m_proxy->index(r, column);
+        if (const auto value = polish::toDouble(index.data(RawValueRole)))
             sum += *value;
+        else if (index.data(Qt::DisplayRole).toString() == noData)
+            return noData;
+    }
     if (c.kind == ColumnKind::Integer)
         return polish::formatInteger(std::llround(sum)) + c.suffix;
     return polish::formatReal(sum, c.kind == ColumnKind::Real ? c.decimals : 2) + c.suffix;

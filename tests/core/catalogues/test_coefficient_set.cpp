@@ -7,9 +7,11 @@
 #include "herd/storage_coefficients.h"
 #include "herd/type_catalogue.h"
 #include "reports/report_runner.h"
+#include "util/text_encoding.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 using namespace zentrix;
@@ -212,6 +214,41 @@ TEST_F(CoefficientSets, AdviserEditsAreCountedAndMarkedUntilUndone)
     // Typing the set's value again undoes the change.
     setReferenceValue(db, ReferenceTable::Culture, 1, "max_daw_n_m", "200");
     EXPECT_EQ(setInfo(db).changed, 2);
+}
+
+TEST_F(CoefficientSets, AFileNamingSomeValuesKeepsTheSourcesAndAdviserChangesOfTheOthers)
+{
+    setReferenceValue(db, ReferenceTable::Culture, 2, "max_daw_n_m", "150");
+    const auto shippedSource = valueOrigins(db, "t_type_animal").at({19, "gl_ob_prod_sz"}).source;
+    ASSERT_FALSE(shippedSource.empty());
+
+    applyImport(db, planImport(db, parseSetText(fileWith("t_culture,1,Pszenica ozima,max_daw_n_m,180,Centrum\n"))));
+    EXPECT_EQ(valueOrigins(db, "t_culture").at({1, "max_daw_n_m"}).source, "Centrum");
+    EXPECT_EQ(valueOrigins(db, "t_type_animal").at({19, "gl_ob_prod_sz"}).source, shippedSource);
+    const auto adviser = valueOrigins(db, "t_culture").at({2, "max_daw_n_m"});
+    EXPECT_TRUE(adviser.changed) << "the adviser's own maximum dose is still marked as changed";
+    EXPECT_EQ(setInfo(db).changed, 1);
+    EXPECT_EQ(setLine(setInfo(db)), "Współczynniki: Zestaw testowy (2025); zmienione przez doradcę: 1");
+}
+
+TEST_F(CoefficientSets, AFileSavedByASpreadsheetIsRead)
+{
+    // Windows-1250, ';' between the fields, a decimal comma, CRLF.
+    const std::string utf8 = "tabela;id;nazwa;kolumna;wartość;źródło\r\nzestaw;;Zestaw ośrodka;;;\r\n"
+                             "rocznik;;2025;;;\r\nt_culture;1;Pszenica ozima;max_daw_n_m;182,5;Ośrodek\r\n";
+    const auto file = dir / "arkusz.csv";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << util::toWindows1250(utf8);
+    }
+    const auto set = readSetFile(file);
+    EXPECT_EQ(set.name, "Zestaw ośrodka");
+    ASSERT_EQ(set.values.size(), 1u);
+    EXPECT_EQ(set.values[0].value, 182.5);
+    EXPECT_EQ(set.values[0].source, "Ośrodek");
+
+    // A comma-separated file still refuses a header that is not the set's.
+    EXPECT_THROW(parseSetText("tabela;id;nazwa\nx;1;y\n"), CoefficientSetError);
 }
 
 TEST_F(CoefficientSets, TwoDatabasesExchangeASet)

@@ -1,0 +1,96 @@
+// The window tells the adviser when a farm-year's figures are out of date: a bar above the
+// client's tabs with "Przelicz", and a mark on the client in the list.
+
+#include "gui_support.h"
+
+#include "app/ClientListPanel.h"
+#include "app/FiguresBar.h"
+#include "app/MainWindow.h"
+#include "plan/figures_state.h"
+#include "plan/recalc_all.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zentrix;
+using namespace zentrix::gui;
+using namespace zentrix::gui::testing;
+
+class FiguresBarTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theBarAndTheMarkFollowTheFiguresAndPrzeliczBringsThemUpToDate()
+    {
+        Answers answers;
+        QTemporaryDir dir;
+        auto db = openShippedCopy(dir);
+        QVERIFY(db);
+        const app::FarmYear fy = addFarm(*db);
+        db->exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz, Il_mies_grup, "
+                 "gl_ob_col_sr) VALUES (?1, ?2, 3, 50, 12, 50)",
+                 fy.clientId, fy.yearId);
+        plan::recalcFarmYear(*db, fy);
+        QVERIFY(plan::figuresState(*db, fy)->current());
+
+        MainWindow w(*db, nullptr,
+                     {dir.filePath(QStringLiteral("grids.ini")), dir.filePath(QStringLiteral("panels.ini"))});
+        QVERIFY(w.initialise());
+        w.resize(1366, 768);
+        w.show();
+        QTRY_COMPARE(w.clientId(), fy.clientId);
+        FiguresBar* bar = w.figuresBar();
+        QVERIFY(bar);
+        QVERIFY(!bar->isVisible());
+        QVERIFY(!w.clientList()->staleMarked(fy.clientId));
+
+        // Another program (or another tab) changes the herd: the record is marked by the database,
+        // the bar and the list show it.
+        db->exec("UPDATE t_obrot_stada SET gl_ob_col_sr = 80 WHERE id_info = ?1", fy.clientId);
+        bar->refresh();
+        QVERIFY(bar->isVisible());
+        QVERIFY2(bar->text().startsWith(QStringLiteral("Obliczenia nieaktualne od ")), qPrintable(bar->text()));
+        QVERIFY2(bar->text().contains(QStringLiteral("obrót stada")), qPrintable(bar->text()));
+        QVERIFY(bar->text().endsWith(QStringLiteral(" — Przelicz")));
+        QVERIFY(w.clientList()->staleMarked(fy.clientId));
+        QVERIFY(saveScreenshot(&w, QStringLiteral("figures-out-of-date.png")));
+
+        const double before =
+            db->scalar<double>("SELECT gl_ob_og_v_naw FROM t_obrot_stada WHERE id_info = ?1", fy.clientId).value_or(-1);
+        QTest::mouseClick(bar->recalcButton(), Qt::LeftButton);
+        QVERIFY(!bar->isVisible());
+        QVERIFY(!w.clientList()->staleMarked(fy.clientId));
+        QVERIFY(plan::figuresState(*db, fy)->current());
+        const double after =
+            db->scalar<double>("SELECT gl_ob_og_v_naw FROM t_obrot_stada WHERE id_info = ?1", fy.clientId).value_or(-1);
+        QVERIFY2(after > before, "the herd's nitrogen follows the 80 head");
+    }
+
+    void aFailingRecalculationIsShownAndKeepsTheMark()
+    {
+        Answers answers;
+        QTemporaryDir dir;
+        auto db = openShippedCopy(dir);
+        QVERIFY(db);
+        const app::FarmYear fy = addFarm(*db);
+        db->exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, gl_ob_col_sr) VALUES (?1, ?2, 9999, 5)",
+                 fy.clientId, fy.yearId);
+        MainWindow w(*db, nullptr,
+                     {dir.filePath(QStringLiteral("grids.ini")), dir.filePath(QStringLiteral("panels.ini"))});
+        QVERIFY(w.initialise());
+        w.show();
+        QTRY_COMPARE(w.clientId(), fy.clientId);
+        FiguresBar* bar = w.figuresBar();
+        bar->refresh();
+        QVERIFY(bar->isVisible());
+        QTest::mouseClick(bar->recalcButton(), Qt::LeftButton);
+        QVERIFY(!answers.shown.isEmpty());
+        QVERIFY2(answers.shown.last().startsWith(QStringLiteral("Nie przeliczono: ")), qPrintable(answers.shown.last()));
+        QVERIFY(bar->isVisible());
+        QVERIFY(w.clientList()->staleMarked(fy.clientId));
+    }
+};
+
+QTEST_MAIN(FiguresBarTest)
+#include "test_figures_bar.moc"
