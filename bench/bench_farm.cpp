@@ -1,5 +1,8 @@
 #include "bench_farm.h"
 
+#include "catalogues/coefficient_set.h"
+#include "plan/figures_state.h"
+
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -92,6 +95,9 @@ Farm generateFarm(const std::filesystem::path& file)
     std::filesystem::remove(file);
     std::filesystem::copy_file(ZENTRIX_SHIPPED_DB, file);
     Farm farm{store::Database::open(file, kKey), {}, 0};
+    // As the program opens a file: the farm-years' figure records and their triggers.
+    catalogues::ensureSetTables(farm.db);
+    plan::ensureFiguresState(farm.db);
     fillReference(farm.db);
     store::Savepoint unit(farm.db, "generate");
     std::tie(farm.fy, farm.firstParcel) = addFarm(farm.db, kFarmParcels);
@@ -104,6 +110,9 @@ Farm generatePractice(const std::filesystem::path& file, int clients, int parcel
     std::filesystem::remove(file);
     std::filesystem::copy_file(ZENTRIX_SHIPPED_DB, file);
     Farm farm{store::Database::open(file, kKey), {}, 0};
+    // As the program opens a file: the farm-years' figure records and their triggers.
+    catalogues::ensureSetTables(farm.db);
+    plan::ensureFiguresState(farm.db);
     fillReference(farm.db);
     store::Savepoint unit(farm.db, "generate");
     for (int c = 0; c < clients; ++c) {

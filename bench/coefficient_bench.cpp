@@ -3,10 +3,14 @@
 //                             whose every set value was emptied first (every value a change), as
 //                             `reference-import --yes` does; the target is under 1 s;
 //   RecalcAllClients        – `recalc-all` over 50 clients of 40 parcels each (5 natural and
-//                             5 mineral applications per parcel) and 3 herd rows each.
+//                             5 mineral applications per parcel) and 3 herd rows each: the herd,
+//                             the list of natural fertilizers generated again, the parcels, the
+//                             balances and the storage sizing of each; the target is under 1 s.
 // The database files live in the working folder (a real disk, as a user's would).
 
 #include "catalogues/coefficient_set.h"
+#include "herd/storage_sizing.h"
+#include "plan/figures_state.h"
 #include "plan/recalc_all.h"
 #include "store/database.h"
 
@@ -15,6 +19,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +69,8 @@ store::Database makeClients()
     std::filesystem::remove(kClientsFile);
     std::filesystem::copy_file(ZENTRIX_SHIPPED_DB, kClientsFile);
     auto db = store::Database::open(kClientsFile, kKey);
+    catalogues::ensureSetTables(db);
+    plan::ensureFiguresState(db);
     store::Savepoint unit(db, "generate");
     auto client = db.prepare("INSERT INTO t_info (name_firm, id_year) VALUES (?1, 10)");
     auto herd = db.prepare("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz, Il_mies_grup, "
@@ -71,6 +78,8 @@ store::Database makeClients()
     auto natural = db.prepare("INSERT INTO t_list_natural (id, id_info, id_year, name, col_natural, col_Azot_tn, J, W, "
                               "id_group_ob_przed, col_P2O5, col_K2O, col_Mg, col_CaO) VALUES (?1, ?2, 10, 'nawóz', "
                               "100000, 4.2, 0.3, 0.3, 3, 2.5, 6.0, 1.5, 4.0)");
+    // Typed by hand (not generated from the herd): the list regeneration keeps it.
+    auto typed = db.prepare("UPDATE t_list_natural SET chk_add = 1 WHERE id = ?1 AND id_info = ?2");
     auto mineralFert = db.prepare("INSERT INTO t_list_mineral_nitr_fert (id_info, id_year, Name, N, P2O5, K20, Mg, CaO, "
                                   "col) VALUES (?1, 10, 'mineralny', 27, 5, 8, 2, 5, 1000000)");
     auto parcel = db.prepare(
@@ -97,6 +106,9 @@ store::Database makeClients()
         natural.reset();
         natural.bindAll(naturalId, id);
         natural.run();
+        typed.reset();
+        typed.bindAll(naturalId, id);
+        typed.run();
         mineralFert.reset();
         mineralFert.bindAll(id);
         mineralFert.run();
@@ -120,6 +132,17 @@ store::Database makeClients()
         }
     }
     unit.commit();
+    // Each client's storage answered and sized once, as the tab leaves it.
+    auto ids = db.prepare("SELECT id FROM t_info ORDER BY id");
+    std::vector<std::int64_t> clients;
+    while (ids.step())
+        clients.push_back(ids.getInt64(0));
+    for (const auto id : clients) {
+        auto sizing = herd::StorageSizing::load(db, {id, 10});
+        sizing.show();
+        sizing.setText("U1", "50");
+        sizing.saveAndRecalculate(db);
+    }
     return db;
 }
 
@@ -130,10 +153,14 @@ void RecalcAllClients(benchmark::State& state)
         const auto clients = plan::recalcAllClients(db);
         int parcels = 0;
         for (const auto& c : clients)
-            parcels += c.report.parcels;
+            parcels += c.result.report.parcels;
         benchmark::DoNotOptimize(parcels);
         state.counters["clients"] = static_cast<double>(clients.size());
         state.counters["parcels"] = parcels;
+        int stored = 0;
+        for (const auto& c : clients)
+            stored += c.result.storageSized && c.result.naturalListGenerated ? 1 : 0;
+        state.counters["sized_and_listed"] = stored;
     }
 }
 

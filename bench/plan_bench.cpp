@@ -5,7 +5,10 @@
 //   RegisterStatementByStatement – the same routines with every statement on its own (autocommit),
 //                                  prepared each time;
 //   ParcelSaveAndRecalculation – saving one parcel from its edit buffer with its recalculation;
-//   ...WithoutCommit – the same inside an enclosing transaction (the work without the commit).
+//   ...WithoutCommit – the same inside an enclosing transaction (the work without the commit);
+//   ...WithoutFigureMarks – the same without the triggers that mark the farm-year's figures out
+//                           of date (the difference to ...WithoutCommit is what marking costs;
+//                           the target is under 1 ms).
 // The database file lives in the working folder (a real disk, as a user's would).
 
 #include "bench_farm.h"
@@ -19,6 +22,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,10 +88,36 @@ void ParcelSaveAndRecalculationWithoutCommit(benchmark::State& state)
     }
 }
 
+// The same without the marks: the triggers are dropped inside the enclosing transaction, which
+// is rolled back at the end.
+void ParcelSaveAndRecalculationWithoutFigureMarks(benchmark::State& state)
+{
+    auto& f = farm();
+    store::Savepoint outer(f.db, "bench_outer");
+    std::vector<std::string> triggers;
+    {
+        auto st = f.db.prepare("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 't_figures_stale_%'");
+        while (st.step())
+            triggers.push_back(st.getText(0));
+    }
+    for (const auto& t : triggers)
+        f.db.execScript("DROP TRIGGER \"" + t + "\";"); // names read from the schema itself
+    state.counters["triggers_dropped"] = static_cast<double>(triggers.size());
+    int n = 0;
+    for (auto _ : state) {
+        auto row = plan::ParcelRow::load(f.db, f.firstParcel + (n % kParcels));
+        row.set(plan::ParcelField::PlonT, (n % 2) ? "6" : "7");
+        const auto outcome = row.save();
+        benchmark::DoNotOptimize(outcome.id);
+        ++n;
+    }
+}
+
 BENCHMARK(RegisterRecalculation)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(RegisterStatementByStatement)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ParcelSaveAndRecalculation)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(ParcelSaveAndRecalculationWithoutCommit)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(ParcelSaveAndRecalculationWithoutFigureMarks)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace
 

@@ -18,6 +18,11 @@ using namespace zentrix::clitest;
 
 namespace {
 
+std::int64_t idOf(const std::string& text)
+{
+    return static_cast<std::int64_t>(std::stoll(text));
+}
+
 std::string firstLine(const std::string& out)
 {
     const auto l = lines(out);
@@ -42,11 +47,11 @@ std::string figures(store::Database& db, std::int64_t client)
     for (const auto& [table, where] : tables) {
         std::vector<std::string> columns;
         {
-            auto info = db.prepare("SELECT name, pk FROM pragma_table_info(?1) ORDER BY cid");
-            info.bindAll(table);
+            // Table names from the list above.
+            auto info = db.prepare("PRAGMA table_info(" + table + ")");
             while (info.step()) {
-                const auto name = info.getText(0);
-                if (info.getInt64(1) != 0 || name == "id_info" || name == "id_plan_nawozovy" || name == "id_1" ||
+                const auto name = info.getText(1);
+                if (info.getInt64(5) != 0 || name == "id_info" || name == "id_plan_nawozovy" || name == "id_1" ||
                     name == "id_contract")
                     continue;
                 columns.push_back(name);
@@ -68,7 +73,7 @@ std::string figures(store::Database& db, std::int64_t client)
 
 class FiguresCli : public ::testing::Test {
 protected:
-    Run run(std::vector<std::string> args) const { return box_.cli(std::move(args)); }
+    clitest::Run run(std::vector<std::string> args) const { return box_.cli(std::move(args)); }
 
     // A dairy farm: 50 cows on deep litter, a parcel of winter wheat with 20 t/ha of their manure
     // in autumn, the storage answered. Returns the client's number.
@@ -113,9 +118,11 @@ TEST_F(FiguresCli, AHerdRowWithoutFiguresMakesItsManureAndTheFarmNitrogenBrakDan
     }
     ASSERT_EQ(run({"herd-add", client, "16", "stan_na_pocz=20", "Il_mies_grup=12", "gl_ob_col_sr=20"}).status, 0);
     ASSERT_EQ(run({"herd-add", client, "17", "stan_na_pocz=100", "Il_mies_grup=12", "gl_ob_col_sr=100"}).status, 0);
-    const auto parcel = firstLine(run({"parcel-add", client, "rol_dz=1", "nom_dz=1", "pow_h_real=5", "pow_h=5",
-                                       "id_uprawa=1", "plon_t=6", "id_type_plant=1", "id_kat_gleby=2"})
-                                      .out);
+    const auto added = run({"parcel-add", client, "rol_dz=1", "nom_dz=1", "pow_h_real=5", "pow_h=5", "id_uprawa=1",
+                            "plon_t=6", "id_type_plant=1", "id_kat_gleby=2", "id_z_pH=3", "id_z_P2O5=3", "id_z_K2O=3",
+                            "id_z_Mg=3"});
+    ASSERT_EQ(added.status, 0) << added.err;
+    const auto parcel = firstLine(added.out);
 
     const auto gen = run({"generate", client});
     EXPECT_EQ(gen.status, 1) << "what could be stored is stored, and the command says it is incomplete";
@@ -128,7 +135,7 @@ TEST_F(FiguresCli, AHerdRowWithoutFiguresMakesItsManureAndTheFarmNitrogenBrakDan
         auto db = box_.open();
         auto st = db.prepare("SELECT id, col_natural, col_Azot FROM t_list_natural WHERE id_info = ?1 AND name LIKE "
                              "'Obornik z obory głębokiej (Świnie)'");
-        st.bindAll(std::stoll(client));
+        st.bindAll(idOf(client));
         ASSERT_TRUE(st.step()) << "the pig manure entry is listed";
         pigManure = st.getInt64(0);
         EXPECT_FALSE(st.getOptDouble(1).has_value()) << "its amount is not the sows' 100 t";
@@ -154,7 +161,10 @@ TEST_F(FiguresCli, AHerdRowWithoutFiguresMakesItsManureAndTheFarmNitrogenBrakDan
 TEST_F(FiguresCli, RecalcAllGivesWhatAFreshEntryGivesAndASecondRunChangesNothing)
 {
     const auto first = enterDairyFarm();
-    EXPECT_EQ(stateOf(first), "aktualne") << "an entry through the commands leaves the figures computed";
+    // Each command recalculated its own part; the farm-year as a whole has not been computed.
+    EXPECT_EQ(stateOf(first).rfind("nieaktualne", 0), 0u) << stateOf(first);
+    ASSERT_EQ(run({"recalc", first}).status, 0);
+    EXPECT_EQ(stateOf(first), "aktualne");
 
     {
         // A new set: more nitrogen in cattle manure, a higher nitrogen equivalent.
@@ -172,19 +182,19 @@ TEST_F(FiguresCli, RecalcAllGivesWhatAFreshEntryGivesAndASecondRunChangesNothing
     std::string once;
     {
         auto db = box_.open();
-        once = figures(db, std::stoll(first));
+        once = figures(db, idOf(first));
     }
 
     ASSERT_EQ(run({"recalc-all"}).status, 0);
     {
         auto db = box_.open();
-        EXPECT_EQ(figures(db, std::stoll(first)), once) << "a second run changes no figure";
+        EXPECT_EQ(figures(db, idOf(first)), once) << "a second run changes no figure";
     }
 
     // The same farm entered afresh under the new coefficients.
     const auto fresh = enterDairyFarm();
     auto db = box_.open();
-    EXPECT_EQ(figures(db, std::stoll(fresh)), once);
+    EXPECT_EQ(figures(db, idOf(fresh)), once);
     EXPECT_NE(once.find("'Obornik z obory głębokiej (Bydło mleczne)'"), std::string::npos) << once;
 }
 
@@ -195,29 +205,38 @@ TEST_F(FiguresCli, AFailingClientIsNamedAndTheOthersAreRecalculated)
     {
         auto db = box_.open();
         db.exec("UPDATE t_type_animal SET gl_ob_zaw = 5 WHERE id = 3");
-        // A herd row whose animal type is gone.
-        db.exec("UPDATE t_obrot_stada SET id_type_animal = 9999 WHERE id_info = ?1", std::stoll(broken));
+        // A file damaged for one client: its herd row cannot be written.
+        db.execScript("CREATE TRIGGER damaged BEFORE UPDATE ON t_obrot_stada WHEN NEW.id_info = " + broken +
+                      " BEGIN SELECT RAISE(ABORT, 'uszkodzony wiersz obrotu stada'); END;");
+    }
+    std::string before;
+    {
+        auto db = box_.open();
+        before = figures(db, idOf(broken));
     }
     const auto r = run({"recalc-all"});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.out.find("Przeliczono klientów: 1 z 2"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Nie przeliczono: klient " + broken + " (TEST)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Nie przeliczono: klient " + broken + " (TEST), rok 2024: uszkodzony wiersz obrotu stada"),
+              std::string::npos)
+        << r.out;
     EXPECT_EQ(stateOf(good), "aktualne");
-    EXPECT_EQ(stateOf(broken).rfind("nieaktualne", 0), 0u) << "left as it was, and out of date";
+    EXPECT_EQ(stateOf(broken).rfind("nieaktualne", 0), 0u) << "left out of date";
+    auto db = box_.open();
+    EXPECT_EQ(figures(db, idOf(broken)), before) << "nothing of the failed client's unit is kept";
 }
 
 TEST_F(FiguresCli, EveryChangeTheFiguresDependOnMarksTheFarmYearInTheSameUnit)
 {
     const auto client = enterDairyFarm();
-    const auto id = std::stoll(client);
+    const auto id = idOf(client);
     // (what is changed, the change)
     const std::vector<std::pair<std::string, std::string>> changes = {
         {"herd row", "UPDATE t_obrot_stada SET gl_ob_col_sr = 40 WHERE id_info = " + client},
         {"parcel", "UPDATE t_plan_nawozovy SET plon_t = 7 WHERE id_info = " + client},
         {"dose", "UPDATE t_plan_nawozovy_natural_detail SET col_naw_natur_tn = 15"},
         {"coefficient", "UPDATE t_type_animal SET coef_DJP = coef_DJP + 0.01 WHERE id = 3"},
-        {"crop catalogue", "UPDATE t_culture SET N_coef = N_coef WHERE id = 1; UPDATE t_culture SET N_coef = "
-                           "coalesce(N_coef, 0) + 1 WHERE id = 1"},
+        {"crop catalogue", "UPDATE t_culture SET max_daw_n_m = max_daw_n_m + 1 WHERE id = 1"},
         {"mixing flag", "UPDATE t_info SET Ob_mix = 1 - coalesce(Ob_mix, 0) WHERE id = " + client},
     };
     for (const auto& [what, sql] : changes) {
@@ -245,6 +264,7 @@ TEST_F(FiguresCli, ThePrintedPlanSaysWhenItWasComputedAndCarriesTheMarkWhenOutOf
 {
     std::filesystem::copy(ZENTRIX_REPORTS_SOURCE, box_.dir / "reports", std::filesystem::copy_options::recursive);
     const auto client = enterDairyFarm();
+    ASSERT_EQ(run({"recalc", client}).status, 0);
     const auto pdf = box_.dir / "plan.pdf";
     ASSERT_EQ(run({"report", "plan", client, "--pdf", pdf.string(), "--yes"}).status, 0);
     auto text = zentrix::testpdf::pdfText(pdf);
@@ -254,7 +274,7 @@ TEST_F(FiguresCli, ThePrintedPlanSaysWhenItWasComputedAndCarriesTheMarkWhenOutOf
 
     {
         auto db = box_.open();
-        db.exec("UPDATE t_plan_nawozovy SET plon_t = 7 WHERE id_info = ?1", std::stoll(client));
+        db.exec("UPDATE t_plan_nawozovy SET plon_t = 7 WHERE id_info = ?1", idOf(client));
     }
     ASSERT_EQ(run({"report", "plan", client, "--pdf", pdf.string(), "--yes"}).status, 0);
     text = zentrix::testpdf::pdfText(pdf);
@@ -268,7 +288,7 @@ TEST_F(FiguresCli, AValueNoFarmCanHaveIsRefusedWithItsRange)
     {
         auto db = box_.open();
         parcel = std::to_string(*db.scalar<std::int64_t>("SELECT id FROM t_plan_nawozovy WHERE id_info = ?1",
-                                                         std::stoll(client)));
+                                                         idOf(client)));
     }
     struct Case {
         std::vector<std::string> args;
@@ -299,5 +319,6 @@ TEST_F(FiguresCli, AValueNoFarmCanHaveIsRefusedWithItsRange)
         }
     }
     const auto plan = run({"parcel-show", parcel});
-    EXPECT_NE(plan.out.find("plon_t\t6"), std::string::npos) << "nothing refused was stored: " << plan.out;
+    EXPECT_NE(plan.out.find("\nplon_t=6\n"), std::string::npos) << "nothing refused was stored: " << plan.out;
+    EXPECT_NE(plan.out.find("\npow_h_real=10\n"), std::string::npos) << plan.out;
 }

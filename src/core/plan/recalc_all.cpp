@@ -14,7 +14,7 @@ bool hasGeneratedList(store::Database& db, app::FarmYear fy)
     return db.scalar<std::int64_t>(
                  "SELECT EXISTS (SELECT 1 FROM t_obrot_stada WHERE id_info = ?1 AND id_year = ?2) OR "
                  "EXISTS (SELECT 1 FROM t_list_natural WHERE id_info = ?1 AND id_year = ?2 "
-                 "AND coalesce(chk_zakup, 0) = 0 AND coalesce(chk_add, 0) = 0)",
+                 "AND chk_zakup = 0 AND chk_add = 0)",
                  fy.clientId, fy.yearId)
                .value_or(0) != 0;
 }
