@@ -74,8 +74,12 @@ private slots:
         auto db = openShippedCopy(dir);
         QVERIFY(db);
         const app::FarmYear fy = addFarm(*db);
-        db->exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, gl_ob_col_sr) VALUES (?1, ?2, 9999, 5)",
+        db->exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz, Il_mies_grup, "
+                 "gl_ob_col_sr) VALUES (?1, ?2, 3, 50, 12, 50)",
                  fy.clientId, fy.yearId);
+        // A file damaged for this farm: its herd row cannot be written.
+        db->execScript("CREATE TRIGGER damaged BEFORE UPDATE ON t_obrot_stada BEGIN "
+                       "SELECT RAISE(ABORT, 'uszkodzony wiersz obrotu stada'); END;");
         MainWindow w(*db, nullptr,
                      {dir.filePath(QStringLiteral("grids.ini")), dir.filePath(QStringLiteral("panels.ini"))});
         QVERIFY(w.initialise());
@@ -86,7 +90,7 @@ private slots:
         QVERIFY(bar->isVisible());
         QTest::mouseClick(bar->recalcButton(), Qt::LeftButton);
         QVERIFY(!answers.shown.isEmpty());
-        QVERIFY2(answers.shown.last().startsWith(QStringLiteral("Nie przeliczono: ")), qPrintable(answers.shown.last()));
+        QCOMPARE(answers.shown.last(), QStringLiteral("Nie przeliczono: uszkodzony wiersz obrotu stada"));
         QVERIFY(bar->isVisible());
         QVERIFY(w.clientList()->staleMarked(fy.clientId));
     }

@@ -347,8 +347,7 @@ void ensureFiguresState(Database& db)
     if (!haveTable) {
         db.execScript("CREATE TABLE t_figures_state (id_info INTEGER NOT NULL, id_year INTEGER NOT NULL, "
                       "computed_at TEXT, set_name TEXT, set_vintage TEXT, set_changed INTEGER, set_fingerprint TEXT, "
-                      "stale_since TEXT, stale_reason TEXT, PRIMARY KEY (id_info, id_year));"
-                      "CREATE INDEX IF NOT EXISTS ix_figures_state_stale ON t_figures_state (stale_since);");
+                      "stale_since TEXT, stale_reason TEXT, PRIMARY KEY (id_info, id_year));");
         seedFarmYears(db);
     }
     for (const auto& t : wanted)

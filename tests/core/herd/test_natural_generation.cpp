@@ -253,19 +253,28 @@ TEST_F(NaturalGeneration, EachKindGivesItsSeparateItem)
     }
 }
 
-TEST_F(NaturalGeneration, MissingQuantitiesAndNitrogenCountAsZero)
+TEST_F(NaturalGeneration, AMissingFigureLeavesTheItemEmptyWhereAnEmptyRowAddsNothing)
 {
     const auto fy = addClient(db, 10);
     setTerms(db, 1, {0.3, 0.3, 0.5, 0.6, 0.5, 0.6});
-    addHerdToGroup(db, fy, 1, {{"gl_ob_prod_og", 8}});                 // nitrogen empty
-    addHerdToGroup(db, fy, 1, {{"gl_ob_og_v_naw", 30}});               // quantity empty: not taken
+    addHerdToGroup(db, fy, 1, {{"gl_ob_prod_og", 8}});                 // nitrogen content missing
+    addHerdToGroup(db, fy, 1, {{"gl_ob_og_v_naw", 30}});               // no heads, no quantity: not taken
     addHerdToGroup(db, fy, 1, {{"gl_ob_prod_og", 2}, {"gl_ob_og_v_naw", 12}});
     herd::createListNaturalClient(db, fy);
 
-    const auto it = items(db, fy).find(11001)->second;
+    auto it = items(db, fy).find(11001)->second;
     EXPECT_DOUBLE_EQ(*it.quantity, 10);
-    EXPECT_DOUBLE_EQ(*it.nitrogen, 12);
-    EXPECT_DOUBLE_EQ(*it.perUnit, 1.2);
+    EXPECT_FALSE(it.nitrogen.has_value()) << "8 t without its nitrogen is not 0 kg N";
+    EXPECT_FALSE(it.perUnit.has_value());
+
+    // Heads kept on deep litter whose production the animal type lacks: the amount is missing too.
+    db.exec("DELETE FROM t_obrot_stada WHERE id_info = ?1", fy.clientId);
+    addHerdToGroup(db, fy, 1, {{"gl_ob_col_sr", 100}});
+    addHerdToGroup(db, fy, 1, {{"gl_ob_col_sr", 20}, {"gl_ob_prod_og", 100}, {"gl_ob_og_v_naw", 390}});
+    herd::createListNaturalClient(db, fy);
+    it = items(db, fy).find(11001)->second;
+    EXPECT_FALSE(it.quantity.has_value()) << "not the 100 t of the rows that have their figures";
+    EXPECT_FALSE(it.nitrogen.has_value());
 }
 
 TEST_F(NaturalGeneration, AnEmptySeasonalEquivalentLeavesJAndWEmpty)

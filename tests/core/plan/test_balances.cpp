@@ -126,12 +126,14 @@ TEST_F(Balances, UpdateSaldoNnCoversEveryEntryOfTheFarmYear)
         {901, 0, 2, 1, -3, std::nullopt},                  // no quantity: no share
         {902, 3, 1, 0, 2, 33.3},                           // one decimal
         {903, 8, std::nullopt, std::nullopt, 8, 0},        // never balanced yet: nothing used
-        {904, std::nullopt, 1, 0, -1, std::nullopt},       // empty quantity
+        {904, std::nullopt, 1, 0, std::nullopt, std::nullopt}, // generated, amount "brak danych": no balance
+        {905, std::nullopt, 1, 0, -1, std::nullopt},       // typed by hand with no amount: counts as 0
     };
     for (const auto& c : cases) {
         addNatural(db, fy, c.id, c.quantity);
         db.exec("UPDATE t_list_natural SET col_inv = ?2, col_p = ?3 WHERE id = ?1", c.id, c.used, c.sold);
     }
+    db.exec("UPDATE t_list_natural SET chk_add = 1 WHERE id = 905");
     const auto other = addClient(db, 10);
     addNatural(db, other, 901, 5);
     plan::updateSaldoNn(db, fy);

@@ -431,7 +431,8 @@ TEST_F(Parcels, FarmLevelNitrogenFromNaturalFertilizers)
     db.exec("UPDATE t_list_natural SET col_Azot_tn = NULL WHERE id = 11003");
     figure = plan::farmNaturalNitrogen(db, fy);
     EXPECT_EQ(plan::farmNaturalNitrogenLine(figure),
-              "Średnia dawka N z nawozów naturalnych w gospodarstwie: brak danych (limit 170)");
+              "Średnia dawka N z nawozów naturalnych w gospodarstwie: brak danych (limit 170) – brak zawartości "
+              "azotu: nawóz");
 }
 
 TEST_F(Parcels, ChoicesOfTheParcelWindow)
