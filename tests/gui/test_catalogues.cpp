@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(dialog->pages().size(), 1);
         DataGrid* grid = dialog->pages().front()->grid();
         QCOMPARE(grid->cellText(1, QStringLiteral("name")), QStringLiteral("Pszenica ozima"));
-        QCOMPARE(grid->cellText(1, QStringLiteral("P2O5_coef")), QStringLiteral("0,91"));
+        QCOMPARE(grid->cellText(1, QStringLiteral("P2O5_coef")), QStringLiteral("0,912"));
         QCOMPARE(grid->cellText(1, QStringLiteral("pobr_skladnik")), QStringLiteral("27"));
         // Flax has no uptake group, so no phosphorus multiplier.
         QCOMPARE(grid->cellText(19, QStringLiteral("name")), QStringLiteral("Len oleisty i włóknisty"));
@@ -236,7 +236,7 @@ private slots:
         offering->show();
         QVERIFY(edit(offering->pages().front()->grid(), 1, QStringLiteral("K2O_coef"), QStringLiteral("0,9")));
         QVERIFY(edit(offering->pages().front()->grid(), 1, QStringLiteral("MgO_coef"), QStringLiteral("0,3")));
-        QVERIFY(edit(offering->pages().front()->grid(), 2, QStringLiteral("CaO_coef"), QStringLiteral("1")));
+        QVERIFY(edit(offering->pages().front()->grid(), 2, QStringLiteral("CaO_coef"), QStringLiteral("1,2")));
         QVERIFY(answers.asked.isEmpty());
         QVERIFY(offering->hasChanges());
         offering->close();
