@@ -17,6 +17,7 @@ choice).
 import csv
 import os
 import sys
+from decimal import ROUND_HALF_UP, Decimal
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAMME = os.path.join(HERE, "..", "programme_2018")
@@ -137,6 +138,186 @@ for crop in (40, 41, 42):
     )
 
 
+# ---- Phosphorus, potassium, magnesium and lime -------------------------------------------------
+#
+# The source gives the uptake per tonne of yield of each crop; the program computes the removal from
+# the uptake of the crop's group (`t_group_culture_all`, kg per dt) and scales it by the crop's
+# multiplier. A crop's multiplier is therefore its own uptake over its group's: uptake / (10 ×
+# group), rounded to 4 decimals. A multiplier for which the source publishes no correction is 1,
+# marked "bez korekty" at the start of its source (see README.md).
+
+UPTAKE_SOURCE = "pobranie składników na 1 t plonu, " + PRODUCTION_DB + ", tabele fosfor/potas/magnez"
+LIME_SOURCE = "DeVeLo/nawozowy.pl, wapnowanie.csv @b3e663d5"
+MG_TO_MGO = Decimal("1.658")  # the source's own factor (it multiplies its Mg figures by 1.658)
+NO_CORRECTION = "bez korekty"
+
+# Crop id -> the source rows of its uptake (several rows: all give the same figures), with the reason
+# of a match that is not word for word.
+UPTAKE_ROWS = {
+    1: ([170], ""),
+    2: ([169], ""),
+    3: ([171, 172], "pszenżyto ozime i jare mają te same wartości"),
+    4: ([173, 174], "żyto ozime i jare mają te same wartości; źródło nie dzieli żyta na populacyjne i mieszańcowe"),
+    5: ([173, 174], "żyto ozime i jare mają te same wartości; źródło nie dzieli żyta na populacyjne i mieszańcowe"),
+    6: ([164], ""),
+    7: ([162], ""),
+    8: ([163], ""),
+    9: ([168], ""),
+    11: ([165], ""),
+    13: ([166], ""),
+    15: ([242, 185], "rzepak ozimy i jary mają te same wartości"),
+    23: ([191], ""),
+    24: ([190], ""),
+    32: ([181], ""),
+}
+# Group id -> the source rows whose uptake fills the group's empty K2O and MgO (the group's crops).
+GROUP_ROWS = {2: [165], 3: [191, 190], 4: [242, 185], 5: [181]}
+OXIDE = {"fosfor": "P2O5", "potas": "K2O", "magnez": "MgO"}
+
+
+def uptake_rows():
+    """source row id -> {'name', 'P2O5', 'K2O', 'MgO' (Decimal kg/t of the oxide)}"""
+    out = {}
+    with open(os.path.join(PROGRAMME, "other_figures.csv"), encoding="utf-8") as f:
+        for r in csv.DictReader(f):
+            if not r["table"].startswith("crop nutrient uptake per tonne of yield"):
+                continue
+            number_, name = r["row"].split(" ", 1)
+            row = out.setdefault(int(number_), {"name": name.split(" [")[0].strip()})
+            value = Decimal(r["value"])
+            if r["column"] == "magnez":
+                row["Mg"] = value
+                value *= MG_TO_MGO
+            row[OXIDE[r["column"]]] = value
+    return out
+
+
+def pl(d):
+    """A decimal as Polish text: 9.85 -> 9,85."""
+    return format(d.normalize(), "f").replace(".", ",")
+
+
+def figure_text(rows, ids, oxide):
+    parts = []
+    for i in ids:
+        r = rows[i]
+        if oxide == "MgO":
+            parts.append(f"wiersz {i} „{r['name']}” {pl(r['Mg'])} kg Mg/t × 1,658 = {pl(r['MgO'])} kg MgO/t")
+        else:
+            parts.append(f"wiersz {i} „{r['name']}” {pl(r[oxide])} kg {oxide}/t")
+    return "; ".join(parts)
+
+
+def common_value(rows, ids, oxide):
+    values = {rows[i].get(oxide) for i in ids}
+    return values.pop() if len(values) == 1 else None
+
+
+def nutrient_values(base):
+    """(table, id, column) -> (value, source) for the P, K, Mg and lime values; `base` holds the
+    values of the database without the set: (table, id, column) -> text."""
+    rows = uptake_rows()
+    out = {}
+
+    def base_number(key):
+        t = base.get(key, "")
+        return Decimal(t) if t else None
+
+    # Groups: fill the empty K2O and MgO from the rows of the group's crops (kg/t / 10 = kg/dt).
+    groups = {}
+    for g in range(1, 6):
+        groups[g] = {o: base_number(("t_group_culture_all", g, o)) for o in ("P2O5", "K2O", "MgO")}
+    for g, ids in GROUP_ROWS.items():
+        for oxide in ("K2O", "MgO"):
+            if groups[g][oxide] is not None:
+                continue
+            v = common_value(rows, ids, oxide)
+            if v is None:
+                continue
+            groups[g][oxide] = v / 10
+            out[("t_group_culture_all", g, oxide)] = (
+                v / 10,
+                f"{UPTAKE_SOURCE}: {figure_text(rows, ids, oxide)}; kg/t / 10 = kg/dt (jednostka tabeli grup)",
+            )
+
+    # Crops of a group: the crop's uptake over its group's.
+    cultures = {}
+    for (table, rid, column), text in base.items():
+        if table == "t_culture":
+            cultures.setdefault(rid, {})[column] = text
+    for crop, (ids, why) in UPTAKE_ROWS.items():
+        group = int(cultures[crop]["id_group_culture_all"])
+        for oxide, column in (("P2O5", "P2O5_coef"), ("K2O", "K2O_coef"), ("MgO", "MgO_coef")):
+            if cultures[crop].get(column):
+                continue  # the program's own crop correction (the ladder's Mg of maize) stays
+            u = common_value(rows, ids, oxide)
+            g = groups[group][oxide]
+            if u is None or g is None:
+                continue
+            coef = (u / (10 * g)).quantize(Decimal("0.0001"), rounding=ROUND_HALF_UP)
+            source = (f"{UPTAKE_SOURCE}: {figure_text(rows, ids, oxide)}; mnożnik = pobranie uprawy / pobranie "
+                      f"grupy {group} = {pl(u)} / (10 × {pl(g)} kg {oxide}/dt) = {pl(coef)} (4 miejsca po przecinku)")
+            if why:
+                source += f"; dopasowanie: {why}"
+            out[("t_culture", crop, column)] = (coef, source)
+
+    # Lime: the source's dose depends on the soil category and pH alone.
+    crop_lime = (NO_CORRECTION + " (1): dawka wapna w źródle zależy tylko od kategorii gleby i pH (tabela "
+                 "potrzeb wapnowania, " + LIME_SOURCE + "; ../crops/SOURCES.md S5); mnożnika uprawy źródło nie podaje")
+    for crop, columns in cultures.items():
+        if columns.get("CaO_coef"):
+            continue
+        if crop in (40, 41, 42):
+            out[("t_culture", crop, "CaO_coef")] = (
+                None,
+                "brak danych: dla użytków zielonych źródło podaje własną tabelę dawek wapna (" + LIME_SOURCE +
+                ", użytki zielone), której nie da się wyrazić mnożnikiem dawek gruntów ornych",
+            )
+        else:
+            out[("t_culture", crop, "CaO_coef")] = (Decimal(1), crop_lime)
+    for crop, columns in cultures.items():
+        if columns.get("id_group_culture_all"):
+            continue
+        for column in ("P2O5_coef", "K2O_coef", "MgO_coef"):
+            if columns.get(column):
+                continue
+            out[("t_culture", crop, column)] = (
+                None,
+                "brak danych: uprawa bez grupy pobrania składników (Grupa pobrania składników puste); program liczy pobranie "
+                "z grupy, a przypisanie grupy zmieniłoby też bilans azotu",
+            )
+
+    # Soil categories: the source's method has no soil-category multiplier.
+    soil_pk = (NO_CORRECTION + " (1): w źródle zapotrzebowanie = plon × pobranie × współczynnik klasy zasobności, "
+               "bez mnożnika kategorii gleby (" + PRODUCTION_DB + "; ../crops/SOURCES.md: korekty P i K zależą od "
+               "klasy zasobności, nie od kategorii gleby)")
+    soil_lime = (NO_CORRECTION + " (1): dawka wapna w źródle jest podana dla kategorii gleby i pH (tabela potrzeb "
+                 "wapnowania, " + LIME_SOURCE + "); mnożnika kategorii źródło nie podaje")
+    soils = sorted({rid for (table, rid, _c) in base if table == "t_soil_category"})
+    for soil in soils:
+        for column in ("coef_P2O5", "coef_K2O", "coef_MgO"):
+            if not base.get(("t_soil_category", soil, column)):
+                out[("t_soil_category", soil, column)] = (Decimal(1), soil_pk)
+        if soil != 55 and not base.get(("t_soil_category", soil, "coef_CaO")):
+            out[("t_soil_category", soil, "coef_CaO")] = (Decimal(1), soil_lime)
+
+    # Magnesium classes: the source's correction is added (kg MgO/ha), not multiplied; only the
+    # medium class, whose correction is 0, is a multiplier (1).
+    mg_source = ("korekta potrzeb magnezu według klasy zasobności, " + PRODUCTION_DB +
+                 ", tabela magnez (klasy): ")
+    for cls in range(1, 6):
+        for column in ("MgO_g_b_l", "MgO_g_l", "MgO_g_s", "MgO_g_c", "MgO_g_o"):
+            if base.get(("t_content_comp", cls, column)):
+                continue
+            if cls == 3:
+                out[("t_content_comp", cls, column)] = (
+                    Decimal(1), mg_source + "klasa średnia +0 kg MgO/ha na każdej glebie, czyli mnożnik 1")
+            else:
+                out[("t_content_comp", cls, column)] = (
+                    None, "brak danych: " + mg_source + "poprawka dodawana (+30/+15/−10/−20 kg MgO/ha), nie mnożnik")
+    return out
+
+
 def number(text):
     return float(text) if text.strip() else None
 
@@ -205,7 +386,9 @@ def main():
     row_notes = notes()
     out = csv.writer(sys.stdout, lineterminator="\r\n")
     with open(base, encoding="utf-8") as f:
-        legumes = {int(r[1]) for r in csv.reader(f) if r[0] == "t_culture" and r[3] == "id_bob" and r[4] == "1"}
+        base_values = {(r[0], int(r[1]), r[3]): r[4] for r in csv.reader(f) if r[1].isdigit()}
+    legumes = {rid for (t, rid, c), v in base_values.items() if t == "t_culture" and c == "id_bob" and v == "1"}
+    nutrients = nutrient_values(base_values)
     with open(base, encoding="utf-8") as f:
         reader = csv.reader(f)
         out.writerow(next(reader))
@@ -223,6 +406,9 @@ def main():
                 new, source = animals[(rid, column)]
             elif key in OTHER:
                 new, source = OTHER[key]
+            elif key in nutrients:
+                new, source = nutrients[key]
+                new = float(new) if new is not None else None
             elif table == "t_culture" and column == "max_daw_n_m" and value == "30" and rid in legumes:
                 new, source = 50.0, LEGUME_DOSE
             else:

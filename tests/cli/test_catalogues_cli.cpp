@@ -51,14 +51,14 @@ TEST(CatalogueCli, ReferenceTablesShowWhatIsMissingAndTakeTheAdvisersValues)
     Sandbox box;
     const auto before = box.cli({"reference", "t_culture"});
     ASSERT_EQ(before.status, 0) << before.err;
-    EXPECT_NE(before.out.find("1\tPszenica ozima\t27\tbrak danych\t200\t0\t1\t1\tbrak danych"), std::string::npos)
+    EXPECT_NE(before.out.find("1\tPszenica ozima\t27\tbrak danych\t200\t0\t1\t1\t0.912\t0.7156"), std::string::npos)
         << before.out.substr(0, 400);
     const auto set = box.cli({"reference-set", "t_culture", "1", "P2O5_coef=1,1", "redukcja=0"});
     ASSERT_EQ(set.status, 0) << set.err;
-    EXPECT_NE(set.out.find("1\tPszenica ozima\t27\t0\t200\t0\t1\t1\t1.1\tbrak danych"), std::string::npos);
+    EXPECT_NE(set.out.find("1\tPszenica ozima\t27\t0\t200\t0\t1\t1\t1.1\t0.7156"), std::string::npos);
     const auto refused = box.cli({"reference-set", "t_culture", "1", "K2O_coef=2", "id_bob=5"});
     EXPECT_EQ(refused.status, 64);
-    EXPECT_NE(box.cli({"reference", "t_culture"}).out.find("\t1.1\tbrak danych"), std::string::npos)
+    EXPECT_NE(box.cli({"reference", "t_culture"}).out.find("\t1.1\t0.7156"), std::string::npos)
         << "the refused assignment stored nothing of the command";
     EXPECT_EQ(box.cli({"reference", "t_nope"}).status, 64);
 }

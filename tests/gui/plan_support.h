@@ -1,9 +1,9 @@
 #pragma once
 
 // A farm-year with parcels for the window tests of the plan and the register. The reference
-// coefficients the shipped data lacks are written into the test's copy only (soil P/K/Mg factors
-// and coef_calc of the light soil, the crop factors of winter wheat, the plant-type factor),
-// except the lime factor of the crop: its lime requirement stays "brak danych" on purpose.
+// coefficients are written into the test's copy only (soil P/K/Mg factors and coef_calc of the
+// light soil, the crop factors of winter wheat and rape, the plant-type factor), and the lime
+// factor of those crops is emptied: their lime requirement is "brak danych" on purpose.
 
 #include "gui_support.h"
 
@@ -27,7 +27,7 @@ inline void writePlanReference(store::Database& db)
         "UPDATE t_soil_category SET coef_calc = 0.9, coef_P2O5 = 1, coef_K2O = 1, coef_MgO = 1, coef_CaO = 1 "
         " WHERE id IN (2, 3);"
         "UPDATE t_type_plant SET res = 1;"
-        "UPDATE t_culture SET P2O5_coef = 1, K2O_coef = 1, MgO_coef = 1 WHERE id IN (1, 15);"
+        "UPDATE t_culture SET P2O5_coef = 1, K2O_coef = 1, MgO_coef = 1, CaO_coef = NULL WHERE id IN (1, 15);"
         "UPDATE t_group_culture_all SET MgO = 0.3 WHERE MgO IS NULL;"
         "UPDATE t_content_comp SET MgO_g_b_l = 1, MgO_g_l = 1, MgO_g_s = 1, MgO_g_c = 1, MgO_g_o = 1;"
         "UPDATE t_group_ob_przed SET N_coef = 0.3, P2O5_coef = 0.5, K2O_coef = 0.6, MgO = 0.2;");

@@ -203,23 +203,29 @@ private slots:
         QCOMPARE(dialog->pages().size(), 1);
         DataGrid* grid = dialog->pages().front()->grid();
         QCOMPARE(grid->cellText(1, QStringLiteral("name")), QStringLiteral("Pszenica ozima"));
-        QCOMPARE(grid->cellText(1, QStringLiteral("P2O5_coef")), QStringLiteral("brak danych"));
-        QCOMPARE(grid->cellStyle(1, QStringLiteral("P2O5_coef")).background, QColor(255, 204, 204));
+        QCOMPARE(grid->cellText(1, QStringLiteral("P2O5_coef")), QStringLiteral("0,912"));
         QCOMPARE(grid->cellText(1, QStringLiteral("pobr_skladnik")), QStringLiteral("27"));
+        // Flax has no uptake group, so no phosphorus multiplier.
+        QCOMPARE(grid->cellText(19, QStringLiteral("name")), QStringLiteral("Len oleisty i włóknisty"));
+        QCOMPARE(grid->cellText(19, QStringLiteral("P2O5_coef")), QStringLiteral("brak danych"));
+        QCOMPARE(grid->cellStyle(19, QStringLiteral("P2O5_coef")).background, QColor(255, 204, 204));
+        // A multiplier shipped as 1 "bez korekty" says so in its tooltip.
+        QVERIFY(grid->cellStyle(1, QStringLiteral("CaO_coef")).toolTip.startsWith(QStringLiteral("Bez korekty:")));
+        QVERIFY(!grid->cellStyle(1, QStringLiteral("P2O5_coef")).toolTip.contains(QStringLiteral("bez korekty")));
         QVERIFY(!grid->isCellEditable(1, QStringLiteral("name")));
         dialog->show();
         QTest::qWait(20);
         QVERIFY(saveScreenshot(dialog.get(), QStringLiteral("catalogue-crops.png")));
 
         Answers answers;
-        QVERIFY(edit(grid, 1, QStringLiteral("P2O5_coef"), QStringLiteral("abc")));
+        QVERIFY(edit(grid, 19, QStringLiteral("P2O5_coef"), QStringLiteral("abc")));
         QCOMPARE(answers.shown.size(), 1);
         QVERIFY(answers.shown.last().contains(QStringLiteral("\"Współczynnik uprawy - fosfor (P2O5)\"")));
-        QVERIFY(!db->scalar<double>("SELECT P2O5_coef FROM t_culture WHERE id = 1"));
-        QVERIFY(edit(grid, 1, QStringLiteral("P2O5_coef"), QStringLiteral("1,15")));
-        QCOMPARE(db->scalar<double>("SELECT P2O5_coef FROM t_culture WHERE id = 1").value_or(-1), 1.15);
-        QCOMPARE(grid->cellText(1, QStringLiteral("P2O5_coef")), QStringLiteral("1,15"));
-        QVERIFY(!grid->cellStyle(1, QStringLiteral("P2O5_coef")).background.isValid());
+        QVERIFY(!db->scalar<double>("SELECT P2O5_coef FROM t_culture WHERE id = 19"));
+        QVERIFY(edit(grid, 19, QStringLiteral("P2O5_coef"), QStringLiteral("1,15")));
+        QCOMPARE(db->scalar<double>("SELECT P2O5_coef FROM t_culture WHERE id = 19").value_or(-1), 1.15);
+        QCOMPARE(grid->cellText(19, QStringLiteral("P2O5_coef")), QStringLiteral("1,15"));
+        QVERIFY(!grid->cellStyle(19, QStringLiteral("P2O5_coef")).background.isValid());
         // Without a register recalculation handed in, nothing is asked.
         QVERIFY(answers.asked.isEmpty());
 
@@ -230,7 +236,7 @@ private slots:
         offering->show();
         QVERIFY(edit(offering->pages().front()->grid(), 1, QStringLiteral("K2O_coef"), QStringLiteral("0,9")));
         QVERIFY(edit(offering->pages().front()->grid(), 1, QStringLiteral("MgO_coef"), QStringLiteral("0,3")));
-        QVERIFY(edit(offering->pages().front()->grid(), 2, QStringLiteral("CaO_coef"), QStringLiteral("1")));
+        QVERIFY(edit(offering->pages().front()->grid(), 2, QStringLiteral("CaO_coef"), QStringLiteral("1,2")));
         QVERIFY(answers.asked.isEmpty());
         QVERIFY(offering->hasChanges());
         offering->close();

@@ -527,11 +527,18 @@ std::map<std::pair<std::int64_t, std::string>, ValueOrigin> valueOrigins(Databas
     return out;
 }
 
+bool isNoCorrection(std::string_view source)
+{
+    return source.substr(0, kNoCorrectionMark.size()) == kNoCorrectionMark;
+}
+
 std::string originText(const ValueOrigin& origin)
 {
     std::string text = origin.source.empty() ? std::string("Źródło: nie podano") : "Źródło: " + origin.source;
     if (origin.changed)
         text = "Wartość zmieniona przez doradcę (w zestawie: " + shownNumber(origin.setValue) + ")\n" + text;
+    else if (isNoCorrection(origin.source))
+        text = "Bez korekty: 1 nie zmienia zapotrzebowania, bo źródło nie podaje tej korekty.\n" + text;
     return text;
 }
 

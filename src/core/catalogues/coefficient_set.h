@@ -140,6 +140,12 @@ void ensureSetTables(store::Database& db);
 // Counts the adviser's changes again and stores the count; every catalogue edit calls it.
 void refreshChangedCount(store::Database& db);
 
+// A multiplier the set gives as 1 because its source publishes no such correction is marked so at
+// the start of its source: "bez korekty (1): <why>". The catalogues' tooltips and the printed plan
+// name such a value.
+inline constexpr std::string_view kNoCorrectionMark = "bez korekty";
+bool isNoCorrection(std::string_view source);
+
 // Where a value comes from, for the catalogues.
 struct ValueOrigin {
     std::optional<double> setValue; // the value the set gave
@@ -148,7 +154,8 @@ struct ValueOrigin {
 };
 // The origins of the values of one table, by (row id, column).
 std::map<std::pair<std::int64_t, std::string>, ValueOrigin> valueOrigins(store::Database& db, std::string_view table);
-// The tooltip of a catalogue cell: the source, and for a changed value the set's value.
+// The tooltip of a catalogue cell: the source, and for a changed value the set's value; a value the
+// set gives "bez korekty" says so on its first line while the adviser has not changed it.
 std::string originText(const ValueOrigin& origin);
 
 } // namespace zentrix::catalogues

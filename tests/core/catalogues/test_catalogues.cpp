@@ -165,11 +165,11 @@ TEST_F(Catalogues, OnlySevenGroupsChangeTheirKindOfDroppings)
 
 TEST_F(Catalogues, ReferenceValuesAreEnteredAsTypedAndCheckedFirst)
 {
-    // The shipped crops lack the phosphorus coefficient: the adviser enters it.
+    // The adviser enters a crop's phosphorus coefficient over the shipped one.
     const auto crops = loadReference(db, ReferenceTable::Culture);
     ASSERT_FALSE(crops.empty());
     const auto& info = referenceTable(ReferenceTable::Culture);
-    EXPECT_FALSE(db.scalar<double>("SELECT P2O5_coef FROM t_culture WHERE id = 1"));
+    EXPECT_EQ(db.scalar<double>("SELECT P2O5_coef FROM t_culture WHERE id = 1"), 0.912);
     setReferenceValue(db, ReferenceTable::Culture, 1, "P2O5_coef", "1,25");
     EXPECT_EQ(db.scalar<double>("SELECT P2O5_coef FROM t_culture WHERE id = 1"), 1.25);
 

@@ -6,13 +6,16 @@
 #include "catalogues/reference_tables.h"
 #include "herd/storage_coefficients.h"
 #include "herd/type_catalogue.h"
+#include "plan/recalculation.h"
 #include "reports/report_runner.h"
 #include "util/text_encoding.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <string>
+#include <utility>
 
 using namespace zentrix;
 using namespace zentrix::catalogues;
@@ -76,7 +79,21 @@ TEST_F(CoefficientSets, TheShippedSetHoldsTheProgrammeFiguresWithTheirSources)
         {"t_culture", 17, "max_daw_n_m", 50.0, "50 − 20 = 30"},
         {"t_culture", 1, "max_daw_n_m", 200.0, "data/reference/notes/t_culture.csv"},
         {"t_soil_category", 55, "res", 66.0, "gleba organiczna"},
-        {"t_soil_category", 2, "coef_P2O5", std::nullopt, "brak danych"},
+        // Phosphorus, potassium, magnesium and lime: the crop's uptake over its group's; the group's
+        // missing uptake from its crop's row; 1 where the source has no multiplier ("bez korekty");
+        // the medium magnesium class, whose added correction is 0, multiplies by 1.
+        {"t_culture", 1, "P2O5_coef", 0.912, "wiersz 170 „Pszenica ozima” 9,85 kg P2O5/t"},
+        {"t_culture", 1, "K2O_coef", 0.7156, "15,1 / (10 × 2,11 kg K2O/dt)"},
+        {"t_culture", 11, "MgO_coef", 1.1, "data/reference/notes/t_culture.csv"},
+        {"t_group_culture_all", 2, "K2O", 2.79, "wiersz 165 „Kukurydza na ziarno”"},
+        {"t_soil_category", 2, "coef_P2O5", 1.0, "bez korekty (1)"},
+        {"t_soil_category", 13, "coef_P2O5", 1.1, "data/reference/notes/t_soil_category.csv"},
+        {"t_culture", 1, "CaO_coef", 1.0, "bez korekty (1)"},
+        {"t_culture", 40, "CaO_coef", std::nullopt, "brak danych: dla użytków zielonych"},
+        {"t_culture", 19, "P2O5_coef", std::nullopt, "brak danych: uprawa bez grupy"},
+        {"t_content_comp", 3, "MgO_g_l", 1.0, "klasa średnia +0 kg MgO/ha"},
+        {"t_content_comp", 1, "MgO_g_l", std::nullopt, "brak danych"},
+        {"t_soil_category", 55, "coef_CaO", std::nullopt, "brak danych"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " " + std::to_string(c.id) + " " + c.column);
@@ -86,6 +103,44 @@ TEST_F(CoefficientSets, TheShippedSetHoldsTheProgrammeFiguresWithTheirSources)
         ASSERT_NE(o, origins.end());
         EXPECT_NE(o->second.source.find(c.sourcePart), std::string::npos) << o->second.source;
         EXPECT_FALSE(o->second.changed);
+    }
+}
+
+TEST(CoefficientSetFile, EveryShippedValueNamesItsSourceAndEveryValueWithoutCorrectionIsMarked)
+{
+    // The multipliers of the P, K, Mg and lime requirements: the only values that may be shipped
+    // as 1 "bez korekty".
+    const std::set<std::pair<std::string, std::string>> multipliers = {
+        {"t_culture", "P2O5_coef"},       {"t_culture", "K2O_coef"},        {"t_culture", "MgO_coef"},
+        {"t_culture", "CaO_coef"},        {"t_soil_category", "coef_P2O5"}, {"t_soil_category", "coef_K2O"},
+        {"t_soil_category", "coef_MgO"},  {"t_soil_category", "coef_CaO"},  {"t_content_comp", "MgO_g_b_l"},
+        {"t_content_comp", "MgO_g_l"},    {"t_content_comp", "MgO_g_s"},    {"t_content_comp", "MgO_g_c"},
+        {"t_content_comp", "MgO_g_o"},
+    };
+    const auto set = readSetFile(kShippedSetFile);
+    ASSERT_FALSE(set.values.empty());
+    for (const auto& v : set.values) {
+        SCOPED_TRACE("wiersz " + std::to_string(v.line) + ": " + v.table + " " + std::to_string(v.rowId) + " " +
+                     v.column);
+        const bool missingMark = v.source.rfind("brak danych", 0) == 0;
+        if (!v.value) {
+            EXPECT_TRUE(missingMark) << v.source; // an empty value says it is missing
+            continue;
+        }
+        EXPECT_FALSE(v.source.empty());
+        EXPECT_FALSE(missingMark) << v.source;
+        if (isNoCorrection(v.source)) {
+            EXPECT_EQ(*v.value, 1.0);
+            EXPECT_TRUE(multipliers.count({v.table, v.column})) << "not a correction multiplier";
+            EXPECT_EQ(v.source.rfind("bez korekty (1): ", 0), 0u) << "the mark names its reason after a colon";
+        } else if (multipliers.count({v.table, v.column})) {
+            // Any other multiplier names the figure it was taken from: a row of the source or the
+            // program's own reference data.
+            EXPECT_TRUE(v.source.find("wiersz") != std::string::npos ||
+                        v.source.find("data/reference/notes/") != std::string::npos ||
+                        v.source.find("klasa średnia +0") != std::string::npos)
+                << v.source;
+        }
     }
 }
 
@@ -316,6 +371,69 @@ TEST_F(CoefficientSets, TheHerdPlanAndRegisterDocumentsNameTheSet)
         EXPECT_NE(readFile(std::string(ZENTRIX_REPORTS_SOURCE) + "/" + report + ".html").find("{{coef_set}}"),
                   std::string::npos);
     }
+}
+
+TEST_F(CoefficientSets, AValueWithoutCorrectionSaysSoInItsTooltipUntilTheAdviserChangesIt)
+{
+    auto tooltip = [&](const char* table, std::int64_t id, const char* column) {
+        const auto origins = valueOrigins(db, table);
+        const auto o = origins.find({id, column});
+        EXPECT_NE(o, origins.end());
+        return o == origins.end() ? std::string() : originText(o->second);
+    };
+    const std::string first = "Bez korekty: 1 nie zmienia zapotrzebowania, bo źródło nie podaje tej korekty.\n";
+    EXPECT_EQ(tooltip("t_soil_category", 3, "coef_P2O5").rfind(first + "Źródło: bez korekty (1): ", 0), 0u);
+    EXPECT_EQ(tooltip("t_culture", 1, "CaO_coef").rfind(first, 0), 0u);
+    // A figure from a source is not marked, though it may be 1.
+    EXPECT_EQ(tooltip("t_culture", 3, "P2O5_coef").find("Bez korekty"), std::string::npos);
+    EXPECT_EQ(tooltip("t_content_comp", 3, "MgO_g_s").find("Bez korekty"), std::string::npos);
+
+    setReferenceValue(db, ReferenceTable::SoilCategory, 3, "coef_P2O5", "1,1");
+    const auto changed = tooltip("t_soil_category", 3, "coef_P2O5");
+    EXPECT_EQ(changed.rfind("Wartość zmieniona przez doradcę (w zestawie: 1)\n", 0), 0u) << changed;
+    EXPECT_EQ(changed.find("Bez korekty:"), std::string::npos) << changed;
+}
+
+TEST_F(CoefficientSets, ThePrintedPlanNamesTheRequirementsComputedWithAMultiplierWithoutCorrection)
+{
+    db.exec("INSERT INTO t_info (name_firm, id_year) VALUES ('TEST', 10)");
+    const app::FarmYear fy{db.lastInsertRowId(), 10};
+    // Winter wheat on a medium soil, medium classes: every requirement computed.
+    db.exec("INSERT INTO t_plan_nawozovy (id_info, id_year, rol_dz, pow_h, id_uprawa, plon_t, id_type_plant, "
+            "id_kat_gleby, id_z_pH, id_z_P2O5, id_z_K2O, id_z_Mg) VALUES (?1, ?2, '1', 1, 1, 6, 1, 3, 5, 3, 3, 3)",
+            fy.clientId, fy.yearId);
+    const auto wheat = db.lastInsertRowId();
+    const std::string sql = readFile(std::string(ZENTRIX_REPORTS_SOURCE) + "/plan.sql");
+    auto note = [&] {
+        plan::recalcParcel(db, wheat);
+        const auto data = reports::runQuery(db, sql, fy);
+        EXPECT_EQ(data.rows.size(), 1u);
+        return data.rows.empty() || !data.cell(0, "no_correction") ? std::string("?")
+                                                                  : data.cell(0, "no_correction")->plain();
+    };
+    // The soil's P, K and Mg multipliers, and the soil's and the crop's lime multipliers, are 1
+    // "bez korekty"; the crop's P, K and Mg multipliers come from its uptake.
+    EXPECT_EQ(note(), "P, K: bez korekty dla gleby; MgO: bez korekty dla gleby; CaO: bez korekty dla gleby i uprawy");
+
+    // The crop's P and K multipliers set to 1 "bez korekty" by a set: named for the crop too.
+    db.exec("UPDATE t_coef_value SET value = 1, source = 'bez korekty (1): test' WHERE tab = 't_culture' "
+            "AND row_id = 1 AND col IN ('P2O5_coef', 'K2O_coef')");
+    db.exec("UPDATE t_culture SET P2O5_coef = 1, K2O_coef = 1 WHERE id = 1");
+    EXPECT_EQ(note(), "P, K: bez korekty dla gleby i uprawy; MgO: bez korekty dla gleby; CaO: bez korekty dla gleby "
+                      "i uprawy");
+
+    // Multipliers the adviser changed are his, not "bez korekty".
+    for (const char* column : {"coef_P2O5", "coef_K2O", "coef_MgO", "coef_CaO"})
+        setReferenceValue(db, ReferenceTable::SoilCategory, 3, column, "1,1");
+    EXPECT_EQ(note(), "P, K: bez korekty dla uprawy; CaO: bez korekty dla uprawy");
+
+    // A requirement that could not be computed uses nothing: a very low magnesium class has no
+    // multiplier, so MgO is not named even with the soil's "bez korekty" multiplier back.
+    setReferenceValue(db, ReferenceTable::SoilCategory, 3, "coef_MgO", "1");
+    db.exec("UPDATE t_plan_nawozovy SET id_z_Mg = 1 WHERE id = ?1", wheat);
+    EXPECT_EQ(note(), "P, K: bez korekty dla uprawy; CaO: bez korekty dla uprawy");
+    EXPECT_NE(readFile(std::string(ZENTRIX_REPORTS_SOURCE) + "/plan.html").find("{{no_correction}}"),
+              std::string::npos);
 }
 
 TEST_F(CoefficientSets, ADatabaseWithoutARecordedSetSaysSo)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace zentrix;
@@ -17,9 +18,10 @@ using F = plan::ParcelField;
 namespace {
 
 struct Recalculation : PlanTest {
-    double value(std::int64_t parcel, F field)
+    double value(std::int64_t parcel, F field) { return value(db, parcel, field); }
+    double value(store::Database& in, std::int64_t parcel, F field)
     {
-        const auto v = parcelValue(db, parcel, field);
+        const auto v = parcelValue(in, parcel, field);
         EXPECT_TRUE(v.has_value()) << plan::parcelColumn(field);
         return v.value_or(-999999);
     }
@@ -435,7 +437,8 @@ TEST_F(Recalculation, TheNotesOfAParcelAreReadWithoutWritingAnything)
 
 TEST_F(Recalculation, ShippedReferenceDataNamesWhatIsMissing)
 {
-    // The shipped data lack the crop's and the soil's lime coefficients, among others.
+    // The shipped data have no multiplier of the very low magnesium class (the source's correction
+    // is added, not multiplied), among others.
     TempDir other;
     auto shipped = openShippedCopy(other);
     const auto farm = addClient(shipped, 10);
@@ -445,10 +448,11 @@ TEST_F(Recalculation, ShippedReferenceDataNamesWhatIsMissing)
                  farm.clientId, farm.yearId);
     const auto parcel = shipped.lastInsertRowId();
     const auto report = plan::recalcParcel(shipped, parcel);
-    const auto* cao = report.find(parcel, "CaO_t");
-    ASSERT_NE(cao, nullptr);
-    EXPECT_EQ(cao->missing.at(0), (plan::MissingValue{"t_culture", 1, "CaO_coef"}));
+    const auto* mgo = report.find(parcel, "MgO_t");
+    ASSERT_NE(mgo, nullptr);
+    EXPECT_EQ(mgo->missing.at(0), (plan::MissingValue{"t_content_comp", 1, "MgO_g_l"}));
     EXPECT_EQ(report.find(parcel, "Field_1"), nullptr);
+    EXPECT_EQ(report.find(parcel, "CaO_t"), nullptr);
     // What does not need a missing value is computed: the soil's mineral nitrogen (the plant kind's
     // factor of the shipped set), the requirement and the maximum dose.
     EXPECT_DOUBLE_EQ(*parcelValue(shipped, parcel, F::Field1), 53.1); // 59 × 0.9
@@ -501,9 +505,50 @@ TEST_F(Recalculation, TheMessageNamesAParcelsOwnMissingValueByItsFieldAndAMissin
         << text;
 }
 
+TEST_F(Recalculation, TheShippedDataGiveWinterWheatOnAMediumSoilItsRequirementsFromTheCropsUptake)
+{
+    // Winter wheat, 6 t/ha, medium soil (category 3), pH 5,6-6,0 (class 5), medium P, K and Mg
+    // classes (3), no manure under the previous crop, on the shipped data alone.
+    TempDir other;
+    auto shipped = openShippedCopy(other);
+    const auto farm = addClient(shipped, 10);
+    shipped.exec("INSERT INTO t_plan_nawozovy (id_info, id_year, rol_dz, pow_h_real, pow_h, id_uprawa, plon_t, "
+                 "id_type_plant, id_kat_gleby, id_z_pH, id_z_P2O5, id_z_K2O, id_z_Mg) "
+                 "VALUES (?1, ?2, 'W', 1, 1, 1, 6, 1, 3, 5, 3, 3, 3)",
+                 farm.clientId, farm.yearId);
+    const auto parcel = shipped.lastInsertRowId();
+    const auto report = plan::recalcParcel(shipped, parcel);
+    for (const char* column : {"P2O5_t", "K2O_t", "MgO_t", "CaO_t"})
+        EXPECT_EQ(report.find(parcel, column), nullptr) << column;
+
+    // By hand, from the uptake per tonne of the crop's source row (the calculator database of the
+    // 2018 programme, table of P/K/Mg uptake, row 170 "Pszenica ozima": 9,85 kg P2O5, 15,1 kg K2O
+    // and 1,7 kg Mg per t of grain with straw; IUNG-PIB gives 4,3 kg P × 2,291 = 9,85 and 12,5 kg
+    // K × 1,205 = 15,06 for the same crop). The program takes the removal of the crop's uptake
+    // group 1 (triticale, 1,08 kg P2O5 and 2,11 kg K2O per dt, the same source's row 171) rounded
+    // to whole kilograms, and scales it by the crop's multiplier (the crop's uptake over the
+    // group's, to 4 decimals); the soil category's multiplier is 1 ("bez korekty"), the medium
+    // class's 1.
+    //   P2O5: round(1,08 × 6 t × 10 × 1) = round(64,8) = 65; 65 × 1 × 0,912 (9,85 / 10,8) = 59,28
+    //   K2O:  round(2,11 × 6 × 10 × 1) = round(126,6) = 127; 127 × 1 × 0,7156 (15,1 / 21,1) = 90,88
+    // Uptake × yield is 9,85 × 6 = 59,1 and 15,1 × 6 = 90,6: the program's figures differ only by
+    // the group's removal rounded to a whole kilogram (at most 0,5 kg × the multiplier).
+    const double p2o5 = value(shipped, parcel, F::P2O5T);
+    const double k2o = value(shipped, parcel, F::K2OT);
+    EXPECT_DOUBLE_EQ(p2o5, 59.28);
+    EXPECT_DOUBLE_EQ(k2o, 90.88);
+    EXPECT_LE(std::abs(p2o5 - 9.85 * 6), 0.5 * 0.912);
+    EXPECT_LE(std::abs(k2o - 15.1 * 6), 0.5 * 0.7156);
+    //   MgO: round(1 × 0,4 × 6 × 10) = 24; 24 × 1 × 0,7047 (1,7 × 1,658 / 4) = 16,91
+    //   CaO: 1,7 t/ha (medium soil, pH 5,6-6,0) × 1 × 1 = 1,7
+    EXPECT_DOUBLE_EQ(value(shipped, parcel, F::MgOT), 16.91);
+    EXPECT_DOUBLE_EQ(value(shipped, parcel, F::CaOT), 1.7);
+}
+
 TEST_F(Recalculation, TheMessageListsEachCauseOnceWithItsParcels)
 {
-    // Three parcels on the shipped data: the crop's missing lime coefficient is one line naming all three.
+    // Three parcels on the shipped data: the missing magnesium multiplier of the very low class is
+    // one line naming all three.
     TempDir other;
     auto shipped = openShippedCopy(other);
     const auto farm = addClient(shipped, 10);
@@ -513,9 +558,8 @@ TEST_F(Recalculation, TheMessageListsEachCauseOnceWithItsParcels)
                      "VALUES (?1, ?2, ?3, 1, 1, 1, 6, 1, 2, 1, 1, 1, 1)",
                      farm.clientId, farm.yearId, name);
     const auto text = plan::recalcReportText(plan::recalcRegister(shipped, farm));
-    const std::string line = "Działki 1, 2, 3: \"CaO (t/ha)\" – brak wartości: Katalog upraw → Uprawa \"Pszenica ozima\" → "
-                             "Współczynnik uprawy - wapń (CaO); Katalog gleb i zasobności → Kategorie gleby → "
-                             "\"lekka\" → Współczynnik gleby - wapń (CaO)\n";
+    const std::string line = "Działki 1, 2, 3: \"MgO (kg/ha)\" – brak wartości: Katalog gleb i zasobności → "
+                             "Klasy zasobności gleby → \"bardzo niska\" → Magnez - gleba lekka\n";
     EXPECT_NE(text.find(line), std::string::npos) << text;
     EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos);
 }
