@@ -120,7 +120,9 @@ std::string recalcAllText(const std::vector<ClientRecalc>& clients)
     }
     std::string text = "Przeliczono klientów: " + std::to_string(done) + " z " + std::to_string(clients.size()) +
                        ", wierszy obrotu stada: " + std::to_string(herdRows) + ", działek: " + std::to_string(parcels) +
-                       "\n";
+                       "\n" +
+                       "Przeliczono bieżący rok każdego klienta; inne lata z danymi pozostają oznaczone jako "
+                       "nieaktualne do ich przeliczenia.\n";
     const auto who = [](const ClientRecalc& c) {
         return "klient " + std::to_string(c.clientId) + " (" + c.name + "), rok " + c.year;
     };
