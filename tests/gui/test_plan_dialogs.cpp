@@ -194,7 +194,7 @@ private slots:
         whenModal<ApplicationDialog>([&](ApplicationDialog& d) {
             chooseTerm(d, 2);
             chooseFertilizer(d, parcels.nitrogen);
-            d.doseEdit()->setText(u"100000"_s); // 235 t on 2.35 ha
+            d.doseEdit()->setText(u"1000"_s); // 2 350 kg on 2.35 ha, of 2 000 kg bought
             d.dateEdit()->setDate(QDate(2025, 4, 15));
             d.saveButton()->click();
             QCOMPARE(answers.asked.size(), 1);
