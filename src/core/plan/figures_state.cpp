@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 
 namespace zentrix::plan {
@@ -205,7 +206,8 @@ std::vector<Trigger> triggers(Database& db)
                            " WHEN " + notAlreadyStale(fresh) + " BEGIN " + markFarmYear(fresh, w.reason) + "END"});
         out.push_back({triggerName(w.table, "upd"),
                        "CREATE TRIGGER " + triggerName(w.table, "upd") + " AFTER UPDATE OF " + columnList(counted) +
-                           " ON " + w.table + " WHEN (" + anyChanged(counted) + ") BEGIN " +
+                           " ON " + w.table + " WHEN (" + anyChanged(counted) + ") AND (" + notAlreadyStale(fresh) +
+                           " OR " + notAlreadyStale(old) + ") BEGIN " +
                            markFarmYear(fresh, w.reason) + markFarmYear(old, w.reason) + "END"});
         out.push_back({triggerName(w.table, "del"),
                        "CREATE TRIGGER " + triggerName(w.table, "del") + " AFTER DELETE ON " + w.table + " WHEN " +
@@ -328,19 +330,33 @@ SetStamp currentSetStamp(Database& db)
     return stamp;
 }
 
+const SetStamp& SetStampCache::current(Database& db)
+{
+    const auto version = db.scalar<std::int64_t>("PRAGMA data_version");
+    if (!version_ || !version || *version != *version_) {
+        stamp_ = currentSetStamp(db);
+        version_ = version;
+    }
+    return stamp_;
+}
+
 void ensureFiguresState(Database& db)
 {
     const bool haveTable = db.tableExists(kStateTable);
     auto wanted = triggers(db);
-    std::set<std::string> present;
+    // The triggers as the file holds them: one missing or of an earlier wording is made anew.
+    std::map<std::string, std::string> present;
     {
-        auto st = db.prepare("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 't_figures_stale_%'");
+        auto st = db.prepare(
+            "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name LIKE 't_figures_stale_%'");
         while (st.step())
-            present.insert(st.getText(0));
+            present.emplace(st.getText(0), st.getOptText(1).value_or(""));
     }
-    const bool complete = std::all_of(wanted.begin(), wanted.end(),
-                                      [&](const Trigger& t) { return present.count(t.name) > 0; });
-    if (haveTable && complete)
+    const auto same = [&](const Trigger& t) {
+        const auto it = present.find(t.name);
+        return it != present.end() && it->second == t.sql;
+    };
+    if (haveTable && std::all_of(wanted.begin(), wanted.end(), same))
         return;
 
     store::Savepoint unit(db, "figures_state");
@@ -350,9 +366,13 @@ void ensureFiguresState(Database& db)
                       "stale_since TEXT, stale_reason TEXT, PRIMARY KEY (id_info, id_year));");
         seedFarmYears(db);
     }
-    for (const auto& t : wanted)
-        if (!present.count(t.name))
-            db.execScript(t.sql);
+    for (const auto& t : wanted) {
+        if (same(t))
+            continue;
+        if (present.count(t.name))
+            db.execScript("DROP TRIGGER \"" + t.name + "\";"); // a name of the program's own list
+        db.execScript(t.sql);
+    }
     unit.commit();
 }
 

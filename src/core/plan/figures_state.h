@@ -42,6 +42,17 @@ struct SetStamp {
 // The stamp of the set as the database holds it now.
 SetStamp currentSetStamp(store::Database& db);
 
+// The stamp read once and read again only after another connection has stored something: for a
+// run over many farm-years in which this connection itself changes no set value.
+class SetStampCache {
+public:
+    const SetStamp& current(store::Database& db);
+
+private:
+    std::optional<std::int64_t> version_;
+    SetStamp stamp_;
+};
+
 struct FiguresState {
     app::FarmYear farmYear;
     std::string clientName;

@@ -31,7 +31,8 @@ std::vector<std::int64_t> naturalIds(store::Database& db, app::FarmYear fy)
 
 } // namespace
 
-FarmYearRecalc recalcFarmYear(store::Database& db, app::FarmYear farmYear, const std::optional<SetStamp>& stamp)
+FarmYearRecalc recalcFarmYear(store::Database& db, app::FarmYear farmYear, const std::optional<SetStamp>& stamp,
+                              SetStampCache* cache)
 {
     store::Savepoint unit(db, "recalc_farm_year");
     FarmYearRecalc out;
@@ -59,7 +60,7 @@ FarmYearRecalc recalcFarmYear(store::Database& db, app::FarmYear farmYear, const
             out.storageResultsMissing += v ? 0 : 1;
     }
 
-    markComputed(db, farmYear, stamp ? *stamp : currentSetStamp(db));
+    markComputed(db, farmYear, stamp ? *stamp : cache ? cache->current(db) : currentSetStamp(db));
     unit.commit();
     return out;
 }
@@ -81,13 +82,14 @@ std::vector<ClientRecalc> recalcAllClients(store::Database& db, const AllClients
         }
     }
     const int total = static_cast<int>(clients.size());
+    SetStampCache cache;
     for (int i = 0; i < total; ++i) {
         if (progress)
             progress(i, total, clients[i].name);
         try {
             // The set is read inside the client's own unit, so a set stored by another process
             // between two clients is the one the next client is computed and stamped with.
-            clients[i].result = recalcFarmYear(db, years[i]);
+            clients[i].result = recalcFarmYear(db, years[i], std::nullopt, &cache);
         } catch (const std::exception& e) {
             clients[i].failure = e.what();
             if (clients[i].failure.empty())

@@ -49,7 +49,7 @@ struct FarmYearRecalc {
 // One farm-year, in one unit of work, recorded as computed with the set `stamp` (the set as it
 // stands when none is given). Throws what the failing step throws; nothing is kept then.
 FarmYearRecalc recalcFarmYear(store::Database& db, app::FarmYear farmYear,
-                              const std::optional<SetStamp>& stamp = std::nullopt);
+                              const std::optional<SetStamp>& stamp = std::nullopt, SetStampCache* cache = nullptr);
 
 struct ClientRecalc {
     std::int64_t clientId = 0;
