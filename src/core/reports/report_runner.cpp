@@ -23,11 +23,8 @@ std::string Value::plain() const
         return "";
     case Kind::Integer:
         return std::to_string(integer);
-    case Kind::Real: {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.15g", real);
-        return buf;
-    }
+    case Kind::Real:
+        return util::shortestDecimalText(real); // a point, whatever the process locale
     case Kind::Text:
         return text;
     }
@@ -303,19 +300,6 @@ bool registerHasFaults(store::Database& db, app::FarmYear ids)
     return st.step();
 }
 
-namespace {
-
-std::string twoDecimals(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    std::string text = buf;
-    std::replace(text.begin(), text.end(), '.', ',');
-    return text;
-}
-
-} // namespace
-
 std::vector<std::string> registerFaults(store::Database& db, app::FarmYear ids)
 {
     auto st = db.prepare("SELECT t.rol_dz, t.Daw_nn_N_all, t.Field_6, t.Field_8 FROM t_plan_nawozovy t"
@@ -329,9 +313,9 @@ std::vector<std::string> registerFaults(store::Database& db, app::FarmYear ids)
         const auto allowed = st.getOptDouble(2);
         const auto coverage = st.getOptDouble(3);
         if (natural && *natural > 170)
-            what.push_back("azot z nawozów naturalnych " + twoDecimals(*natural) + " kg N/ha (więcej niż 170)");
+            what.push_back("azot z nawozów naturalnych " + util::figureText(*natural, 2) + " kg N/ha (więcej niż 170)");
         if (coverage && *coverage > 100)
-            what.push_back("pokrycie zapotrzebowania na azot " + twoDecimals(*coverage) + " % (więcej niż 100 %)");
+            what.push_back("pokrycie zapotrzebowania na azot " + util::figureText(*coverage, 2) + " % (więcej niż 100 %)");
         else if (allowed && *allowed == 0 && coverage && *coverage > 0.01)
             what.push_back("nawożona mimo braku dawki azotu możliwej do zastosowania");
         std::string line = "Działka " + st.getOptText(0).value_or("") + ": ";
