@@ -57,7 +57,7 @@ TEST_F(ImportCli, DryRunPrintsTheSummaryAndChangesNothing)
     const auto out = lines(r.out);
     ASSERT_EQ(out.size(), 8u) << r.out;
     EXPECT_EQ(out[0], "Numer identyfikacyjny gospodarstwa: 123456789");
-    EXPECT_EQ(out[1], "Okres raportowania dla \u043Ebrotu stada od: 2023-07-01 do 2024-06-30");
+    EXPECT_EQ(out[1], "Okres raportowania dla obrotu stada od: 2023-07-01 do 2024-06-30");
     EXPECT_EQ(out[2].rfind("Grup zwierząt\tRodzaj zwierząt\tStan na początku roku\t", 0), 0u) << out[2];
     EXPECT_EQ(out[3], "Bydło mleczne\tJałówki od 12 do 18 miesięcy\t0\t1\t0\t1\t0,25\t0,20");
     EXPECT_EQ(out[4], "\tJałówki od 6 do 12 miesięcy\t0\t2\t1\t1\t0,75\t0,23");
@@ -82,7 +82,7 @@ TEST_F(ImportCli, MovesThenImportsReplacingOnlyTheCattleRowsWithYes)
     }
     const auto refused = box_.cli({"import-herd", std::to_string(client), file.string(), "--move", "10"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("Baza danych zawiera już dane o bydle (wierszy \u043Ebrotu stada: 1)."), std::string::npos)
+    EXPECT_NE(refused.err.find("Baza danych zawiera już dane o bydle (wierszy obrotu stada: 1)."), std::string::npos)
         << refused.err;
     EXPECT_NE(refused.err.find("wiersze innych zwierząt pozostaną bez zmian"), std::string::npos) << refused.err;
     EXPECT_EQ(count("t_obrot_stada"), 3);
@@ -91,10 +91,10 @@ TEST_F(ImportCli, MovesThenImportsReplacingOnlyTheCattleRowsWithYes)
                              "marca", "--yes"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto out = lines(r.out);
-    EXPECT_EQ(out[1], "Okres raportowania dla \u043Ebrotu stada od: 2023-03-01 do 2024-02-29");
+    EXPECT_EQ(out[1], "Okres raportowania dla obrotu stada od: 2023-03-01 do 2024-02-29");
     // With the March start the heifer and the calf end in class 7; the calves moved to beef join
     // the bought bull calf in class 112.
-    EXPECT_EQ(out.back(), "Zaimportowano wiersze \u043Ebrotu stada: 2");
+    EXPECT_EQ(out.back(), "Zaimportowano wiersze obrotu stada: 2");
     auto db = box_.open();
     EXPECT_EQ(db.scalar<std::int64_t>("SELECT count(*) FROM t_obrot_stada WHERE id_type_animal = 10"), 0);
     EXPECT_EQ(db.scalar<std::int64_t>("SELECT count(*) FROM t_obrot_stada WHERE id_type_animal = 112"), 1);

@@ -204,7 +204,7 @@ TEST_F(PlanCli, ApplicationsRecalculateTheParcelTheBalanceAndTheFarmFigure)
     ASSERT_EQ(plan.status, 0) << plan.err;
     const auto rows = lines(plan.out);
     ASSERT_GE(rows.size(), 4u);
-    EXPECT_EQ(rows.front().rfind("id\tOzn. działki rolnej\tNum. dz. ewidencyjnych\tPow. działki rolne (ha)", 0), 0u);
+    EXPECT_EQ(rows.front().rfind("id\tOzn. działki rolnej\tNum. dz. ewidencyjnych\tPow. działki rolnej (ha)", 0), 0u);
     EXPECT_EQ(rows.back(), "Średnia dawka N z nawozów naturalnych w gospodarstwie: 105,00 kg N/ha (limit 170)");
 
     // Deleting needs --yes; in use, the mineral fertilizer cannot go.

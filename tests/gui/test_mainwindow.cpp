@@ -160,6 +160,35 @@ private slots:
         QVERIFY(w.clientList()->clients().empty());
     }
 
+    // "Usuń klienta" hides the client: the question says so, No keeps it on the list, Yes takes
+    // it off the list and keeps its data.
+    void removingAClientAsksToHideItAndKeepsItsData()
+    {
+        const auto kow = app::addClient(*db, newClient(*db, "123456781", "KOWALSKI JAN"));
+        auto& w = open();
+        QCOMPARE(w.clientId(), kow);
+        w.clientList()->updatePopupActions();
+        QAction* remove = w.command(QStringLiteral("Usuń klienta"));
+        QVERIFY(remove && remove->isEnabled());
+
+        Answers answers;
+        answers.answer = false;
+        remove->trigger();
+        QCOMPARE(answers.asked.size(), 1);
+        QVERIFY2(answers.asked[0].contains(QStringLiteral("ukryć")), qPrintable(answers.asked[0]));
+        QVERIFY2(!answers.asked[0].contains(QStringLiteral("usunąć")), qPrintable(answers.asked[0]));
+        QCOMPARE(w.clientList()->clients().size(), size_t(1));
+
+        answers.answer = true;
+        remove->trigger();
+        QVERIFY(w.clientList()->clients().empty());
+        const auto kept = app::loadClient(*db, kow);
+        QVERIFY(kept);
+        QCOMPARE(QString::fromStdString(kept->name), QStringLiteral("KOWALSKI JAN"));
+        w.setShowHidden(true);
+        QCOMPARE(w.clientList()->clients().size(), size_t(1));
+    }
+
     // One program per user and database: the lock lies beside the database, a second start on
     // it says so and ends with status 0, and a lock left by a killed program is taken over.
     void aSecondStartOnTheDatabaseIsRefusedAndALeftLockIsTakenOver()

@@ -334,7 +334,7 @@ const std::vector<GridColumn>& parcelGroupColumns()
 {
     static const std::vector<GridColumn> columns = {
         {"rol_dz", "Ozn. działki rolnej"},
-        {"pow_h_real", "Pow. działki rolne (ha)", CellFormat::TwoDecimals},
+        {"pow_h_real", "Pow. działki rolnej (ha)", CellFormat::TwoDecimals},
         {"uprawa_file", parcelLabel(F::UprawaFile)},
         {"uprawa", parcelLabel(F::IdUprawa)},
         {"plon_t", parcelLabel(F::PlonT), CellFormat::TwoDecimals},
@@ -538,7 +538,7 @@ const std::vector<GridColumn>& groupAddingColumns()
 {
     static const std::vector<GridColumn> columns = {
         {"rol_dz", "Ozn. działki rolnej"},
-        {"pow_h_real", "Pow.dz. rolne (ha)", CellFormat::TwoDecimals},
+        {"pow_h_real", "Pow. dz. rolnej (ha)", CellFormat::TwoDecimals},
         {"uprawa", parcelLabel(F::IdUprawa)},
         {"plon_t", parcelLabel(F::PlonT), CellFormat::TwoDecimals},
         {"Daw_nn_N_all", "Dawka azotu naturalnego ogółem na 1 ha (max.170 kgN/ha)  ", CellFormat::TwoDecimals},

@@ -3,6 +3,7 @@
 #include "util/file_read.h"
 #include "util/number_text.h"
 #include "util/polish_order.h"
+#include "util/text.h"
 
 #include <sqlite3.h>
 
@@ -147,6 +148,18 @@ void polishNumberFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
+// polish_plural(n, one, few, many): the Polish form of a noun after the count n
+// (util::polishPlural: "1 działka", "2 działki", "5 działek").
+void polishPluralFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const auto text = [&](int i) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
+        return std::string_view(t ? t : "");
+    };
+    const std::string_view form = util::polishPlural(sqlite3_value_int64(argv[0]), text(1), text(2), text(3));
+    sqlite3_result_text(ctx, form.data(), static_cast<int>(form.size()), SQLITE_TRANSIENT);
+}
+
 int polishCollation(void*, int na, const void* a, int nb, const void* b)
 {
     const std::string_view x(static_cast<const char*>(a), static_cast<std::size_t>(na));
@@ -224,6 +237,8 @@ ReportData runQuery(store::Database& db, const std::string& sql, app::FarmYear i
     for (int args : {1, 2})
         sqlite3_create_function(h, "polish_number", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                 polishNumberFunction, nullptr, nullptr);
+    sqlite3_create_function(h, "polish_plural", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, polishPluralFunction,
+                            nullptr, nullptr);
     const AuthorizerScope guard(h);
     StatementHandle st;
     const char* tail = nullptr;
