@@ -827,6 +827,12 @@ private slots:
             removeTranslators();
 
             QVERIFY2(status != 0, c.what);
+            // The start is in the log beside the database, whatever happened after it.
+            QFile logFile(data + QStringLiteral("/log.txt"));
+            QVERIFY2(logFile.open(QIODevice::ReadOnly), c.what);
+            QVERIFY2(QString::fromUtf8(logFile.readAll())
+                         .contains(QStringLiteral("Uruchomienie programu, baza danych: ") + QString::fromStdString(file.string())),
+                     c.what);
             QVERIFY2(answers.asked.isEmpty(), c.what);
             QCOMPARE(answers.shown.size(), 1);
             for (const auto& part : c.inMessage)

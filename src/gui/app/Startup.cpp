@@ -76,6 +76,9 @@ int start(QApplication& app, app::Log& log)
         Questions::warning(nullptr, QString::fromUtf8(kAlreadyRunningText));
         return 0;
     }
+    // Every start leaves its line in the log beside the database, so the log is where the guide
+    // says it is from the first start on.
+    log.write("Uruchomienie programu, baza danych: " + where.database.string());
 
     try {
         // An installed program's first start makes the user's copy of the shipped database.
