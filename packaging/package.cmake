@@ -91,7 +91,7 @@ set(CPACK_PACKAGE_CONTACT "Zentrix <pomoc@zentrix.pl>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Plan nawozowy i rejestr nawożenia azotem dla doradców rolniczych")
 # The body only: CPack puts the summary above it as the synopsis and indents every line itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Dla każdego gospodarstwa klienta i roku gospodarczego: obrót stada, nawozy naturalne i ich azot, przechowywanie, umowy zbycia nawozów, plan nawożenia działek i rejestr nawożenia z pokryciem potrzeb P, K, Mg i wapnia; import plików stada i działek, wydruki PDF. Zawiera program zentrix-cli.")
+    "Dla każdego gospodarstwa klienta i roku gospodarczego: obrót stada, nawozy\nnaturalne i ich azot, przechowywanie, umowy zbycia nawozów, plan nawożenia\ndziałek i rejestr nawożenia z pokryciem potrzeb P, K, Mg i wapnia; import\nplików stada i działek, wydruki PDF. Zawiera program zentrix-cli.")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
