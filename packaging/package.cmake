@@ -51,7 +51,14 @@ add_custom_command(
   DEPENDS zentrix-cli ${CMAKE_SOURCE_DIR}/packaging/manpage.cmake
   COMMENT "Writing the manual page zentrix-cli.1"
   VERBATIM)
-add_custom_target(man_page ALL DEPENDS ${MAN_PAGE})
+# The window's own manual page, written by hand (its options, files and environment).
+set(WINDOW_MAN_PAGE ${CMAKE_BINARY_DIR}/zentrix.1.gz)
+add_custom_command(
+  OUTPUT ${WINDOW_MAN_PAGE}
+  COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/packaging/zentrix.1 > ${WINDOW_MAN_PAGE}
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/zentrix.1
+  COMMENT "Packing the manual page zentrix.1")
+add_custom_target(man_page ALL DEPENDS ${MAN_PAGE} ${WINDOW_MAN_PAGE})
 
 # What the package installs.
 install(TARGETS zentrix zentrix-cli RUNTIME DESTINATION bin)
@@ -62,7 +69,14 @@ list(TRANSFORM GUIDE_SCREENSHOTS PREPEND ${CMAKE_BINARY_DIR}/screenshots/ OUTPUT
 install(FILES ${GUIDE_SCREENSHOT_FILES} DESTINATION share/zentrix/screenshots)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/zentrix.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/zentrix.svg DESTINATION share/icons/hicolor/scalable/apps)
-install(FILES ${MAN_PAGE}.gz DESTINATION share/man/man1)
+install(FILES ${MAN_PAGE}.gz ${WINDOW_MAN_PAGE} DESTINATION share/man/man1)
+
+# Both manual pages format without a warning.
+find_program(GROFF groff)
+if(GROFF)
+  add_test(NAME manual_pages_format COMMAND ${GROFF} -man -ww -z -K utf8 -T utf8 ${CMAKE_SOURCE_DIR}/packaging/zentrix.1 ${MAN_PAGE})
+  set_tests_properties(manual_pages_format PROPERTIES FAIL_REGULAR_EXPRESSION "warning|error")
+endif()
 
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
 if(DESKTOP_FILE_VALIDATE)
@@ -75,14 +89,16 @@ set(CPACK_PACKAGE_NAME zentrix)
 set(CPACK_PACKAGE_VENDOR Zentrix)
 set(CPACK_PACKAGE_CONTACT "Zentrix <pomoc@zentrix.pl>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Plan nawozowy i rejestr nawożenia azotem dla doradców rolniczych")
+# The body only: CPack puts the summary above it as the synopsis and indents every line itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Plan nawozowy i rejestr nawożenia azotem dla doradców rolniczych\n Dla każdego gospodarstwa klienta i roku gospodarczego: obrót stada, nawozy\n naturalne i ich azot, przechowywanie, umowy zbycia nawozów, plan nawożenia\n działek i rejestr nawożenia z pokryciem potrzeb P, K, Mg i wapnia; import\n plików stada i działek, wydruki PDF. Zawiera program zentrix-cli.")
+    "Dla każdego gospodarstwa klienta i roku gospodarczego: obrót stada, nawozy\nnaturalne i ich azot, przechowywanie, umowy zbycia nawozów, plan nawożenia\ndziałek i rejestr nawożenia z pokryciem potrzeb P, K, Mg i wapnia; import\nplików stada i działek, wydruki PDF. Zawiera program zentrix-cli.")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 # The libraries the programs link are found by dpkg-shlibdeps. The window's display plugins and
-# Qt's Polish texts are loaded at run time, where it cannot see them.
+# Qt's Polish texts are loaded at run time, where it cannot see them; the guide (F1), the export
+# folder and the addresses open through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)

@@ -77,7 +77,8 @@ SELECT f.code_firm AS code_firm, f.name_firm AS name_firm, f.farm_address AS far
        coalesce(p.K2O_t + 0.0, 'brak danych') AS K2O_t,
        coalesce(p.MgO_t + 0.0, 'brak danych') AS MgO_t,
        coalesce(p.CaO_t + 0.0, 'brak danych') AS CaO_t,
-       tot.tot_parcels AS tot_parcels, tot.tot_pow_h_real AS tot_pow_h_real, tot.tot_pow_h AS tot_pow_h,
+       tot.tot_parcels AS tot_parcels, polish_plural(tot.tot_parcels, 'działka', 'działki', 'działek') AS tot_parcels_noun,
+       tot.tot_pow_h_real AS tot_pow_h_real, tot.tot_pow_h AS tot_pow_h,
        tot.tot_N AS tot_N, tot.tot_P2O5 AS tot_P2O5, tot.tot_K2O AS tot_K2O, tot.tot_MgO AS tot_MgO, tot.tot_CaO AS tot_CaO
 FROM p CROSS JOIN f CROSS JOIN tot CROSS JOIN nct
 LEFT JOIN t_culture c ON c.id = p.id_uprawa

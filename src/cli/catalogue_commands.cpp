@@ -45,7 +45,7 @@ Catalogue catalogueArg(const std::string& name)
 
 std::string number(const std::optional<double>& v)
 {
-    return v ? herd::shortestDecimalText(*v) : std::string();
+    return v ? util::polishNumberText(*v) : std::string();
 }
 
 void printCatalogue(std::ostream& out, store::Database& db, Catalogue catalogue, const std::string& search)
@@ -186,7 +186,7 @@ void printReference(std::ostream& out, store::Database& db, ReferenceTable table
             out << '\t' << row.name;
         for (std::size_t i = 0; i < info.values.size(); ++i) {
             const auto& v = row.values[i];
-            out << '\t' << (v ? herd::shortestDecimalText(*v) : std::string(herd::kNoDataText));
+            out << '\t' << (v ? util::polishNumberText(*v) : std::string(herd::kNoDataText));
         }
         out << '\n';
     }

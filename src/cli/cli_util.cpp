@@ -1,8 +1,7 @@
 #include "cli_util.h"
 
 #include "app/farm_year.h"
-
-#include <cstdio>
+#include "util/number_text.h"
 
 namespace zentrix::cli {
 
@@ -18,9 +17,7 @@ app::FarmYear farmYearOfClient(store::Database& db, const std::string& clientArg
 
 std::string twoDecimals(double v)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    return buf;
+    return util::figureText(v, 2);
 }
 
 std::string twoDecimals(const std::optional<double>& v)

@@ -34,7 +34,7 @@ CliError contractError(const contracts::ContractError& e)
 
 std::string number(const std::optional<double>& v)
 {
-    return v ? herd::shortestDecimalText(*v) : std::string();
+    return v ? util::polishNumberText(*v) : std::string();
 }
 
 struct LineArg {

@@ -117,7 +117,7 @@ int herdShow(Context& ctx)
             if (!row.missingCoefficients(f.field).empty())
                 ctx.out << f.column << '\t' << herd::kMissingValueText << '\n';
             else
-                ctx.out << f.column << '\t' << (v ? herd::shortestDecimalText(*v) : std::string()) << '\n';
+                ctx.out << f.column << '\t' << (v ? util::polishNumberText(*v) : std::string()) << '\n';
         }
         return 0;
     });

@@ -45,7 +45,7 @@ void printReport(const Context& ctx, const plan::RecalcReport& report)
 
 std::string number(const std::optional<double>& v)
 {
-    return v ? herd::shortestDecimalText(*v) : std::string();
+    return v ? util::polishNumberText(*v) : std::string();
 }
 
 std::int64_t id(const Context& ctx, std::size_t i, const char* what)

@@ -18,6 +18,7 @@
 
 #include "Cli.h"
 #include "cli_util.h"
+#include "util/number_text.h"
 
 #include "herd/herd_rules.h"
 #include "herd/storage_coefficients.h"
@@ -38,9 +39,7 @@ std::string answerText(const herd::StorageFieldInfo& f, const std::optional<doub
         return "";
     if (f.yesNo())
         return *v == 1.0 ? "1" : "0";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", *v);
-    return buf;
+    return util::polishNumberText(*v);
 }
 
 std::string resultText(const std::optional<double>& v)
@@ -132,7 +131,7 @@ void printCoefficients(std::ostream& out, store::Database& db, herd::Coefficient
         }
         for (std::size_t i = 0; i < info.numbers.size(); ++i) {
             const auto& v = row.values[i];
-            out << '\t' << info.numbers[i].column << '=' << (v ? herd::shortestDecimalText(*v) : std::string(herd::kNoDataText));
+            out << '\t' << info.numbers[i].column << '=' << (v ? util::polishNumberText(*v) : std::string(herd::kNoDataText));
         }
         out << '\n';
     }

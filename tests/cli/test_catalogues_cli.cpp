@@ -19,17 +19,17 @@ TEST(CatalogueCli, CataloguesAreMaintainedFromTheCommandLine)
     ASSERT_EQ(found.status, 0) << found.err;
     EXPECT_EQ(found.out, "id\tNazwa mineralnego nawozu\tPoziom azotu (kg/100kg)\tPoziom fosforu (kg/100kg)\t"
                          "Poziom potasu (kg/100kg)\tPoziom magnezu (kg/100kg)\tPoziom wapna (kg/100kg)\n" +
-                             id + "\tSaletra testowa\t33.5\t\t\t\t2\n");
+                             id + "\tSaletra testowa\t33,5\t\t\t\t2\n");
 
     const auto bad = box.cli({"catalogue-edit", "mineral", id, "N=30", "P2O5=abc"});
     EXPECT_EQ(bad.status, 64);
     EXPECT_NE(bad.err.find("\"Poziom fosforu (kg/100kg)\": \"abc\" nie jest liczbą. [P2O5]"), std::string::npos)
         << bad.err;
-    EXPECT_NE(box.cli({"catalogue", "mineral", "--search", "testowa"}).out.find("\t33.5\t"), std::string::npos);
+    EXPECT_NE(box.cli({"catalogue", "mineral", "--search", "testowa"}).out.find("\t33,5\t"), std::string::npos);
 
     const auto natural = box.cli({"catalogue-add", "natural", "name=Kompost", "id_type=Staly", "P=1,2"});
     ASSERT_EQ(natural.status, 0) << natural.err;
-    EXPECT_NE(box.cli({"catalogue", "natural", "--search", "kompost"}).out.find("\tKompost\t\t1.2\t\t\t\t\tStaly\t"),
+    EXPECT_NE(box.cli({"catalogue", "natural", "--search", "kompost"}).out.find("\tKompost\t\t1,2\t\t\t\t\tStaly\t"),
               std::string::npos);
 
     EXPECT_EQ(box.cli({"catalogue-delete", "mineral", id}).status, 1);
@@ -51,14 +51,14 @@ TEST(CatalogueCli, ReferenceTablesShowWhatIsMissingAndTakeTheAdvisersValues)
     Sandbox box;
     const auto before = box.cli({"reference", "t_culture"});
     ASSERT_EQ(before.status, 0) << before.err;
-    EXPECT_NE(before.out.find("1\tPszenica ozima\t27\tbrak danych\t200\t0\t1\t1\t0.912\t0.7156"), std::string::npos)
+    EXPECT_NE(before.out.find("1\tPszenica ozima\t27\tbrak danych\t200\t0\t1\t1\t0,912\t0,7156"), std::string::npos)
         << before.out.substr(0, 400);
     const auto set = box.cli({"reference-set", "t_culture", "1", "P2O5_coef=1,1", "redukcja=0"});
     ASSERT_EQ(set.status, 0) << set.err;
-    EXPECT_NE(set.out.find("1\tPszenica ozima\t27\t0\t200\t0\t1\t1\t1.1\t0.7156"), std::string::npos);
+    EXPECT_NE(set.out.find("1\tPszenica ozima\t27\t0\t200\t0\t1\t1\t1,1\t0,7156"), std::string::npos) << set.out;
     const auto refused = box.cli({"reference-set", "t_culture", "1", "K2O_coef=2", "id_bob=5"});
     EXPECT_EQ(refused.status, 64);
-    EXPECT_NE(box.cli({"reference", "t_culture"}).out.find("\t1.1\t0.7156"), std::string::npos)
+    EXPECT_NE(box.cli({"reference", "t_culture"}).out.find("\t1,1\t0,7156"), std::string::npos)
         << "the refused assignment stored nothing of the command";
     EXPECT_EQ(box.cli({"reference", "t_nope"}).status, 64);
 }

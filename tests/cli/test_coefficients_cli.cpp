@@ -53,7 +53,7 @@ TEST(CoefficientsCli, TheShippedDatabaseYieldsManureNitrogenAndTheAllowedDose)
     };
     const Herd herds[] = {
         // 200 fattening pigs on deep litter: 2 t and 4.2 kg N/t per head.
-        {"19", "gl_ob_col_sr=200", {{"gl_ob_prod_og", "400"}, {"gl_ob_og_v_naw", "1680"}, {"gl_ob_sr_zaw", "4.2"}}},
+        {"19", "gl_ob_col_sr=200", {{"gl_ob_prod_og", "400"}, {"gl_ob_og_v_naw", "1680"}, {"gl_ob_sr_zaw", "4,2"}}},
         // 50 dairy cows on shallow litter: manure 14.8 t at 3.3 kg N/t, liquid manure 7.6 m3 at 3.2.
         {"3", "pl_ob_col_sr=50",
          {{"pl_ob_prod_og", "740"}, {"pl_ob_og_v_naw", "2442"}, {"pl_ob_g_prod_og", "380"}, {"pl_ob_g_og_v_naw", "1216"}}},
@@ -74,9 +74,9 @@ TEST(CoefficientsCli, TheShippedDatabaseYieldsManureNitrogenAndTheAllowedDose)
                                  "id_z_P2O5=3", "id_z_K2O=3", "id_z_Mg=3"});
     ASSERT_EQ(parcel.status, 0) << parcel.err;
     const auto shown = fields(box.cli({"parcel-show", lines(parcel.out).at(0)}).out);
-    EXPECT_EQ(shown.at("Field_1"), "53.1");
+    EXPECT_EQ(shown.at("Field_1"), "53,1");
     EXPECT_EQ(shown.at("Field_3"), "180");
-    EXPECT_EQ(shown.at("Field_6"), "108.9") << "Dawka azotu możliwa do zastosowania";
+    EXPECT_EQ(shown.at("Field_6"), "108,9") << "Dawka azotu możliwa do zastosowania";
 }
 
 TEST(CoefficientsCli, TwoDatabasesExchangeASetAndABrokenFileChangesNothing)
@@ -128,7 +128,7 @@ TEST(CoefficientsCli, TwoDatabasesExchangeASetAndABrokenFileChangesNothing)
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_NE(imported.out.find("recalc-all"), std::string::npos) << "the recalculation is offered";
     const auto table = adviser.cli({"reference", "t_culture"});
-    EXPECT_NE(table.out.find("1\tPszenica ozima\t27\tbrak danych\t185.5\t"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("1\tPszenica ozima\t27\tbrak danych\t185,5\t"), std::string::npos) << table.out;
     // Both databases now carry the same values under the centre's name.
     const auto a = lines(exported(centre, "a.csv"));
     const auto b = lines(exported(adviser, "b.csv"));
@@ -165,6 +165,6 @@ TEST(CoefficientsCli, RecalcAllBringsEveryClientToTheStoredCoefficients)
     EXPECT_NE(r.out.find("Przeliczono klientów: 2 z 2, wierszy obrotu stada: 2, działek: 2"), std::string::npos) << r.out;
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(fields(box.cli({"herd-show", herdRows[i]}).out).at("gl_ob_og_v_naw"), "1000");
-        EXPECT_EQ(fields(box.cli({"parcel-show", parcels[i]}).out).at("Field_1"), "29.5");
+        EXPECT_EQ(fields(box.cli({"parcel-show", parcels[i]}).out).at("Field_1"), "29,5");
     }
 }

@@ -59,7 +59,7 @@ TEST_F(ContractCli, AContractPassesManureToANeighbourAndTheBalanceFalls)
 
     const auto show = box_.cli({"contract-show", id});
     ASSERT_EQ(show.status, 0) << show.err;
-    EXPECT_NE(show.out.find("\t01.07.2023\t30.06.2024\tObornik bydlęcy\t7.5\t5\n"), std::string::npos) << show.out;
+    EXPECT_NE(show.out.find("\t01.07.2023\t30.06.2024\tObornik bydlęcy\t7,5\t5\n"), std::string::npos) << show.out;
     EXPECT_NE(show.out.find("\tGnojowica\t8\t5\n"), std::string::npos) << show.out;
 
     // Without --yes the question is answered No.

@@ -204,7 +204,7 @@ TEST_F(HerdCli, RecalcComputesWhatTheFilledCoefficientsAllowAndReportsWhatStillW
     ASSERT_EQ(shown.status, 0) << shown.err;
     EXPECT_NE(shown.out.find("bz_prod_og\tbrak danych\n"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("bz_og_v_naw\tbrak danych\n"), std::string::npos) << shown.out;
-    EXPECT_NE(shown.out.find("col_DJP\t16.8\n"), std::string::npos) << "21 head × 0.8: " << shown.out;
+    EXPECT_NE(shown.out.find("col_DJP\t16,8\n"), std::string::npos) << "21 head × 0.8: " << shown.out;
 
     auto recalc = run({"herd-recalc", std::to_string(client)});
     ASSERT_EQ(recalc.status, 0) << recalc.err;

@@ -57,13 +57,13 @@ TEST_F(ImportCli, DryRunPrintsTheSummaryAndChangesNothing)
     const auto out = lines(r.out);
     ASSERT_EQ(out.size(), 8u) << r.out;
     EXPECT_EQ(out[0], "Numer identyfikacyjny gospodarstwa: 123456789");
-    EXPECT_EQ(out[1], "Okres raportowania dla \u043Ebrotu stada od: 2023-07-01 do 2024-06-30");
+    EXPECT_EQ(out[1], "Okres raportowania dla obrotu stada od: 2023-07-01 do 2024-06-30");
     EXPECT_EQ(out[2].rfind("Grup zwierząt\tRodzaj zwierząt\tStan na początku roku\t", 0), 0u) << out[2];
-    EXPECT_EQ(out[3], "Bydło mleczne\tJałówki od 12 do 18 miesięcy\t0\t1\t0\t1\t0.25\t0.20");
-    EXPECT_EQ(out[4], "\tJałówki od 6 do 12 miesięcy\t0\t2\t1\t1\t0.75\t0.23");
-    EXPECT_EQ(out[5], "\tCielęta do 6 miesięcy\t1\t1\t2\t0\t0.75\t0.11");
-    EXPECT_EQ(out[6], "Bydło mięsne\tCielęta do 6 miesięcy (bydło mięsne)\t0\t1\t1\t0\t0.50\t0.08");
-    EXPECT_EQ(out[7], "Razem\t\t1\t5\t4\t2\t\t0.62");
+    EXPECT_EQ(out[3], "Bydło mleczne\tJałówki od 12 do 18 miesięcy\t0\t1\t0\t1\t0,25\t0,20");
+    EXPECT_EQ(out[4], "\tJałówki od 6 do 12 miesięcy\t0\t2\t1\t1\t0,75\t0,23");
+    EXPECT_EQ(out[5], "\tCielęta do 6 miesięcy\t1\t1\t2\t0\t0,75\t0,11");
+    EXPECT_EQ(out[6], "Bydło mięsne\tCielęta do 6 miesięcy (bydło mięsne)\t0\t1\t1\t0\t0,50\t0,08");
+    EXPECT_EQ(out[7], "Razem\t\t1\t5\t4\t2\t\t0,62");
     EXPECT_EQ(count("t_obrot_stada"), 0);
     EXPECT_EQ(count("List_os_3"), 0);
     EXPECT_EQ(count("t_obrot_stada_2"), 0);
@@ -91,7 +91,7 @@ TEST_F(ImportCli, MovesThenImportsReplacingOnlyTheCattleRowsWithYes)
                              "marca", "--yes"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto out = lines(r.out);
-    EXPECT_EQ(out[1], "Okres raportowania dla \u043Ebrotu stada od: 2023-03-01 do 2024-02-29");
+    EXPECT_EQ(out[1], "Okres raportowania dla obrotu stada od: 2023-03-01 do 2024-02-29");
     // With the March start the heifer and the calf end in class 7; the calves moved to beef join
     // the bought bull calf in class 112.
     EXPECT_EQ(out.back(), "Zaimportowano wiersze obrotu stada: 2");

@@ -47,11 +47,11 @@ TEST_F(NaturalCli, GenerateBuildsTheListAndNaturalListShowsItsBalances)
     const auto client = std::to_string(client_);
     const auto gen = run({"generate", client});
     ASSERT_EQ(gen.status, 0) << gen.err;
-    EXPECT_NE(gen.out.find("11001\tObornik z obory głębokiej (Bydło mleczne)\t0\t100.00\t5.00\t500.00"),
+    EXPECT_NE(gen.out.find("11001\tObornik z obory głębokiej (Bydło mleczne)\t0\t100,00\t5,00\t500,00"),
               std::string::npos)
         << gen.out;
     EXPECT_NE(gen.out.find("40001\tWymieszanie nawozu z glebą"), std::string::npos);
-    EXPECT_NE(gen.out.find("Razem\t\t\t100.00\t\t500.00"), std::string::npos) << gen.out;
+    EXPECT_NE(gen.out.find("Razem\t\t\t100,00\t\t500,00"), std::string::npos) << gen.out;
     EXPECT_EQ(entries(), 3);
 
     ASSERT_EQ(run({"generate", client}).status, 0);
@@ -67,7 +67,7 @@ TEST_F(NaturalCli, GenerateBuildsTheListAndNaturalListShowsItsBalances)
     const auto list = run({"natural-list", client});
     ASSERT_EQ(list.status, 0) << list.err;
     // 40 t of 100 under contracts: 40 % used, 60 t left.
-    EXPECT_NE(list.out.find("\t0.00\t40.00\t40.00\t60.00\n"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\t0,00\t40,00\t40,00\t60,00\n"), std::string::npos) << list.out;
 }
 
 TEST_F(NaturalCli, NaturalDeleteNeedsYesAndIsRefusedForAnAppliedEntry)
@@ -111,11 +111,11 @@ TEST_F(NaturalCli, StorageComputesOrRefusesTheHeight)
     r = run({"storage", client, "--answers", "chk_1=1", "U1=50", "G2=12,5"});
     ASSERT_EQ(r.status, 0) << r.err;
     // X1 = 2 × 10 = 20 → 10 m2 at 2 m, 5 m2 with half under contracts, 2.08 for 5 months.
-    EXPECT_NE(r.out.find("X1_10=10.00\t"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("X1_13=5.00\t"), std::string::npos);
-    EXPECT_NE(r.out.find("X_16=2.08\t"), std::string::npos);
+    EXPECT_NE(r.out.find("X1_10=10,00\t"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("X1_13=5,00\t"), std::string::npos);
+    EXPECT_NE(r.out.find("X_16=2,08\t"), std::string::npos);
     EXPECT_NE(r.out.find("U2=50\t"), std::string::npos) << "copied from U1";
-    EXPECT_NE(r.out.find("G2=12.5\t"), std::string::npos);
+    EXPECT_NE(r.out.find("G2=12,5\t"), std::string::npos);
     EXPECT_NE(r.out.find("Wyniki aktualne: tak"), std::string::npos);
 
     r = run({"storage", client, "--answers", "W=0", "U1=100"});
@@ -123,12 +123,12 @@ TEST_F(NaturalCli, StorageComputesOrRefusesTheHeight)
     EXPECT_EQ(r.err, "Wysokość składowania obornika na płycie nie może wynosić 0. Zasugerowano 2m\n");
     EXPECT_TRUE(r.out.empty());
     r = run({"storage-show", client});
-    EXPECT_NE(r.out.find("X1_13=5.00\t"), std::string::npos) << "nothing stored by the refused save";
+    EXPECT_NE(r.out.find("X1_13=5,00\t"), std::string::npos) << "nothing stored by the refused save";
     EXPECT_NE(r.out.find("U1=50\t"), std::string::npos);
     // Without answers the command still saves and recalculates what is stored.
     r = run({"storage", client});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("X1_13=5.00\t"), std::string::npos);
+    EXPECT_NE(r.out.find("X1_13=5,00\t"), std::string::npos);
     EXPECT_NE(r.out.find("Wyniki aktualne: tak"), std::string::npos);
 
     EXPECT_EQ(run({"storage", client, "--answers", "X9=1"}).status, 64);

@@ -187,24 +187,24 @@ TEST_F(PlanCli, ApplicationsRecalculateTheParcelTheBalanceAndTheFarmFigure)
     ASSERT_EQ(applied.status, 0) << applied.err;
 
     const auto shown = run({"parcel-show", parcel}).out;
-    for (const char* line : {"Daw_nn_N_pl=105\n", "N_nn_p_rosl=52.5\n", "Daw_nm_N_all=68\n", "N_nm_rosl=61.2\n"})
+    for (const char* line : {"Daw_nn_N_pl=105\n", "N_nn_p_rosl=52,5\n", "Daw_nm_N_all=68\n", "N_nm_rosl=61,2\n"})
         EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
 
     const auto list = run({"applications", parcel});
-    EXPECT_NE(list.out.find("30.11.2023\tJesień\t14001\tnawóz\t30.00\n"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("30.11.2023\tJesień\t14001\tnawóz\t30,00\n"), std::string::npos) << list.out;
     EXPECT_NE(list.out.find("01.03.2024\tWiosna\t"), std::string::npos) << list.out;
-    EXPECT_NE(list.out.find("\t200.00\t400.0"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\t200,00\t400,0"), std::string::npos) << list.out;
 
     const auto minerals = run({"mineral-list", client()});
-    EXPECT_NE(minerals.out.find("Saletra testowa\t34.00\t"), std::string::npos) << minerals.out;
-    EXPECT_NE(minerals.out.find("\t1000.00\t400.00\t40.00\t600.00\n"), std::string::npos) << minerals.out;
+    EXPECT_NE(minerals.out.find("Saletra testowa\t34,00\t"), std::string::npos) << minerals.out;
+    EXPECT_NE(minerals.out.find("\t1\u00a0000,00\t400,00\t40,00\t600,00\n"), std::string::npos) << minerals.out;
 
     // 30 m3/ha × 3.5 kg N × 2 ha over 2 ha.
     const auto plan = run({"parcels", client()});
     ASSERT_EQ(plan.status, 0) << plan.err;
     const auto rows = lines(plan.out);
     ASSERT_GE(rows.size(), 4u);
-    EXPECT_EQ(rows.front().rfind("id\tOzn. działki rolnej\tNum. dz. ewidencyjnych\tPow. działki rolne (ha)", 0), 0u);
+    EXPECT_EQ(rows.front().rfind("id\tOzn. działki rolnej\tNum. dz. ewidencyjnych\tPow. działki rolnej (ha)", 0), 0u);
     EXPECT_EQ(rows.back(), "Średnia dawka N z nawozów naturalnych w gospodarstwie: 105,00 kg N/ha (limit 170)");
 
     // Deleting needs --yes; in use, the mineral fertilizer cannot go.

@@ -48,7 +48,7 @@ TEST_F(StorageCli, AResultWithoutItsCoefficientPrintsBrakDanychAndNamesTheMissin
                              "zbiornika na gnojowicę na 1 DJP [t_container_volume_coef, wiersz 2, kolumna coef_ZnGce]\n",
                              "[t_container_volume_coef, wiersz 2, kolumna coef_ZnGke]"})
         EXPECT_TRUE(has(r.out, line)) << line << "\n" << r.out;
-    EXPECT_FALSE(has(r.out, "X1_12=0.00")) << r.out;
+    EXPECT_FALSE(has(r.out, "X1_12=0,00")) << r.out;
     EXPECT_TRUE(has(r.out, "X1_10=")) << r.out;
     EXPECT_FALSE(has(r.out, "X1_10=brak danych")) << "the slab has its coefficient";
     {
@@ -97,9 +97,9 @@ TEST_F(StorageCli, TypedAnswersAreRefusedByTheCoreSetterNamingTheField)
 
     const auto r = run({"storage", client_, "--answers", "W=2,5", "chk_4=1", "G2=12,5"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(has(r.out, "W=2.5\t")) << r.out;
+    EXPECT_TRUE(has(r.out, "W=2,5\t")) << r.out;
     EXPECT_TRUE(has(r.out, "chk_4=1\t")) << r.out;
-    EXPECT_TRUE(has(r.out, "G2=12.5\t")) << r.out;
+    EXPECT_TRUE(has(r.out, "G2=12,5\t")) << r.out;
 }
 
 TEST_F(StorageCli, CoefficientTablesAreListedAndChangedThroughTheCoreSetter)
@@ -145,7 +145,7 @@ TEST_F(StorageCli, CoefficientTablesAreListedAndChangedThroughTheCoreSetter)
 
     r = run({"storage-coef-set", "t_nitr_fert_by_time", "3", "term_autumn_Fr_s=0,45"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(has(r.out, "term_autumn_Fr_s=0.45")) << r.out;
+    EXPECT_TRUE(has(r.out, "term_autumn_Fr_s=0,45")) << r.out;
     r = run({"storage-coef-set", "t_nitr_fert_by_time", "3", "term_autumn_Fr_s="});
     ASSERT_EQ(r.status, 0) << r.err;
     auto db = box_.open();

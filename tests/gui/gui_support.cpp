@@ -59,7 +59,10 @@ app::FarmYear addFarm(store::Database& db, std::int64_t woj)
 
 QString screenshotFile(const QString& name)
 {
-    const QString folder = QStringLiteral(ZENTRIX_SCREENSHOTS);
+    // The run under the Polish locale keeps its own pictures beside the others.
+    QString folder = QStringLiteral(ZENTRIX_SCREENSHOTS);
+    if (qEnvironmentVariable("LC_ALL", qEnvironmentVariable("LANG")).startsWith(QLatin1String("pl_PL")))
+        folder += QStringLiteral("/pl_PL");
     QDir().mkpath(folder);
     return QDir(folder).filePath(name);
 }

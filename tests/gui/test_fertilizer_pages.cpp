@@ -76,6 +76,9 @@ private slots:
         QCOMPARE(natural.grid()->footerText(QStringLiteral("col_natural")), QStringLiteral("100,00"));
         QCOMPARE(natural.grid()->footerText(QStringLiteral("col_azot")), QStringLiteral("500,00"));
         QVERIFY(storage.saveButton()->isEnabled());
+        natural.resize(1300, 400);
+        natural.show();
+        QVERIFY(saveScreenshot(&natural, QStringLiteral("natural-page-generated.png")));
 
         // Deleting an entry no application uses.
         natural.grid()->setCurrentRowId(item->id);

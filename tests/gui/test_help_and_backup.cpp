@@ -136,6 +136,22 @@ private slots:
             QVERIFY2(QFile::exists(QUrl(guideAddress(QString::fromUtf8(chapter))).toLocalFile()), chapter);
     }
 
+    // Without xdg-open (no xdg-utils) F1 used to do nothing and say nothing: the window's own
+    // opener says that nothing started. Here nothing can start: the offscreen platform opens no
+    // document, and on a real display the emptied PATH holds no xdg-open.
+    void whenNoProgramOpensTheGuideTheWindowSaysSo()
+    {
+        QTemporaryDir emptyPath;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", emptyPath.path().toLocal8Bit());
+        Answers answers;
+        const QString address = guideAddress(QStringLiteral("klienci"));
+        Previews::standard().open(address);
+        qputenv("PATH", path);
+        QCOMPARE(answers.shown, QStringList{QString::fromUtf8(kNothingOpenedText).arg(address)});
+        QVERIFY(answers.shown.front().contains(QStringLiteral("xdg-utils")));
+    }
+
     void theUsersDataFolderIsTheOneQtNamesForThisProgram()
     {
         // The window and the command line compute it alike; Qt's rules give the same folder.

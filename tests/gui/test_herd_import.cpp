@@ -84,7 +84,7 @@ private slots:
         QVERIFY(!dialog.loadButton()->isEnabled());
         QVERIFY(!dialog.importButton()->isEnabled());
         QVERIFY(dialog.julyOption()->isChecked());
-        QCOMPARE(dialog.periodText()->text(), u"Okres raportowania dla \u043Ebrotu stada od: 2023-07-01 do 2024-06-30"_s);
+        QCOMPARE(dialog.periodText()->text(), u"Okres raportowania dla obrotu stada od: 2023-07-01 do 2024-06-30"_s);
 
         dialog.setFile(writeFile(dir, u"zwierzeta.csv"_s, herdFile()));
         QVERIFY(dialog.loadButton()->isEnabled());
@@ -145,7 +145,7 @@ private slots:
         QVERIFY(dialog.load());
         QCOMPARE(dialog.grid()->shownRowIds().size(), 5);
         dialog.marchOption()->click();
-        QCOMPARE(dialog.periodText()->text(), u"Okres raportowania dla \u043Ebrotu stada od: 2023-03-01 do 2024-02-29"_s);
+        QCOMPARE(dialog.periodText()->text(), u"Okres raportowania dla obrotu stada od: 2023-03-01 do 2024-02-29"_s);
         // March 2023 to February 2024: the heifer and the calf born in July end in class 7.
         QCOMPARE(dialog.grid()->shownRowIds(), (QList<qint64>{1, 7, 10, 112}));
         QSignalSpy imported(&dialog, &HerdImportDialog::imported);

@@ -9,6 +9,7 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "app/clients.h"
+#include "app/locations.h"
 #include "app/log.h"
 #include "store/create.h"
 #include "store/upgrade.h"
@@ -40,7 +41,12 @@
 #include <QToolButton>
 #include <QTranslator>
 
+#include <QLockFile>
+
 #include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace zentrix;
 using namespace zentrix::gui;
@@ -132,11 +138,11 @@ private slots:
         app::addClient(*db, newClient(*db, "000000001", "LIPIEC", 30, 0));
         auto& w = open();
         QCOMPARE(w.farmInfo()->periodLabel(),
-                 QString::fromUtf8("Okres raportowania dla \u043Ebrotu stada od 2023-03-01 do 2024-02-29"));
+                 QString::fromUtf8("Okres raportowania dla obrotu stada od 2023-03-01 do 2024-02-29"));
         w.clientList()->grid()->setCurrentRowId(2);
         QCOMPARE(w.clientId(), 2);
         QCOMPARE(w.farmInfo()->periodLabel(),
-                 QString::fromUtf8("Okres raportowania dla \u043Ebrotu stada od 2023-07-01 do 2024-06-30"));
+                 QString::fromUtf8("Okres raportowania dla obrotu stada od 2023-07-01 do 2024-06-30"));
     }
 
     void aHiddenClientNeverBecomesCurrent()
@@ -152,6 +158,88 @@ private slots:
         QCOMPARE(w.clientId(), 0);
         QVERIFY(w.headerText().isEmpty());
         QVERIFY(w.clientList()->clients().empty());
+    }
+
+    // "Usuń klienta" hides the client: the question says so, No keeps it on the list, Yes takes
+    // it off the list and keeps its data.
+    void removingAClientAsksToHideItAndKeepsItsData()
+    {
+        const auto kow = app::addClient(*db, newClient(*db, "123456781", "KOWALSKI JAN"));
+        auto& w = open();
+        QCOMPARE(w.clientId(), kow);
+        w.clientList()->updatePopupActions();
+        QAction* remove = w.command(QStringLiteral("Usuń klienta"));
+        QVERIFY(remove && remove->isEnabled());
+
+        Answers answers;
+        answers.answer = false;
+        remove->trigger();
+        QCOMPARE(answers.asked.size(), 1);
+        QVERIFY2(answers.asked[0].contains(QStringLiteral("ukryć")), qPrintable(answers.asked[0]));
+        QVERIFY2(!answers.asked[0].contains(QStringLiteral("usunąć")), qPrintable(answers.asked[0]));
+        QCOMPARE(w.clientList()->clients().size(), size_t(1));
+
+        answers.answer = true;
+        remove->trigger();
+        QVERIFY(w.clientList()->clients().empty());
+        const auto kept = app::loadClient(*db, kow);
+        QVERIFY(kept);
+        QCOMPARE(QString::fromStdString(kept->name), QStringLiteral("KOWALSKI JAN"));
+        w.setShowHidden(true);
+        QCOMPARE(w.clientList()->clients().size(), size_t(1));
+    }
+
+    // One program per user and database: the lock lies beside the database, a second start on
+    // it says so and ends with status 0, and a lock left by a killed program is taken over.
+    void aSecondStartOnTheDatabaseIsRefusedAndALeftLockIsTakenOver()
+    {
+        QTemporaryDir work;
+        const QString file = work.filePath(QStringLiteral("db.db"));
+        QVERIFY(QFile::copy(QStringLiteral(ZENTRIX_SHIPPED_DB), file));
+        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        app::Locations where;
+        where.kind = app::Locations::Kind::Given;
+        where.database = file.toStdString();
+        const auto lockPath = app::instanceLockFile(where, app::Environment::fromEnvironment());
+        QCOMPARE(QString::fromStdString(lockPath.string()), work.filePath(QStringLiteral("zentrix-db.db.lock")));
+
+        MemoryLog log;
+        auto first = takeInstanceLock(where, log);
+        QVERIFY(first && first->isLocked());
+        QVERIFY(QFile::exists(QString::fromStdString(lockPath.string())));
+        // Another database of the same user is not shut out.
+        app::Locations other = where;
+        other.database = work.filePath(QStringLiteral("inny.db")).toStdString();
+        QVERIFY(takeInstanceLock(other, log));
+
+        qputenv("ZENTRIX_DB", file.toLocal8Bit());
+        {
+            Answers answers;
+            QCOMPARE(runProgram(*qApp), 0);
+            QCOMPARE(answers.shown, QStringList{QString::fromUtf8(kAlreadyRunningText)});
+        }
+        qunsetenv("ZENTRIX_DB");
+        removeTranslators();
+        QVERIFY(!takeInstanceLock(where, log));
+        first.reset();
+        QVERIFY(!QFile::exists(QString::fromStdString(lockPath.string())));
+
+        // A program killed while it held the lock leaves the file with its process number.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            QLockFile held(QString::fromStdString(lockPath.string()));
+            ::_exit(held.tryLock(0) ? 0 : 1);
+        }
+        int status = -1;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QVERIFY(QFile::exists(QString::fromStdString(lockPath.string())));
+        auto taken = takeInstanceLock(where, log);
+        QVERIFY(taken && taken->isLocked());
+        qint64 pid = 0;
+        QVERIFY(taken->getLockInfo(&pid, nullptr, nullptr));
+        QCOMPARE(pid, QCoreApplication::applicationPid());
+        QVERIFY(log.lines.empty());
     }
 
     void searchFindsHiddenClientsAndResetBringsBackTheVisibleList()
@@ -739,6 +827,12 @@ private slots:
             removeTranslators();
 
             QVERIFY2(status != 0, c.what);
+            // The start is in the log beside the database, whatever happened after it.
+            QFile logFile(data + QStringLiteral("/log.txt"));
+            QVERIFY2(logFile.open(QIODevice::ReadOnly), c.what);
+            QVERIFY2(QString::fromUtf8(logFile.readAll())
+                         .contains(QStringLiteral("Uruchomienie programu, baza danych: ") + QString::fromStdString(file.string())),
+                     c.what);
             QVERIFY2(answers.asked.isEmpty(), c.what);
             QCOMPARE(answers.shown.size(), 1);
             for (const auto& part : c.inMessage)

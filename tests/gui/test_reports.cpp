@@ -112,6 +112,14 @@ private slots:
                                         u"Połącz w jeden raport"_s}));
         QCOMPARE(dialog.pdfButton()->text(), QStringLiteral("Zapisz w formacie PDF"));
         QCOMPARE(dialog.previewButton()->text(), QStringLiteral("Zobacz raporty"));
+        // The window names the folder the files go to, and its button opens it (made when missing).
+        const QString folder = QDir(dir.path()).filePath(QStringLiteral("export"));
+        QCOMPARE(dialog.folderLabel()->text(), QStringLiteral("Pliki PDF są zapisywane w folderze:\n") + folder);
+        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(dialog.openFolderButton()->text(), QStringLiteral("Otwórz folder z raportami"));
+        dialog.openFolderButton()->click();
+        QCOMPARE(opened, QStringList{folder});
+        QVERIFY(QFileInfo(folder).isDir());
         dialog.show();
         QVERIFY(saveScreenshot(&dialog, QStringLiteral("print_window.png")));
     }
@@ -158,8 +166,9 @@ private slots:
                                           kFarm + u"Raport obrotu nawozami w gospodarstwie.pdf"_s,
                                           kFarm + u"Rejestr nawożenia.pdf"_s, kFarm + u"Strona tytułowa.pdf"_s,
                                           kFarm + u"Umowa Nr12_2024.pdf"_s, kFarm + u"Umowa Nr13_2024.pdf"_s}));
-        QCOMPARE(answers.asked, QStringList{QStringLiteral("Wybrane raporty zapisywane są w folderze \"Export\" w "
-                                                           "katalogu programu. Otworzyć folder z raportami?")});
+        const QString folder = QDir(dir.path()).filePath(QStringLiteral("export"));
+        QCOMPARE(answers.asked, QStringList{QStringLiteral("Wybrane raporty zapisano w folderze \"") + folder +
+                                            QStringLiteral("\". Otworzyć folder z raportami?")});
         QVERIFY(answers.shown.isEmpty());
         QCOMPARE(opened, QStringList{QDir(dir.path()).filePath(QStringLiteral("export"))});
         QVERIFY(previews.isEmpty());

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+
+#include <charconv>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -369,7 +371,10 @@ TEST(GridPages, APageBreakStartsOnePageAndTheTextAfterATableIsBelowIt)
         std::smatch m;
         if (!std::regex_search(boxes, m, re))
             return -1.0;
-        return std::stod(m[std::string(edge) == "min" ? 1 : 2]);
+        const std::string number = m[std::string(edge) == "min" ? 1 : 2];
+        double value = -1.0; // from_chars reads a point whatever the locale (stod would stop at it under pl_PL)
+        std::from_chars(number.data(), number.data() + number.size(), value);
+        return value;
     };
     const double tableBottom = yOf("Razem", "max");
     const double paragraphTop = yOf("Tekst", "min");

@@ -52,7 +52,7 @@ const std::vector<ClientField>& clientFields()
         {"phone", "Numer telefonu:", false, true},
         {"email", "Adres e-mail:", false, true},
         {"id_year", "Rok gospodarczy", true, true},
-        {"p_os", " Początek okresu obliczeniowego dla \u043Ebrotu stada z  ", false, false},
+        {"p_os", " Początek okresu obliczeniowego dla obrotu stada z  ", false, false},
         {"Ob_mix", "Obornik mieszany", false, true},
         {"Pomiot_mix", "Pomiot mieszany", false, true},
         {"Gnca_mix", "Gnojowica mieszana", false, true},

@@ -15,7 +15,10 @@ namespace zentrix::app {
 namespace texts {
 inline constexpr const char* kInvalidIdent = "Numer identyfikacyjny gospodarstwa jest nieprawidłowy!";
 inline constexpr const char* kShortIdent = "Numer identyfikacyjny gospodarstwa nie może być krótsza niż 9 znaków!";
-inline constexpr const char* kAskHide = "Czy na pewno chcesz usunąć klienta z bazy danych?";
+// The client is hidden, not deleted: its farm-years stay and "Przywróć klienta" brings it back.
+inline constexpr const char* kAskHide =
+    "Czy na pewno chcesz ukryć klienta? Zniknie z listy klientów, ale jego dane pozostaną w bazie danych "
+    "i można go przywrócić.";
 } // namespace texts
 
 // A refusal with the user's text (nothing was stored).

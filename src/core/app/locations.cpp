@@ -2,10 +2,14 @@
 
 #include "app/settings.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace zentrix::app {
 
@@ -58,6 +62,7 @@ Environment Environment::fromEnvironment()
     env.home = variable("HOME");
     env.dataHome = variable("XDG_DATA_HOME");
     env.configHome = variable("XDG_CONFIG_HOME");
+    env.runtimeDir = variable("XDG_RUNTIME_DIR");
     std::error_code ec;
     env.workingFolder = fs::current_path(ec);
     return env;
@@ -122,6 +127,31 @@ Locations resolveLocations(const fs::path& programDir, const std::optional<fs::p
 Locations currentLocations(const std::optional<fs::path>& databaseOverride)
 {
     return resolveLocations(programDir(), databaseOverride, Environment::fromEnvironment());
+}
+
+fs::path instanceLockFile(const Locations& where, const Environment& env)
+{
+    std::error_code ec;
+    fs::path database = fs::absolute(where.database, ec);
+    if (ec)
+        database = where.database;
+    database = database.lexically_normal();
+    const fs::path folder = database.parent_path();
+    const std::string name = "zentrix-" + database.filename().string() + ".lock";
+    if (!fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) == 0)
+        return folder / name;
+
+    // FNV-1a of the whole path: one lock per database file wherever the lock lies.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : database.string()) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    if (env.runtimeDir && fs::path(*env.runtimeDir).is_absolute())
+        return fs::path(*env.runtimeDir) / ("zentrix-" + std::string(hex) + ".lock");
+    return fs::temp_directory_path(ec) / ("zentrix-" + std::to_string(::getuid()) + "-" + hex + ".lock");
 }
 
 void seedUserDatabase(const Locations& where)

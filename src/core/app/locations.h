@@ -37,6 +37,7 @@ struct Environment {
     std::optional<std::string> home;        // HOME
     std::optional<std::string> dataHome;    // XDG_DATA_HOME
     std::optional<std::string> configHome;  // XDG_CONFIG_HOME
+    std::optional<std::string> runtimeDir;  // XDG_RUNTIME_DIR
     std::filesystem::path workingFolder;
 
     static Environment fromEnvironment();
@@ -56,6 +57,12 @@ Locations resolveLocations(const std::filesystem::path& programDir,
                            const Environment& env);
 // The same for this process (its executable, its environment).
 Locations currentLocations(const std::optional<std::filesystem::path>& databaseOverride = {});
+
+// The single-instance lock of one database for one user, named after the program: beside the
+// database ("zentrix-db.db.lock" for db.db), or, where the database's folder exists but cannot
+// be written, in the user's runtime folder (XDG_RUNTIME_DIR, else the temporary folder with the
+// user's number in the name) under a name made from the database's whole path.
+std::filesystem::path instanceLockFile(const Locations& where, const Environment& env);
 
 // The user's copy of the database is made from the shipped one when it does not exist yet
 // (written under a temporary name, then renamed). Nothing happens for another kind of location

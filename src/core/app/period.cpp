@@ -16,7 +16,7 @@ std::string reportingPeriodLabel(int year, int pOs)
     const auto p = reportingPeriod(year, pOs);
     std::string from = p ? util::formatIsoDate(p->from) : std::string();
     std::string to = p ? util::formatIsoDate(p->to) : std::string();
-    return "Okres raportowania dla \u043Ebrotu stada od " + from + " do " + to;
+    return "Okres raportowania dla obrotu stada od " + from + " do " + to;
 }
 
 } // namespace zentrix::app

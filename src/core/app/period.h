@@ -16,8 +16,7 @@ struct Period {
 // `pOs` (0 July, 1 March); nothing for any other value.
 std::optional<Period> reportingPeriod(int year, int pOs);
 
-// "Okres raportowania dla оbrotu stada od … do …" (the "о" is Cyrillic, as in every place the
-// phrase appears); both dates empty when there is no period.
+// "Okres raportowania dla obrotu stada od … do …"; both dates empty when there is no period.
 std::string reportingPeriodLabel(int year, int pOs);
 
 } // namespace zentrix::app

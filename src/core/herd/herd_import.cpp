@@ -503,7 +503,7 @@ std::optional<double> summaryTotal(const std::vector<ClassSummaryRow>& rows, Sum
 
 std::string importPeriodText(const app::Period& p)
 {
-    return "Okres raportowania dla \u043Ebrotu stada od: " + util::formatIsoDate(p.from) + " do " +
+    return "Okres raportowania dla obrotu stada od: " + util::formatIsoDate(p.from) + " do " +
            util::formatIsoDate(p.to);
 }
 

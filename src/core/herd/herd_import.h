@@ -236,7 +236,7 @@ std::optional<double> summaryValue(const ClassSummaryRow& row, SummaryColumn col
 // The column's total; nothing when a row's figure is missing.
 std::optional<double> summaryTotal(const std::vector<ClassSummaryRow>& rows, SummaryColumn column);
 
-// "Okres raportowania dla оbrotu stada od: S do E" (the "о" is Cyrillic), dates as yyyy-mm-dd.
+// "Okres raportowania dla obrotu stada od: S do E", dates as yyyy-mm-dd.
 std::string importPeriodText(const app::Period& period);
 
 // ---- The import on the database ----------------------------------------------------------------

@@ -335,7 +335,7 @@ const std::vector<GridColumn>& parcelGroupColumns()
 {
     static const std::vector<GridColumn> columns = {
         {"rol_dz", "Ozn. działki rolnej"},
-        {"pow_h_real", "Pow. działki rolne (ha)", CellFormat::TwoDecimals},
+        {"pow_h_real", "Pow. działki rolnej (ha)", CellFormat::TwoDecimals},
         {"uprawa_file", parcelLabel(F::UprawaFile)},
         {"uprawa", parcelLabel(F::IdUprawa)},
         {"plon_t", parcelLabel(F::PlonT), CellFormat::TwoDecimals},
@@ -539,7 +539,7 @@ const std::vector<GridColumn>& groupAddingColumns()
 {
     static const std::vector<GridColumn> columns = {
         {"rol_dz", "Ozn. działki rolnej"},
-        {"pow_h_real", "Pow.dz. rolne (ha)", CellFormat::TwoDecimals},
+        {"pow_h_real", "Pow. dz. rolnej (ha)", CellFormat::TwoDecimals},
         {"uprawa", parcelLabel(F::IdUprawa)},
         {"plon_t", parcelLabel(F::PlonT), CellFormat::TwoDecimals},
         {"Daw_nn_N_all", "Dawka azotu naturalnego ogółem na 1 ha (max.170 kgN/ha)  ", CellFormat::TwoDecimals},
@@ -599,11 +599,10 @@ std::vector<GroupApplicationRow> groupApplicationList(store::Database& db, app::
         r.nameTerm = st.getOptText(11).value_or("");
         r.colNaw = st.getOptDouble(12);
         if (r.colNaw) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%5.2f", r.powH.value_or(0) * *r.colNaw);
-            r.tnAll = buf;
-            // The pattern with the Polish decimal comma, as every number the user sees.
-            std::replace(r.tnAll.begin(), r.tnAll.end(), '.', ',');
+            // The pattern "%5.2f" with the Polish decimal comma, as every number the user sees.
+            r.tnAll = util::figureText(r.powH.value_or(0) * *r.colNaw, 2, util::Grouping::None);
+            if (r.tnAll.size() < 5)
+                r.tnAll.insert(0, 5 - r.tnAll.size(), ' ');
         }
         r.nAll = st.getOptDouble(13);
         r.field6 = st.getOptDouble(14);

@@ -15,7 +15,7 @@ using L = ParcelLookup;
 constexpr std::array<ParcelFieldInfo, kParcelFieldCount> kFields = {{
     {F::RolDz, "rol_dz", "Oznaczenie działki rolnej", "", K::Text, A::Entered, true, L::None, ""},
     {F::NomDz, "nom_dz", "Numery dz. ewidencyjnych", "", K::Text, A::Entered, true, L::None, ""},
-    {F::PowHReal, "pow_h_real", "Powierzchnia działki rolne (ha)", "ha", K::Real, A::Entered, true, L::None, ""},
+    {F::PowHReal, "pow_h_real", "Powierzchnia działki rolnej (ha)", "ha", K::Real, A::Entered, true, L::None, ""},
     {F::PowH, "pow_h", "Powierzchnia, na której zastosowano nawóz", "ha", K::Real, A::Entered, true, L::None, ""},
     {F::IdUprawa, "id_uprawa", "Zasiew z listy rozporządzenia", "", K::Key, A::Entered, true, L::Culture, "uprawa"},
     {F::PlonT, "plon_t", "Planowany plon rośliny (t/ha)", "t/ha", K::Real, A::Entered, true, L::None, ""},

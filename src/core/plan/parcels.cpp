@@ -170,7 +170,7 @@ const std::vector<GridColumn>& planGridColumns()
     static const std::vector<GridColumn> columns = {
         right(col("rol_dz", "Ozn. działki rolnej")),
         col("nom_dz", "Num. dz. ewidencyjnych"),
-        sum(col("pow_h_real", "Pow. działki rolne (ha)", D2)),
+        sum(col("pow_h_real", "Pow. działki rolnej (ha)", D2)),
         sum(col("pow_h", "Pow., na której zastosowano nawóz", D2)),
         col("uprawa_file", parcelLabel(F::UprawaFile)),
         col("uprawa", parcelLabel(F::IdUprawa)),

@@ -570,8 +570,8 @@ PracticeStoreResult PracticeImport::store()
             check.setTerm(r.term);
             check.setFertilizer(r.fertilizerId);
             char dose[32];
-            std::snprintf(dose, sizeof dose, "%.17g", r.dose);
-            check.setDose(dose);
+            const auto written = std::to_chars(dose, dose + sizeof dose, r.dose); // a point, whatever the locale
+            check.setDose(std::string(dose, written.ptr));
             check.setDate(r.date);
             check.check();
         } catch (const PlanError& e) {

@@ -11,9 +11,7 @@ namespace zentrix::plan {
 
 std::string polishNumber(double value)
 {
-    std::string text = herd::shortestDecimalText(value);
-    std::replace(text.begin(), text.end(), '.', ',');
-    return text;
+    return util::polishNumberText(value);
 }
 
 // Thousands grouped as every shown figure is ("1 875,00").

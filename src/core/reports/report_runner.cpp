@@ -6,6 +6,7 @@
 #include "util/file_read.h"
 #include "util/number_text.h"
 #include "util/polish_order.h"
+#include "util/text.h"
 
 #include <sqlite3.h>
 
@@ -26,11 +27,8 @@ std::string Value::plain() const
         return "";
     case Kind::Integer:
         return std::to_string(integer);
-    case Kind::Real: {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.15g", real);
-        return buf;
-    }
+    case Kind::Real:
+        return util::shortestDecimalText(real); // a point, whatever the process locale
     case Kind::Text:
         return text;
     }
@@ -155,6 +153,18 @@ void polishNumberFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
+// polish_plural(n, one, few, many): the Polish form of a noun after the count n
+// (util::polishPlural: "1 działka", "2 działki", "5 działek").
+void polishPluralFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const auto text = [&](int i) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
+        return std::string_view(t ? t : "");
+    };
+    const std::string_view form = util::polishPlural(sqlite3_value_int64(argv[0]), text(1), text(2), text(3));
+    sqlite3_result_text(ctx, form.data(), static_cast<int>(form.size()), SQLITE_TRANSIENT);
+}
+
 int polishCollation(void*, int na, const void* a, int nb, const void* b)
 {
     const std::string_view x(static_cast<const char*>(a), static_cast<std::size_t>(na));
@@ -232,6 +242,8 @@ ReportData runQuery(store::Database& db, const std::string& sql, app::FarmYear i
     for (int args : {1, 2})
         sqlite3_create_function(h, "polish_number", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                 polishNumberFunction, nullptr, nullptr);
+    sqlite3_create_function(h, "polish_plural", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, polishPluralFunction,
+                            nullptr, nullptr);
     const AuthorizerScope guard(h);
     StatementHandle st;
     const char* tail = nullptr;
@@ -316,19 +328,6 @@ bool registerHasFaults(store::Database& db, app::FarmYear ids)
     return st.step();
 }
 
-namespace {
-
-std::string twoDecimals(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    std::string text = buf;
-    std::replace(text.begin(), text.end(), '.', ',');
-    return text;
-}
-
-} // namespace
-
 std::vector<std::string> registerFaults(store::Database& db, app::FarmYear ids)
 {
     auto st = db.prepare("SELECT t.rol_dz, t.Daw_nn_N_all, t.Field_6, t.Field_8 FROM t_plan_nawozovy t"
@@ -342,9 +341,9 @@ std::vector<std::string> registerFaults(store::Database& db, app::FarmYear ids)
         const auto allowed = st.getOptDouble(2);
         const auto coverage = st.getOptDouble(3);
         if (natural && app::aboveNaturalNitrogenLimit(*natural))
-            what.push_back("azot z nawozów naturalnych " + twoDecimals(*natural) + " kg N/ha (więcej niż 170)");
+            what.push_back("azot z nawozów naturalnych " + util::figureText(*natural, 2) + " kg N/ha (więcej niż 170)");
         if (coverage && app::aboveCoverageLimit(*coverage))
-            what.push_back("pokrycie zapotrzebowania na azot " + twoDecimals(*coverage) + " % (więcej niż 100 %)");
+            what.push_back("pokrycie zapotrzebowania na azot " + util::figureText(*coverage, 2) + " % (więcej niż 100 %)");
         else if (allowed && *allowed == 0 && coverage && *coverage > 0.01)
             what.push_back("nawożona mimo braku dawki azotu możliwej do zastosowania");
         std::string line = "Działka " + st.getOptText(0).value_or("") + ": ";

@@ -98,7 +98,7 @@ std::string polishNumberText(double value)
     return text;
 }
 
-std::string groupedNumberText(double value, int decimals)
+std::string figureText(double value, int decimals, Grouping grouping)
 {
     decimals = std::clamp(decimals, 0, 15);
     if (!std::isfinite(value))
@@ -106,9 +106,11 @@ std::string groupedNumberText(double value, int decimals)
     // Halves away from zero, decided on the value as the double holds it (0.125 gives "0,13").
     if (decimals <= 6)
         value = roundDigits(value, decimals);
+    // to_chars writes a point and no grouping whatever the process locale (printf would write
+    // the locale's decimal separator: a comma under pl_PL, which the grouping below then split).
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    std::string_view text = buf;
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
     bool negative = false;
     if (text.starts_with('-')) {
         negative = text.find_first_of("123456789") != std::string_view::npos; // never "-0,00"
@@ -120,7 +122,7 @@ std::string groupedNumberText(double value, int decimals)
     if (negative)
         out += '-';
     for (std::size_t k = 0; k < whole.size(); ++k) {
-        if (k > 0 && (whole.size() - k) % 3 == 0)
+        if (grouping == Grouping::Thousands && k > 0 && (whole.size() - k) % 3 == 0)
             out += kGroupSeparator;
         out += whole[k];
     }
@@ -129,6 +131,11 @@ std::string groupedNumberText(double value, int decimals)
         out += text.substr(point + 1);
     }
     return out;
+}
+
+std::string groupedNumberText(double value, int decimals)
+{
+    return figureText(value, decimals, Grouping::Thousands);
 }
 
 } // namespace zentrix::util

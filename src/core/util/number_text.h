@@ -21,7 +21,16 @@ std::string shortestDecimalText(double value);
 // The same with a decimal comma ("3,5"), as the window and the messages show numbers.
 std::string polishNumberText(double value);
 
-// A figure as the program shows and prints it: `decimals` places with a decimal comma, the
+// Whether a figure's whole part is grouped by thousands.
+enum class Grouping { Thousands, None };
+
+// The one formatter of every figure a person reads (grids, dialogs, command-line output,
+// printed documents): `decimals` places with a decimal comma, halves away from zero on the
+// double as it is held, the whole part grouped by a no-break space from 1000 on unless
+// `grouping` is None; never "-0,00". The process locale plays no part.
+std::string figureText(double value, int decimals, Grouping grouping = Grouping::Thousands);
+
+// A figure as the program shows and prints it (figureText grouped by thousands): `decimals` places with a decimal comma, the
 // double rounded as it is held (2.675 gives "2,67"), the whole part grouped by thousands with a
 // no-break space from 1000 on ("1\u00a0875,00", "25\u00a0000,00"); never "-0,00".
 std::string groupedNumberText(double value, int decimals = 2);

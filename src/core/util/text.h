@@ -30,6 +30,20 @@ inline std::string inQuotes(std::string_view text)
     return "\"" + std::string(text) + "\"";
 }
 
+// The Polish form of a noun after the count `n`: `one` after 1 ("1 działka"); `few` when the
+// last digit is 2, 3 or 4 but the last two are not 12, 13 or 14 ("2 działki", "22 działki");
+// `many` otherwise ("0 działek", "5 działek", "12 działek", "111 działek").
+inline std::string_view polishPlural(long long n, std::string_view one, std::string_view few, std::string_view many)
+{
+    const long long a = n < 0 ? -n : n;
+    if (a == 1)
+        return one;
+    const long long units = a % 10, tens = a % 100;
+    if (units >= 2 && units <= 4 && !(tens >= 12 && tens <= 14))
+        return few;
+    return many;
+}
+
 // A message about one line of a file read: "wiersz N: what".
 inline std::string lineText(int line, std::string_view what)
 {

@@ -15,12 +15,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QLockFile>
 #include <QTranslator>
 
 #include <exception>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace zentrix::gui {
 
@@ -44,20 +45,41 @@ void setProgramTitle(QApplication& app)
     app.setApplicationDisplayName(QString::fromLatin1(kProgramTitle));
 }
 
+std::unique_ptr<QLockFile> takeInstanceLock(const app::Locations& where, app::Log& log)
+{
+    const auto path = app::instanceLockFile(where, app::Environment::fromEnvironment());
+    auto lock = std::make_unique<QLockFile>(QString::fromStdString(path.string()));
+    // Never stale by age: only when the process that wrote it is gone.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return lock;
+    if (lock->error() == QLockFile::LockFailedError)
+        return nullptr;
+    log.write("Nie można utworzyć pliku blokady " + path.string() +
+              " (uruchomienie drugiego programu na tej bazie nie zostanie wykryte).");
+    return lock;
+}
+
 namespace {
 
-int start(QApplication& app)
+int start(QApplication& app, app::Log& log)
 {
     setProgramTitle(app);
-    // A second start is warned against, not prevented.
-    QLockFile lock(QDir::temp().filePath(QStringLiteral("Velmoran.lock")));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
-        Questions::warning(nullptr, QStringLiteral("Program jest już uruchomiony. Bądź ostrożny!"));
+    const auto where = app::currentLocations();
+    if (where.kind == app::Locations::Kind::UserData) {
+        std::error_code ec;
+        std::filesystem::create_directories(where.dataFolder(), ec);
+    }
+    // One program per user and database: a second start is warned and ends.
+    const auto lock = takeInstanceLock(where, log);
+    if (!lock) {
+        Questions::warning(nullptr, QString::fromUtf8(kAlreadyRunningText));
         return 0;
     }
+    // Every start leaves its line in the log beside the database, so the log is where the guide
+    // says it is from the first start on.
+    log.write("Uruchomienie programu, baza danych: " + where.database.string());
 
-    const auto where = app::currentLocations();
     try {
         // An installed program's first start makes the user's copy of the shipped database.
         app::seedUserDatabase(where);
@@ -106,7 +128,7 @@ int runProgram(QApplication& app)
     installQtTranslations(app, log);
     // Nothing that fails while the program starts may end it without a word.
     try {
-        return start(app);
+        return start(app, log);
     } catch (const std::exception& e) {
         Questions::warning(nullptr, qs(e.what()));
     } catch (...) {

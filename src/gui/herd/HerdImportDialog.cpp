@@ -62,7 +62,7 @@ void HerdImportDialog::build()
     numberCaption_ = numberRow.caption;
     number_ = numberRow.number;
 
-    auto* periodCaption = new QLabel(QStringLiteral(" Początek okresu obliczeniowego dla \u043Ebrotu stada z  "), this);
+    auto* periodCaption = new QLabel(QStringLiteral(" Początek okresu obliczeniowego dla obrotu stada z  "), this);
     july_ = new QRadioButton(QStringLiteral("lipca"), this);
     march_ = new QRadioButton(QStringLiteral("marca"), this);
     auto* group = new QButtonGroup(this);

@@ -9,6 +9,7 @@
 #include "reports/ReportPreview.h"
 #include "widgets/DataGrid.h"
 #include "widgets/PolishNumbers.h"
+#include "util/number_text.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -33,10 +34,11 @@ QString number(const std::optional<double>& v)
 {
     if (!v)
         return {};
-    QString t = QString::number(*v, 'f', 6);
-    while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.'))))
+    // Up to six decimals, without the trailing zeros of a typed value.
+    QString t = QString::fromStdString(util::figureText(*v, 6, util::Grouping::None));
+    while (t.contains(QLatin1Char(',')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char(','))))
         t.chop(1);
-    return t.replace(QLatin1Char('.'), QLatin1Char(','));
+    return t;
 }
 
 } // namespace

@@ -64,7 +64,7 @@ ParcelDialog::ParcelDialog(store::Database& db, const app::FarmYear& farmYear, s
     auto* top = new QFormLayout;
     top->addRow(QStringLiteral("Działka rolna"), addEdit(F::RolDz));
     top->addRow(QStringLiteral("Nr działki/działek ewiden."), addEdit(F::NomDz));
-    top->addRow(QStringLiteral("Powierzchnia działki rolne (ha)"), addEdit(F::PowHReal));
+    top->addRow(QStringLiteral("Powierzchnia działki rolnej (ha)"), addEdit(F::PowHReal));
     top->addRow(QStringLiteral("Powierzchnia, na której zastosowano nawóz"), addEdit(F::PowH));
     top->addRow(QStringLiteral("Zasiew z listy rozporządzenia"), addBox(F::IdUprawa, plan::ParcelLookup::Culture, false));
     top->addRow(QStringLiteral("Plon w t/ha"), addEdit(F::PlonT));

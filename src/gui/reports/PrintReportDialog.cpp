@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <system_error>
 
 namespace zentrix::gui {
 
@@ -76,6 +77,22 @@ PrintReportDialog::PrintReportDialog(store::Database& db, qint64 clientId, QWidg
     progress_->setVisible(false);
     progress_->setTextVisible(true);
 
+    // The folder the PDF files really go to (for an installed program the documents folder's
+    // Zentrix/export), with a button that opens it.
+    const QString exportPath = qs(exportFolder().string());
+    folder_ = new QLabel(QStringLiteral("Pliki PDF są zapisywane w folderze:\n") + exportPath, this);
+    folder_->setWordWrap(true);
+    folder_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    openFolder_ = new QPushButton(QStringLiteral("Otwórz folder z raportami"), this);
+    connect(openFolder_, &QPushButton::clicked, this, [exportPath] {
+        std::error_code ec;
+        fs::create_directories(exportPath.toStdString(), ec);
+        Previews::instance().open(exportPath);
+    });
+    auto* where = new QHBoxLayout;
+    where->addWidget(folder_, 1);
+    where->addWidget(openFolder_);
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(pdf_);
     buttons->addWidget(preview_);
@@ -85,6 +102,7 @@ PrintReportDialog::PrintReportDialog(store::Database& db, qint64 clientId, QWidg
     layout->addWidget(name_);
     layout->addWidget(panel);
     layout->addWidget(progress_);
+    layout->addLayout(where);
     layout->addLayout(buttons);
 }
 
@@ -167,8 +185,8 @@ void PrintReportDialog::run(Mode mode)
     setEnabled(true);
 
     if (mode == Mode::Pdf &&
-        Questions::yes(this, QStringLiteral("Wybrane raporty zapisywane są w folderze \"Export\" w katalogu programu. "
-                                            "Otworzyć folder z raportami?")))
+        Questions::yes(this, QStringLiteral("Wybrane raporty zapisano w folderze \"%1\". Otworzyć folder z raportami?")
+                                 .arg(qs(target.string()))))
         Previews::instance().open(qs(target.string()));
 }
 

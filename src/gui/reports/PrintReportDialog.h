@@ -1,7 +1,7 @@
 #pragma once
 
 // The print window "Wydruki": the client's documents ticked on a list, shown as previews ("Zobacz
-// raporty") or saved as PDF files in export/ ("Zapisz w formacie PDF"), one file per document and
+// raporty") or saved as PDF files in the export folder it names ("Zapisz w formacie PDF"), one file per document and
 // per contract, or merged into one file "Plan Nawozowy".
 
 #include "reports/print_set.h"
@@ -36,6 +36,9 @@ public:
     QCheckBox* mergeBox() const { return merge_; }
     QPushButton* pdfButton() const { return pdf_; }
     QPushButton* previewButton() const { return preview_; }
+    // The export folder named in the window, and its "Otwórz folder z raportami" button.
+    QLabel* folderLabel() const { return folder_; }
+    QPushButton* openFolderButton() const { return openFolder_; }
     QMenu* popupMenu() const { return popup_; }
     QString headerCode() const;
     QString headerName() const;
@@ -52,6 +55,8 @@ private:
     QPushButton* pdf_ = nullptr;
     QPushButton* preview_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    QLabel* folder_ = nullptr;
+    QPushButton* openFolder_ = nullptr;
     QMenu* popup_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "reports/print_set.h"
 #include "reports/report_runner.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -46,7 +47,10 @@ Previews Previews::standard()
             const QUrl url = urlOrPath.contains(QLatin1Char(':')) && !urlOrPath.startsWith(QLatin1Char('/'))
                                  ? QUrl(urlOrPath)
                                  : QUrl::fromLocalFile(urlOrPath);
-            QDesktopServices::openUrl(url);
+            // F1, the export folder and the addresses rely on the desktop's opener (xdg-open);
+            // when nothing starts the user is told so instead of seeing nothing happen.
+            if (!QDesktopServices::openUrl(url))
+                Questions::warning(QApplication::activeWindow(), QString::fromUtf8(kNothingOpenedText).arg(urlOrPath));
         },
     };
 }

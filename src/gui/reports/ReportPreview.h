@@ -18,6 +18,11 @@ class QWidget;
 
 namespace zentrix::gui {
 
+// What the window says when the desktop starts no program to open a folder or an address (%1).
+inline constexpr const char* kNothingOpenedText =
+    "Nie udało się otworzyć \"%1\": nie uruchomiono żadnego programu do otwierania plików i adresów "
+    "(potrzebny jest pakiet xdg-utils i przeglądarka internetowa).";
+
 // How documents are shown and folders opened. The window uses the print preview and the desktop;
 // the tests replace both to record what would be shown.
 struct Previews {

@@ -2,6 +2,8 @@
 
 #include "widgets/PolishNumbers.h"
 
+#include <QLocale>
+
 namespace zentrix::gui {
 
 GridProxyModel::GridProxyModel(GridModel* source, QObject* parent)

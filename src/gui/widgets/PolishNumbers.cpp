@@ -6,16 +6,6 @@
 
 namespace zentrix::gui::polish {
 
-const QLocale& locale()
-{
-    static const QLocale pl = [] {
-        QLocale l(QLocale::Polish, QLocale::Poland);
-        l.setNumberOptions(QLocale::OmitGroupSeparator);
-        return l;
-    }();
-    return pl;
-}
-
 QString formatReal(double value, int decimals)
 {
     return QString::fromStdString(util::groupedNumberText(value, decimals));
@@ -23,7 +13,7 @@ QString formatReal(double value, int decimals)
 
 QString formatInteger(qlonglong value)
 {
-    return locale().toString(value);
+    return QString::fromStdString(util::figureText(static_cast<double>(value), 0, util::Grouping::None));
 }
 
 std::optional<double> parseReal(QStringView text)

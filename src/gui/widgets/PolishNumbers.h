@@ -1,6 +1,7 @@
 #pragma once
 
-// Numbers as the users read and type them, whatever the machine's locale.
+// Numbers as the users read and type them, whatever the machine's locale: both formatters are
+// the core's one figure formatter (util::figureText).
 //
 // Display: a decimal comma and thousands grouped by a no-break space from 1000 on, as the
 // printed documents and the messages write figures ("1 234,50", "-0,75", "25 000,00"); whole
@@ -8,7 +9,6 @@
 // Input: a comma or a point is accepted as the decimal separator; spaces (also the no-break
 // spaces of a grouped number) are ignored, so "1 234,5", "1234.5" and "1234,50" all read 1234.5.
 
-#include <QLocale>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -16,9 +16,6 @@
 #include <optional>
 
 namespace zentrix::gui::polish {
-
-// QLocale(Polish, Poland) with the group separator omitted.
-const QLocale& locale();
 
 // `decimals` places, grouped, the double rounded as it is held ("2,67" for 2.675); never "-0,00".
 QString formatReal(double value, int decimals = 2);

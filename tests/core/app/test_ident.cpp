@@ -34,11 +34,11 @@ TEST(ReportingPeriod, JulyAndMarchStartsWithLeapYears)
 {
     struct Case { int year; int pOs; const char* label; };
     const Case cases[] = {
-        {2025, 1, "Okres raportowania dla \u043Ebrotu stada od 2023-03-01 do 2024-02-29"},
-        {2025, 0, "Okres raportowania dla \u043Ebrotu stada od 2023-07-01 do 2024-06-30"},
-        {2026, 1, "Okres raportowania dla \u043Ebrotu stada od 2024-03-01 do 2025-02-28"},
-        {2101, 1, "Okres raportowania dla \u043Ebrotu stada od 2099-03-01 do 2100-02-28"},
-        {2025, 2, "Okres raportowania dla \u043Ebrotu stada od  do "},
+        {2025, 1, "Okres raportowania dla obrotu stada od 2023-03-01 do 2024-02-29"},
+        {2025, 0, "Okres raportowania dla obrotu stada od 2023-07-01 do 2024-06-30"},
+        {2026, 1, "Okres raportowania dla obrotu stada od 2024-03-01 do 2025-02-28"},
+        {2101, 1, "Okres raportowania dla obrotu stada od 2099-03-01 do 2100-02-28"},
+        {2025, 2, "Okres raportowania dla obrotu stada od  do "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(reportingPeriodLabel(c.year, c.pOs), c.label) << c.year << ' ' << c.pOs;

@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include <unistd.h>
+
 using namespace zentrix;
 using namespace zentrix::testing;
 namespace fs = std::filesystem;
@@ -138,4 +140,52 @@ TEST(Locations, TheUsersDatabaseIsSeededOnceFromTheShippedCopy)
     const auto given = app::resolveLocations(bin, dir / "given.db", environment(dir));
     app::seedUserDatabase(given);
     EXPECT_FALSE(fs::exists(dir / "given.db"));
+}
+
+// The single-instance lock belongs to one database of one user: beside it, so another user's
+// database (and lock) is another file; a folder the user cannot write sends it to the user's
+// runtime folder.
+TEST(Locations, TheInstanceLockLiesBesideTheDatabaseOfOneUser)
+{
+    TempDir dir;
+    const fs::path program = dir / "usr" / "bin";
+    fs::create_directories(program);
+    fs::create_directories(dir / "usr" / "share" / "zentrix");
+    auto anna = environment(dir);
+    anna.home = (dir / "anna").string();
+    auto jan = environment(dir);
+    jan.home = (dir / "jan").string();
+    const auto annaWhere = app::resolveLocations(program, std::nullopt, anna);
+    const auto janWhere = app::resolveLocations(program, std::nullopt, jan);
+    EXPECT_EQ(app::instanceLockFile(annaWhere, anna),
+              dir / "anna" / ".local" / "share" / "zentrix" / "Data" / "zentrix-db.db.lock");
+    EXPECT_NE(app::instanceLockFile(annaWhere, anna), app::instanceLockFile(janWhere, jan));
+
+    // A database named by a relative path: the lock is beside the file in the working folder.
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir / "work");
+    const auto given = app::resolveLocations(program, fs::path("gospodarstwo.db"), anna);
+    const auto lock = app::instanceLockFile(given, anna);
+    fs::current_path(previous);
+    EXPECT_EQ(lock, fs::canonical(dir / "work") / "zentrix-gospodarstwo.db.lock");
+
+    // A folder the user may not write (a shared read-only copy): the user's runtime folder, with
+    // a name made from the database's whole path.
+    const fs::path shared = dir / "shared";
+    touch(shared / "db.db");
+    fs::permissions(shared, fs::perms::owner_read | fs::perms::owner_exec);
+    const bool writable = ::access(shared.c_str(), W_OK) == 0;
+    auto withRuntime = anna;
+    withRuntime.runtimeDir = (dir / "run").string();
+    const auto sharedWhere = app::resolveLocations(program, shared / "db.db", withRuntime);
+    const auto sharedLock = app::instanceLockFile(sharedWhere, withRuntime);
+    auto other = sharedWhere;
+    other.database = shared / "inna.db";
+    const auto otherLock = app::instanceLockFile(other, withRuntime);
+    fs::permissions(shared, fs::perms::owner_all);
+    if (writable)
+        GTEST_SKIP() << "this user writes every folder (root): the runtime-folder case cannot be seen";
+    EXPECT_EQ(sharedLock.parent_path(), dir / "run");
+    EXPECT_TRUE(sharedLock.filename().string().starts_with("zentrix-")) << sharedLock;
+    EXPECT_NE(sharedLock, otherLock);
 }

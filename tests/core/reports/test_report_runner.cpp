@@ -1,5 +1,6 @@
 #include "reports/report_runner.h"
 #include "store/test_support.h"
+#include "util/text.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,25 @@ TEST_F(ReportRunner, TextsSortInPolishOrder)
     for (const auto& row : data.rows)
         names.push_back(row[0].text);
     EXPECT_EQ(names, (std::vector<std::string>{"Cebula", "Ćwikła", "Lucerna", "Łubin", "Zboże", "Żyto"}));
+}
+
+// "Razem: 1 działka", "2 działki", "5 działek": one rule for the program and the report queries
+// (polish_plural), with the teens and the twenties that trip a simpler one.
+TEST_F(ReportRunner, CountsTakeThePolishPluralForm)
+{
+    const struct {
+        long long n;
+        const char* form;
+    } cases[] = {{0, "działek"},   {1, "działka"},   {2, "działki"},   {4, "działki"},    {5, "działek"},
+                 {11, "działek"},  {12, "działek"},  {14, "działek"},  {21, "działek"},   {22, "działki"},
+                 {24, "działki"},  {25, "działek"},  {101, "działek"}, {112, "działek"},  {122, "działki"},
+                 {1004, "działki"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(util::polishPlural(c.n, "działka", "działki", "działek"), c.form) << c.n;
+        const auto data = reports::runQuery(
+            db, "SELECT polish_plural(" + std::to_string(c.n) + ", 'działka', 'działki', 'działek') AS f", {1, 1});
+        EXPECT_EQ(data.cell(0, "f")->text, c.form) << c.n;
+    }
 }
 
 TEST_F(ReportRunner, AnSqlErrorIsTheEnginesOwn)

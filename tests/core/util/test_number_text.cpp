@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,8 @@ namespace {
 using zentrix::util::parseDecimalText;
 using zentrix::util::groupedNumberText;
 using zentrix::util::polishNumberText;
+using zentrix::util::figureText;
+using zentrix::util::Grouping;
 
 struct TypedCase {
     const char* text;
@@ -75,6 +78,43 @@ TEST(NumberText, ShownFiguresGroupThousandsTheSameWayForEveryValue)
         EXPECT_EQ(groupedNumberText(c.value, c.decimals), c.shown) << c.value;
         std::optional<double> back;
         ASSERT_TRUE(parseDecimalText(c.shown, back)) << c.shown; // what is shown can be typed back
+    }
+}
+
+// The window runs under the user's locale (Qt sets it from LANG), where printf writes a decimal
+// comma: "1468,16" once grouped became "1 468 ,16". Figures must not depend on it.
+TEST(NumberText, FiguresAreTheSameUnderThePolishLocale)
+{
+    struct Restore {
+        std::string saved;
+        ~Restore() { std::setlocale(LC_ALL, saved.c_str()); }
+    } restore{std::setlocale(LC_ALL, nullptr) ? std::setlocale(LC_ALL, nullptr) : "C"};
+    if (!std::setlocale(LC_ALL, "pl_PL.UTF-8"))
+        GTEST_SKIP() << "the locale pl_PL.UTF-8 is not installed (scripts/install-deps makes it)";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "pl_PL.UTF-8 writes a decimal comma";
+    const std::string nb = "\xC2\xA0";
+    const struct {
+        double value;
+        int decimals;
+        Grouping grouping;
+        std::string shown;
+    } cases[] = {
+        {0, 2, Grouping::Thousands, "0,00"},
+        {27.9, 2, Grouping::Thousands, "27,90"},
+        {5.5, 2, Grouping::Thousands, "5,50"},
+        {1468.16, 2, Grouping::Thousands, "1" + nb + "468,16"},
+        {-25000, 2, Grouping::Thousands, "-25" + nb + "000,00"},
+        {0.125, 2, Grouping::Thousands, "0,13"},
+        {1468.16, 2, Grouping::None, "1468,16"},
+        {4321, 0, Grouping::None, "4321"},
+        {2.5, 6, Grouping::None, "2,500000"},
+    };
+    for (const char* name : {"pl_PL.UTF-8", "C"}) {
+        ASSERT_NE(std::setlocale(LC_ALL, name), nullptr) << name;
+        for (const auto& c : cases)
+            EXPECT_EQ(figureText(c.value, c.decimals, c.grouping), c.shown) << c.value << " under " << name;
+        EXPECT_EQ(groupedNumberText(1468.16), "1" + nb + "468,16") << name;
+        EXPECT_EQ(polishNumberText(86.77), "86,77") << name;
     }
 }
 
