@@ -60,6 +60,15 @@ add_custom_command(
   COMMENT "Packing the manual page zentrix.1")
 add_custom_target(man_page ALL DEPENDS ${MAN_PAGE} ${WINDOW_MAN_PAGE})
 
+# The package's changelog (a native package: changelog.gz in its documentation folder).
+set(PACKAGE_CHANGELOG ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_command(
+  OUTPUT ${PACKAGE_CHANGELOG}
+  COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/packaging/changelog > ${PACKAGE_CHANGELOG}
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+  COMMENT "Packing the package changelog")
+add_custom_target(package_changelog ALL DEPENDS ${PACKAGE_CHANGELOG})
+
 # What the package installs.
 install(TARGETS zentrix zentrix-cli RUNTIME DESTINATION bin)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/reports/ DESTINATION share/zentrix/reports)
@@ -70,6 +79,7 @@ install(FILES ${GUIDE_SCREENSHOT_FILES} DESTINATION share/zentrix/screenshots)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/zentrix.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/zentrix.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES ${MAN_PAGE}.gz ${WINDOW_MAN_PAGE} DESTINATION share/man/man1)
+install(FILES ${PACKAGE_CHANGELOG} DESTINATION share/doc/zentrix)
 
 # Both manual pages format without a warning.
 find_program(GROFF groff)
