@@ -131,6 +131,18 @@ OTHER = {
         PROGRAMME_TEXT + ", pobranie azotu: wiersz 211 „Tytoń, suche liście (dane z rozporządzenia)”, " + TRANSCRIPTION,
     ),
 }
+# The share of mineral-fertilizer nitrogen counted as taken up by the plant. Neither the programme's
+# transcription (../programme_2018/) nor the other reference files give it; the only figure is the
+# worked example of the program's own rules for the nitrogen doses (200 kg/ha of a 34 % N fertilizer
+# on a soil whose share is 0,9 gives 68 kg N/ha applied and 61,2 kg N/ha taken up).
+MINERAL_N_SHARE = (
+    "przykład obliczeniowy zasad obliczania dawek azotu tego programu (200 kg/ha nawozu o 34 % N na glebie o "
+    "udziale 0,9: 68 kg N/ha zastosowane, 61,2 kg N/ha pobrane) – jedyne źródło; program działań 2018 w "
+    "transkrypcji ani inne dane referencyjne nie podają udziału azotu nawozów mineralnych; ta sama wartość dla "
+    "każdej kategorii, do potwierdzenia w tekście programu"
+)
+for soil in (1, 2, 3, 4):
+    OTHER[("t_soil_category", soil, "coef_calc")] = (0.9, MINERAL_N_SHARE)
 for crop in (40, 41, 42):
     OTHER[("t_culture", crop, "pobr_skladnik")] = (
         4.0,

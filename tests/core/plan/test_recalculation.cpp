@@ -563,3 +563,30 @@ TEST_F(Recalculation, TheMessageListsEachCauseOnceWithItsParcels)
     EXPECT_NE(text.find(line), std::string::npos) << text;
     EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos);
 }
+
+TEST_F(Recalculation, TheShippedDataCountMineralNitrogenOnEverySoilAnAdviserPicks)
+{
+    // 200 kg/ha of a 34 % N fertilizer on winter wheat at 6 t/ha, on each of the four soil categories
+    // an adviser picks: 68 kg N/ha applied, 61,2 taken up (the shipped share 0,9), and a coverage.
+    TempDir other;
+    auto shipped = openShippedCopy(other);
+    const auto farm = addClient(shipped, 10);
+    const auto saltpetre = addMineralFertilizer(shipped, farm, 34);
+    for (int soil = 1; soil <= 4; ++soil) {
+        SCOPED_TRACE(soil);
+        shipped.exec("INSERT INTO t_plan_nawozovy (id_info, id_year, rol_dz, pow_h_real, pow_h, id_uprawa, plon_t, "
+                     "id_type_plant, id_kat_gleby, id_z_pH, id_z_P2O5, id_z_K2O, id_z_Mg) "
+                     "VALUES (?1, ?2, ?3, 1, 1, 1, 6, 1, ?4, 5, 3, 3, 3)",
+                     farm.clientId, farm.yearId, std::to_string(soil), soil);
+        const auto parcel = shipped.lastInsertRowId();
+        addMineralDose(shipped, parcel, saltpetre, 200);
+        const auto report = plan::recalcParcel(shipped, parcel);
+        for (const char* column : {"N_nm_rosl", "Field_8", "Field_5"})
+            EXPECT_EQ(report.find(parcel, column), nullptr) << column << plan::recalcReportText(report);
+        EXPECT_DOUBLE_EQ(value(shipped, parcel, F::DawNmNAll), 68);
+        EXPECT_DOUBLE_EQ(value(shipped, parcel, F::NNmRosl), 61.2);
+        const double allowed = value(shipped, parcel, F::Field6);
+        const double base = allowed > 0 ? allowed : value(shipped, parcel, F::Field3);
+        EXPECT_DOUBLE_EQ(value(shipped, parcel, F::Field8), util::round2(61.2 / base * 100));
+    }
+}
