@@ -141,8 +141,17 @@ MINERAL_N_SHARE = (
     "transkrypcji ani inne dane referencyjne nie podają udziału azotu nawozów mineralnych; ta sama wartość dla "
     "każdej kategorii, do potwierdzenia w tekście programu"
 )
-for soil in (1, 2, 3, 4):
+for soil in (1, 2, 3, 4, 55):
     OTHER[("t_soil_category", soil, "coef_calc")] = (0.9, MINERAL_N_SHARE)
+# Organic soil's share of the maximum dose taken off: the programme's rule lowers the maximum doses
+# on light (−10 %) and very light (−20 %) soils only, so organic soil, like medium and heavy soil,
+# gets 0 (derived the same way as the shipped 0 of categories 3 and 4).
+OTHER[("t_soil_category", 55, "coef_n")] = (
+    0.0,
+    PROGRAMME_TEXT + ", tabela 14 załącznika nr 9 (maksymalne dawki azotu) w omówieniu e-pole.pl, 8 lipca 2019 "
+    "(../crops/SOURCES.md S1): dawki obniża się o 10 % na glebach lekkich i o 20 % na bardzo lekkich; gleba "
+    "organiczna do nich nie należy, więc 0 (pochodna, jak 0 gleb średnich i ciężkich)",
+)
 for crop in (40, 41, 42):
     OTHER[("t_culture", crop, "pobr_skladnik")] = (
         4.0,

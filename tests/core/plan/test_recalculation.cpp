@@ -590,3 +590,26 @@ TEST_F(Recalculation, TheShippedDataCountMineralNitrogenOnEverySoilAnAdviserPick
         EXPECT_DOUBLE_EQ(value(shipped, parcel, F::Field8), util::round2(61.2 / base * 100));
     }
 }
+
+TEST_F(Recalculation, TheShippedDataGiveAnOrganicSoilParcelItsNitrogenFigures)
+{
+    // Winter wheat, 6 t/ha, on organic soil (55): spring mineral N 66 × 0,9 (winter crop), no
+    // reduction of the maximum dose (organic soil is neither light nor very light), and 200 kg/ha
+    // of a 34 % N fertilizer counted at 0,9.
+    TempDir other;
+    auto shipped = openShippedCopy(other);
+    const auto farm = addClient(shipped, 10);
+    shipped.exec("INSERT INTO t_plan_nawozovy (id_info, id_year, rol_dz, pow_h_real, pow_h, id_uprawa, plon_t, "
+                 "id_type_plant, id_kat_gleby, id_z_pH, id_z_P2O5, id_z_K2O, id_z_Mg) "
+                 "VALUES (?1, ?2, 'T', 1, 1, 1, 6, 1, 55, 5, 3, 3, 3)",
+                 farm.clientId, farm.yearId);
+    const auto parcel = shipped.lastInsertRowId();
+    addMineralDose(shipped, parcel, addMineralFertilizer(shipped, farm, 34), 200);
+    const auto report = plan::recalcParcel(shipped, parcel);
+    for (const char* column : {"Field_1", "Field_6", "Field_8", "N_nm_rosl"})
+        EXPECT_EQ(report.find(parcel, column), nullptr) << column << plan::recalcReportText(report);
+    EXPECT_DOUBLE_EQ(value(shipped, parcel, F::Field1), 59.4);
+    EXPECT_DOUBLE_EQ(value(shipped, parcel, F::Field3),
+                     *shipped.scalar<double>("SELECT max_daw_n_m FROM t_culture WHERE id = 1"));
+    EXPECT_DOUBLE_EQ(value(shipped, parcel, F::NNmRosl), 61.2);
+}
