@@ -1,5 +1,6 @@
 // The nitrogen and nutrient recalculations of a parcel and of the register.
 
+#include "plan/parcels.h"
 #include "plan/recalculation.h"
 #include "test_plan_support.h"
 #include "util/rounding.h"
@@ -612,4 +613,42 @@ TEST_F(Recalculation, TheShippedDataGiveAnOrganicSoilParcelItsNitrogenFigures)
     EXPECT_DOUBLE_EQ(value(shipped, parcel, F::Field3),
                      *shipped.scalar<double>("SELECT max_daw_n_m FROM t_culture WHERE id = 1"));
     EXPECT_DOUBLE_EQ(value(shipped, parcel, F::NNmRosl), 61.2);
+}
+
+TEST_F(Recalculation, TheShippedPreviousCropKindsLeaveTheirNitrogenInTheSupply)
+{
+    // Winter wheat, 6 t/ha, medium soil (62 × 0,9 spring mineral N), after each previous-crop kind:
+    // the nitrogen it leaves (a straw ploughed in takes 21 for its decomposition) enters the supply.
+    TempDir other;
+    auto shipped = openShippedCopy(other);
+    const auto farm = addClient(shipped, 10);
+    const auto kinds = plan::parcelChoices(shipped, farm, plan::ParcelLookup::PreviousCrop);
+    ASSERT_EQ(kinds.size(), 23u);
+    EXPECT_EQ(kinds.front().text, "Bobowate w plonie głównym");
+    struct Case {
+        std::int64_t kind;
+        const char* name;
+        double left;
+    };
+    const Case cases[] = {
+        {1, "Bobowate w plonie głównym", 30},
+        {3, "Bobowate, czysty siew, plon główny – przyorane całe rośliny: groch", 77},
+        {14, "Bobowate, w mieszance z trawami lub zbożami, międzyplon – przyorane całe rośliny", 20},
+        {15, "Liście roślin korzeniowych przyorane", 25},
+        {16, "Słoma pszenicy przyorana (azot na rozkład słomy)", -21},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.id == c.kind; });
+        ASSERT_NE(kind, kinds.end());
+        EXPECT_EQ(kind->text, c.name);
+        shipped.exec("INSERT INTO t_plan_nawozovy (id_info, id_year, rol_dz, pow_h_real, pow_h, id_uprawa, plon_t, "
+                     "id_type_plant, id_kat_gleby, id_z_pH, id_z_P2O5, id_z_K2O, id_z_Mg, id_rod_przed) "
+                     "VALUES (?1, ?2, 'P', 1, 1, 1, 6, 1, 3, 5, 3, 3, 3, ?3)",
+                     farm.clientId, farm.yearId, c.kind);
+        const auto parcel = shipped.lastInsertRowId();
+        plan::recalcParcel(shipped, parcel);
+        const double requirement = value(shipped, parcel, F::Field2);
+        EXPECT_DOUBLE_EQ(value(shipped, parcel, F::Field6), std::max(0.0, util::round2(requirement - (55.8 + c.left))));
+    }
 }
