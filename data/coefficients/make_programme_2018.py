@@ -152,6 +152,17 @@ OTHER[("t_soil_category", 55, "coef_n")] = (
     "(../crops/SOURCES.md S1): dawki obniża się o 10 % na glebach lekkich i o 20 % na bardzo lekkich; gleba "
     "organiczna do nich nie należy, więc 0 (pochodna, jak 0 gleb średnich i ciężkich)",
 )
+# Months in the group of adult breeding animals whose class has no upper age bound: 12, by the
+# documented rule the shipped cows, sows, ewes and horses (12, the worked herd turnover of the 2018
+# programme, annex 4, keeps them in their group a year or longer) and boars and rams (12, KPODR
+# "Obrót stada") follow. Fatteners, poultry and the young classes stay empty: no source gives theirs.
+YEAR_ROUND = (
+    "12 miesięcy: zwierzęta dorosłe stada podstawowego pozostają w grupie rok lub dłużej – ta sama reguła co "
+    "12 dla krów, loch, owiec i koni (Dz.U. 2018 poz. 1339 zał. 4, przykład obrotu stada; ../livestock/SOURCES.md "
+    "S3) oraz knurów i tryków (KPODR „Obrót stada”, S4)"
+)
+for animal in (1, 103, 11, 12, 30, 76, 123, 124, 127, 128):
+    OTHER[("t_type_animal", animal, "time_p")] = (12.0, YEAR_ROUND)
 for crop in (40, 41, 42):
     OTHER[("t_culture", crop, "pobr_skladnik")] = (
         4.0,
