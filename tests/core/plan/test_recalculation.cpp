@@ -652,3 +652,26 @@ TEST_F(Recalculation, TheShippedPreviousCropKindsLeaveTheirNitrogenInTheSupply)
         EXPECT_DOUBLE_EQ(value(shipped, parcel, F::Field6), std::max(0.0, util::round2(requirement - (55.8 + c.left))));
     }
 }
+
+TEST_F(Recalculation, EmptyContentsOfTheAdvisersOwnMineralFertilizerCountAs0WithANote)
+{
+    // A hand-added fertilizer with N only (P2O5 and K2O left empty) beside 10 t/ha of manure with
+    // 5 kg K2O/t: the potassium coverage is the manure's 10 × 5 × 0,4 = 20 kg over the requirement,
+    // not "brak danych", and the empty contents are named.
+    addNaturalFertilizer(db, fy, 11004, 100, 5, 3);
+    db.exec("UPDATE t_list_natural SET col_K2O = 5 WHERE id = 11004");
+    const auto own = addMineralFertilizer(db, fy, 34, std::nullopt);
+    db.exec("UPDATE t_list_mineral_nitr_fert SET K20 = NULL WHERE id = ?1", own);
+    const auto parcel = addFullParcel(db, fy);
+    addMineralDose(db, parcel, own, 200);
+    addNaturalDose(db, parcel, 11004, 10, 2);
+    const auto report = plan::recalcParcel(db, parcel);
+    for (F f : {F::RnPK2O, F::RnPP2O5, F::DawNmNAll})
+        EXPECT_EQ(report.find(parcel, plan::parcelColumn(f)), nullptr) << plan::parcelColumn(f);
+    EXPECT_DOUBLE_EQ(value(parcel, F::RnPK2O), util::round2(20 / value(parcel, F::K2OT) * 100));
+    EXPECT_DOUBLE_EQ(value(parcel, F::DawNmNAll), 68);
+    const auto notes = plan::recalcNotesText(report);
+    EXPECT_NE(notes.find("Nawóz mineralny \"Mineralny\" nie ma zawartości K2O: liczono jako 0."), std::string::npos)
+        << notes;
+    EXPECT_NE(notes.find("nie ma zawartości P2O5"), std::string::npos) << notes;
+}
