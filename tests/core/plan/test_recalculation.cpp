@@ -675,3 +675,24 @@ TEST_F(Recalculation, EmptyContentsOfTheAdvisersOwnMineralFertilizerCountAs0With
         << notes;
     EXPECT_NE(notes.find("nie ma zawartości P2O5"), std::string::npos) << notes;
 }
+
+TEST_F(Recalculation, TheAllowedDoseNeverExceedsTheMaximumDose)
+{
+    // 25 kg N/t, maximum 200 − 10 % = 180, soil 50: a yield of 6 t/ha allows 150 − 50 = 100; a
+    // mistyped 70 t/ha would allow 1 750 − 50 = 1 700 and is held to the maximum dose, with a note.
+    struct Case {
+        double yield, allowed;
+        bool held;
+    };
+    for (const auto& c : {Case{6, 100, false}, Case{70, 180, true}}) {
+        SCOPED_TRACE(c.yield);
+        const auto parcel = addFullParcel(db, fy);
+        setParcel(db, parcel, "plon_t", c.yield);
+        const auto report = plan::recalcParcel(db, parcel);
+        EXPECT_DOUBLE_EQ(value(parcel, F::Field3), 180);
+        EXPECT_DOUBLE_EQ(value(parcel, F::Field6), c.allowed);
+        EXPECT_DOUBLE_EQ(value(parcel, F::Field7), c.allowed * 2); // 2 ha
+        const auto notes = plan::recalcNotesText(report);
+        EXPECT_EQ(notes.find("ograniczono do dawki maksymalnej 180 kg N/ha") != std::string::npos, c.held) << notes;
+    }
+}
