@@ -158,7 +158,7 @@ constexpr StorageField kZeroWhenEmpty[] = {StorageField::G2, StorageField::G3, S
 // NULL; a store the row does not feed (no livestock units) is 0 whatever its coefficient. The
 // answers are ?3 chk_1, ?4 chk_2, ?5 chk_4, ?6 chk_5, ?7 chk_6, ?8 chk_7, ?9 chk_9.
 // Where the container row gives no tank coefficient per livestock unit (pigs, poultry and the
-// other animals but cattle), the tank holds the row's own yearly production of liquid manure
+// other animals; cattle's row 1 always sizes by its coefficients), the tank holds the row's own yearly production of liquid manure
 // (own_liquid: shallow-litter liquid manure) or slurry (own_slurry: litter-free output of a group
 // whose output is slurry, not droppings), as the herd turnover computed it, with the same factors;
 // the storage-period results then hold six months of it.
@@ -166,14 +166,14 @@ constexpr const char* kHerdRows =
     "SELECT type_ref, tid, group_ref, gid, cid, cvid, base, bz, k, fa, fb, fc, fd, fe, ff,"
     " coef_po, coef_ZnGke, coef_ZnGce, own_liquid, own_slurry,"
     " CASE WHEN base = 0 THEN 0 ELSE round(coef_po * fa * fd * k * base, 2) END AS x1,"
-    " CASE WHEN cvid IS NOT NULL AND coef_ZnGke IS NULL THEN"
+    " CASE WHEN cvid IS NOT NULL AND cvid <> 1 AND coef_ZnGke IS NULL THEN"
     "   CASE WHEN own_liquid = 0 THEN 0"
     "    WHEN gid IN (19, 29) THEN round(own_liquid * fb * fe * ff * k, 2)"
     "    ELSE round(own_liquid * fb * ff * k, 2) END"
     "  WHEN base = 0 THEN 0"
     "  WHEN gid IN (19, 29) THEN round(coef_ZnGke * fb * fe * ff * k * base, 2)"
     "  ELSE round(coef_ZnGke * fb * ff * k * base, 2) END AS x2,"
-    " CASE WHEN cvid IS NOT NULL AND coef_ZnGce IS NULL THEN"
+    " CASE WHEN cvid IS NOT NULL AND cvid <> 1 AND coef_ZnGce IS NULL THEN"
     "   CASE WHEN own_slurry = 0 THEN 0 ELSE round(own_slurry * fc * fe * ff * k, 2) END"
     "  WHEN bz = 0 THEN 0 ELSE round(coef_ZnGce * fc * fe * ff * k * bz, 2) END AS x3 "
     "FROM ("
@@ -229,7 +229,7 @@ struct HerdRowFigures {
     // coefficient per livestock unit.
     bool fromProduction(int store) const
     {
-        return containerId && store > 0 && !(store == 1 ? coefZnGke : coefZnGce).has_value();
+        return containerId && *containerId != 1 && store > 0 && !(store == 1 ? coefZnGke : coefZnGce).has_value();
     }
 };
 
