@@ -1,6 +1,8 @@
 -- Storage sizing for natural fertilizers: the answers of the storage page and its result table
 -- (manure slab area, liquid-manure and slurry tank volumes, by livestock unit and with the
--- contracts) for the farm-year. A result the sizing could not compute prints "brak danych".
+-- contracts) for the farm-year. A result the sizing could not compute prints "brak danych";
+-- method_note says how the tanks were sized where the reference data give no capacity per
+-- livestock unit (the animals' own yearly production), empty otherwise.
 WITH f AS (
   SELECT i.code_firm AS code_firm, i.name_firm AS name_firm,
          trim(coalesce(i.adress_firm, '') || ', ' || trim(coalesce(i.code_post, '') || ' ' || coalesce(i.name_post, '')), ', ') AS farm_address,
@@ -25,7 +27,8 @@ SELECT f.code_firm AS code_firm, f.name_firm AS name_firm, f.farm_address AS far
        coalesce(s.X1_11 + 0.0, 'brak danych') AS X1_11, coalesce(s.X1_12 + 0.0, 'brak danych') AS X1_12,
        coalesce(s.X1_13 + 0.0, 'brak danych') AS X1_13, coalesce(s.X1_14 + 0.0, 'brak danych') AS X1_14,
        coalesce(s.X1_15 + 0.0, 'brak danych') AS X1_15, coalesce(s.X_16 + 0.0, 'brak danych') AS X_16,
-       coalesce(s.X_17 + 0.0, 'brak danych') AS X_17, coalesce(s.X_18 + 0.0, 'brak danych') AS X_18
+       coalesce(s.X_17 + 0.0, 'brak danych') AS X_17, coalesce(s.X_18 + 0.0, 'brak danych') AS X_18,
+       coalesce(s.T_1, '') AS method_note
 FROM t_plita_obornika s CROSS JOIN f
 WHERE s.id_info = :I AND s.id_year = :D
 ORDER BY s.id

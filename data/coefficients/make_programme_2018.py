@@ -131,6 +131,38 @@ OTHER = {
         PROGRAMME_TEXT + ", pobranie azotu: wiersz 211 „Tytoń, suche liście (dane z rozporządzenia)”, " + TRANSCRIPTION,
     ),
 }
+# The share of mineral-fertilizer nitrogen counted as taken up by the plant. Neither the programme's
+# transcription (../programme_2018/) nor the other reference files give it; the only figure is the
+# worked example of the program's own rules for the nitrogen doses (200 kg/ha of a 34 % N fertilizer
+# on a soil whose share is 0,9 gives 68 kg N/ha applied and 61,2 kg N/ha taken up).
+MINERAL_N_SHARE = (
+    "przykład obliczeniowy zasad obliczania dawek azotu tego programu (200 kg/ha nawozu o 34 % N na glebie o "
+    "udziale 0,9: 68 kg N/ha zastosowane, 61,2 kg N/ha pobrane) – jedyne źródło; program działań 2018 w "
+    "transkrypcji ani inne dane referencyjne nie podają udziału azotu nawozów mineralnych; ta sama wartość dla "
+    "każdej kategorii, do potwierdzenia w tekście programu"
+)
+for soil in (1, 2, 3, 4, 55):
+    OTHER[("t_soil_category", soil, "coef_calc")] = (0.9, MINERAL_N_SHARE)
+# Organic soil's share of the maximum dose taken off: the programme's rule lowers the maximum doses
+# on light (−10 %) and very light (−20 %) soils only, so organic soil, like medium and heavy soil,
+# gets 0 (derived the same way as the shipped 0 of categories 3 and 4).
+OTHER[("t_soil_category", 55, "coef_n")] = (
+    0.0,
+    PROGRAMME_TEXT + ", tabela 14 załącznika nr 9 (maksymalne dawki azotu) w omówieniu e-pole.pl, 8 lipca 2019 "
+    "(../crops/SOURCES.md S1): dawki obniża się o 10 % na glebach lekkich i o 20 % na bardzo lekkich; gleba "
+    "organiczna do nich nie należy, więc 0 (pochodna, jak 0 gleb średnich i ciężkich)",
+)
+# Months in the group of adult breeding animals whose class has no upper age bound: 12, by the
+# documented rule the shipped cows, sows, ewes and horses (12, the worked herd turnover of the 2018
+# programme, annex 4, keeps them in their group a year or longer) and boars and rams (12, KPODR
+# "Obrót stada") follow. Fatteners, poultry and the young classes stay empty: no source gives theirs.
+YEAR_ROUND = (
+    "12 miesięcy: zwierzęta dorosłe stada podstawowego pozostają w grupie rok lub dłużej – ta sama reguła co "
+    "12 dla krów, loch, owiec i koni (Dz.U. 2018 poz. 1339 zał. 4, przykład obrotu stada; ../livestock/SOURCES.md "
+    "S3) oraz knurów i tryków (KPODR „Obrót stada”, S4)"
+)
+for animal in (1, 103, 11, 12, 30, 76, 123, 124, 127, 128):
+    OTHER[("t_type_animal", animal, "time_p")] = (12.0, YEAR_ROUND)
 for crop in (40, 41, 42):
     OTHER[("t_culture", crop, "pobr_skladnik")] = (
         4.0,

@@ -61,8 +61,12 @@ void printCatalogue(std::ostream& out, store::Database& db, Catalogue catalogue,
             out << '\t';
             if (f.kind == FieldKind::Name)
                 out << row.name;
-            else if (f.kind == FieldKind::Number)
-                out << number(row.number(f.column));
+            else if (f.kind == FieldKind::Number) {
+                // A natural fertilizer's N of 0 is a value the catalogue does not have (the farm's
+                // own comes from the herd), as the window shows it; an empty value stays empty.
+                const auto v = row.number(f.column);
+                out << (v && catalogueValueUnknown(catalogue, f.column, v) ? std::string(herd::kNoDataText) : number(v));
+            }
             else if (const auto chosen = row.choice(f.column)) {
                 std::string text = std::to_string(*chosen);
                 for (const auto& c : choices(db, catalogue, f.column))

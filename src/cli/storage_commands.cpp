@@ -65,6 +65,8 @@ void printSizing(std::ostream& out, store::Database& db, const herd::StorageSizi
         out << herd::resultColumn(result) << '=' << resultText(r[result]) << '\t'
             << herd::kStoragePeriodTitles[static_cast<std::size_t>(i)] << '\n';
     }
+    if (!s.methodNote().empty())
+        out << s.methodNote() << '\n';
     for (const auto& m : r.allMissing())
         // The adviser's names, the database's in brackets.
         out << "Brak danych: " << herd::adviserText(herd::placeOf(db, m)) << " [" << herd::internalName(m) << "]\n";

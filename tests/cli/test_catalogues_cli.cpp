@@ -62,3 +62,13 @@ TEST(CatalogueCli, ReferenceTablesShowWhatIsMissingAndTakeTheAdvisersValues)
         << "the refused assignment stored nothing of the command";
     EXPECT_EQ(box.cli({"reference", "t_nope"}).status, 64);
 }
+
+TEST(CatalogueCli, AManuresNitrogenThatTheCatalogueDoesNotHaveIsBrakDanychNot0)
+{
+    // The shipped catalogue's manure rows carry N 0 (the farm's figure comes from its herd): the
+    // listing says "brak danych", as the window does, and keeps the sourced P.
+    Sandbox box;
+    const auto out = box.cli({"catalogue", "natural", "--search", "Obornik z obory głębokiej (Bydło mleczne)"}).out;
+    EXPECT_NE(out.find("\tObornik z obory głębokiej (Bydło mleczne)\tbrak danych\t2,8\t"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\t0\t2,8"), std::string::npos) << out;
+}

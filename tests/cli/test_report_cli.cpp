@@ -69,7 +69,7 @@ TEST_F(ReportCli, EachDocumentShowsTheFarmTheYearAndItsFigures)
         {"Rejestr_M", {"REJESTR NAWOŻENIA MAGNEZEM", "25,00 kg MgO/ha", "60,00 %"}, true},
         {"Rejestr_W", {"REJESTR WAPNOWANIA", "1,50 t CaO/ha", "99,86 kg/ha", "30,00 %"}, true},
         {"Raport_PZS", {"OBRÓT NAWOZAMI W GOSPODARSTWIE", "Pomiot kurzy zakupiony", "Polifoska 6", "66,50", "1 919,83", "770,00"}, true},
-        {"Plita", {"SKŁADOWANIE NAWOZÓW NATURALNYCH", "101,15", "111,30", "brak danych", "40,50"}, false},
+        {"Plita", {"SKŁADOWANIE NAWOZÓW NATURALNYCH", "101,15", "111,30", "brak danych", "40,50", "Zbiornik na gnojowicę: dla zwierząt"}, false},
         {"Umowa", {"Nr 12/2024", "Nr 13/2024", "JAN NOWAK", "ANNA WIŚNIEWSKA", "przelew w ciągu 14 dni", "131,40", "01.10.2023"}, false},
     };
     for (const auto& c : cases) {

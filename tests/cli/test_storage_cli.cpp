@@ -1,5 +1,6 @@
-// The storage sizing and its coefficient tables on the command line: "brak danych" with the
-// missing reference values named, answers and coefficients checked by the core setters.
+// The storage sizing and its coefficient tables on the command line: tanks from the herd's own
+// production where no coefficient per livestock unit is given, "brak danych" with the missing
+// reference values named, answers and coefficients checked by the core setters.
 
 #include "cli_support.h"
 
@@ -23,10 +24,12 @@ protected:
     void SetUp() override
     {
         client_ = std::to_string(box_.addClient(10));
-        // 86.77 pigs kept litter-free, as the shipped reference data has them: no slurry coefficient.
+        // Boars (type 15, 0,4 DJP) on shallow litter (20) and litter-free (86.77), with the yearly
+        // production the herd turnover gives them from the shipped figures per head (1,9 m3 of
+        // liquid manure, 4,6 m3 of slurry); the shipped data have no tank coefficients for pigs.
         auto db = box_.open();
-        db.exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, pl_ob_col_sr, bz_col_sr) "
-                "VALUES (?1, 10, (SELECT min(id) FROM t_type_animal WHERE id_group_animal = 3), 20, 86.77)",
+        db.exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, pl_ob_col_sr, bz_col_sr, "
+                "pl_ob_g_prod_og, bz_prod_og) VALUES (?1, 10, 15, 20, 86.77, 38, 399.142)",
                 static_cast<std::int64_t>(std::stoll(client_)));
     }
 
@@ -38,32 +41,45 @@ protected:
 
 } // namespace
 
-TEST_F(StorageCli, AResultWithoutItsCoefficientPrintsBrakDanychAndNamesTheMissingValue)
+TEST_F(StorageCli, APigFarmsTanksHoldItsOwnProductionUntilTheirCoefficientsAreFilledIn)
 {
+    // The shipped data have no tank coefficients per livestock unit for pigs: the tanks hold the
+    // herd's own yearly production (20 × 1,9 m3 of liquid manure, 86,77 × 4,6 m3 of slurry), the
+    // storage period six months of it, and the output says so.
     auto r = run({"storage", client_});
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* line : {"X1_12=brak danych\t", "X1_15=brak danych\t", "X_18=brak danych\t", "X1_11=brak danych\t",
-                             "Brak danych: Katalog współczynników do obliczania nawozów naturalnych → Współczynniki "
-                             "wymiarów płyt i zbiorników → wiersz 2 (Świnie) → Pojemność "
-                             "zbiornika na gnojowicę na 1 DJP [t_container_volume_coef, wiersz 2, kolumna coef_ZnGce]\n",
-                             "[t_container_volume_coef, wiersz 2, kolumna coef_ZnGke]"})
+    for (const char* line : {"X1_11=38,00\t", "X1_12=399,14\t", "X_17=19,00\t", "X_18=199,57\t",
+                             "\nZbiorniki na gnojówkę i gnojowicę: dla zwierząt, dla których dane referencyjne nie "
+                             "podają pojemności na 1 DJP"})
         EXPECT_TRUE(has(r.out, line)) << line << "\n" << r.out;
-    EXPECT_FALSE(has(r.out, "X1_12=0,00")) << r.out;
-    EXPECT_TRUE(has(r.out, "X1_10=")) << r.out;
-    EXPECT_FALSE(has(r.out, "X1_10=brak danych")) << "the slab has its coefficient";
+    EXPECT_FALSE(has(r.out, "brak danych")) << r.out;
+    r = run({"storage-show", client_});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.out, "X1_12=399,14\t")) << r.out;
+    EXPECT_TRUE(has(r.out, "Zbiorniki na gnojówkę i gnojowicę: ")) << r.out;
+    EXPECT_TRUE(has(r.out, "Wyniki aktualne: tak")) << r.out;
+
+    // A type without its slurry production per head: the herd turnover has none to give, and the
+    // slurry tank says "brak danych" naming the missing coefficient.
     {
         auto db = box_.open();
-        EXPECT_FALSE(db.scalar<double>("SELECT X1_12 FROM t_plita_obornika WHERE id_info = ?1", static_cast<std::int64_t>(std::stoll(client_)))
+        db.exec("UPDATE t_type_animal SET bz_gpo_sz = NULL WHERE id = 15");
+        db.exec("UPDATE t_obrot_stada SET bz_prod_og = NULL");
+    }
+    r = run({"storage", client_});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line : {"X1_12=brak danych\t", "X1_15=brak danych\t", "X_18=brak danych\t", "X1_11=38,00\t",
+                             "[t_type_animal, wiersz 15, kolumna bz_gpo_sz]\n"})
+        EXPECT_TRUE(has(r.out, line)) << line << "\n" << r.out;
+    {
+        auto db = box_.open();
+        EXPECT_FALSE(db.scalar<double>("SELECT X1_12 FROM t_plita_obornika WHERE id_info = ?1",
+                                       static_cast<std::int64_t>(std::stoll(client_)))
                          .has_value())
             << "stored as NULL";
     }
-    r = run({"storage-show", client_});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(has(r.out, "X1_12=brak danych\t")) << r.out;
-    EXPECT_TRUE(has(r.out, "→ Pojemność zbiornika na gnojowicę na 1 DJP [t_container_volume_coef, wiersz 2, kolumna coef_ZnGce]")) << r.out;
-    EXPECT_TRUE(has(r.out, "Wyniki aktualne: tak")) << r.out;
 
-    // Filling the coefficients in on the command line gives the tanks their sizes.
+    // Filling the coefficients per livestock unit in sizes the tanks by them, without the note.
     r = run({"storage-coef-set", "t_container_volume_coef", "2", "coef_ZnGce=1,5", "coef_ZnGke=0.2"});
     ASSERT_EQ(r.status, 0) << r.err;
     r = run({"storage-show", client_});
@@ -72,6 +88,8 @@ TEST_F(StorageCli, AResultWithoutItsCoefficientPrintsBrakDanychAndNamesTheMissin
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(has(r.out, "brak danych")) << r.out;
     EXPECT_FALSE(has(r.out, "Brak danych:")) << r.out;
+    EXPECT_FALSE(has(r.out, "Zbiorniki na")) << r.out;
+    EXPECT_TRUE(has(r.out, "X1_12=52,06\t")) << r.out; // 1,5 × 86,77 head × 0,4 DJP
 }
 
 TEST_F(StorageCli, TypedAnswersAreRefusedByTheCoreSetterNamingTheField)

@@ -250,13 +250,15 @@ private slots:
         QVERIFY(!page.saveButton()->isEnabled());
     }
 
-    // The shipped reference data has no slurry coefficient for pigs: the slurry tank is "brak
-    // danych", never 0, and the page names the missing value.
+    // The shipped reference data has no slurry coefficient for pigs, so the tank holds the herd's
+    // own slurry production; where that is missing too (a type without its production per head),
+    // the slurry tank is "brak danych", never 0, and the page names the missing value.
     void aResultWithoutItsCoefficientShowsBrakDanych()
     {
-        db->exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, pl_ob_col_sr, bz_col_sr) "
-                 "VALUES (?1, ?2, (SELECT min(id) FROM t_type_animal WHERE id_group_animal = 3), 20, 86.77)",
+        db->exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, pl_ob_col_sr, bz_col_sr, "
+                 "pl_ob_g_prod_og, bz_prod_og) VALUES (?1, ?2, 15, 20, 86.77, 38, NULL)",
                  farm.clientId, farm.yearId);
+        db->exec("UPDATE t_type_animal SET bz_gpo_sz = NULL WHERE id = 15");
         FarmScope scope;
         StoragePage page(*db, scope);
         scope.set(farm);
@@ -278,9 +280,12 @@ private slots:
         // Named as the adviser finds it, no table or column names of the database.
         const QString note = page.missingNote()->text();
         QVERIFY2(note.contains(QStringLiteral("Katalog współczynników do obliczania nawozów naturalnych → "
-                                              "Współczynniki wymiarów płyt i zbiorników → wiersz 2 (Świnie) → "
-                                              "Pojemność zbiornika na gnojowicę na 1 DJP")),
+                                              "Rodzaje zwierząt → Rodzaj zwierząt \"Knury\"")),
                  qPrintable(note));
+        // The liquid-manure tank holds the herd's own production, and the page says so.
+        QVERIFY(page.methodNote()->isVisible());
+        QVERIFY2(page.methodNote()->text().startsWith(QStringLiteral("Zbiorniki na gnojówkę i gnojowicę: ")),
+                 qPrintable(page.methodNote()->text()));
         QVERIFY2(!note.contains(QStringLiteral("t_container_volume_coef")) && !note.contains(QStringLiteral("coef_")),
                  qPrintable(note));
         QVERIFY(!db->scalar<double>("SELECT X1_12 FROM t_plita_obornika WHERE id_info = ?1", farm.clientId).has_value());
@@ -291,10 +296,7 @@ private slots:
         bool opened = false;
         whenModal<CoefficientCatalogueDialog>([&](CoefficientCatalogueDialog& d) {
             opened = true;
-            auto* shown = qobject_cast<StorageCoefficientPage*>(d.pages()->currentWidget());
-            QVERIFY(shown);
-            QCOMPARE(shown->objectName(), QStringLiteral("t_container_volume_coef"));
-            QCOMPARE(shown->grid()->currentRowId(), std::optional<qint64>(2));
+            QCOMPARE(d.pages()->currentIndex(), 0); // the animal types
         });
         page.openCatalogueButton()->click();
         QVERIFY(opened);

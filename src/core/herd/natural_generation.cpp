@@ -307,9 +307,12 @@ std::string withoutFiguresText(const std::vector<HerdRowWithoutFigures>& rows)
 
 void updateHlSmes(Database& db, app::FarmYear farmYear, std::int64_t mixedId)
 {
+    // The mixture's content: the components' contents weighted by their quantities; a component
+    // without the value counts towards neither sum.
     const auto average = [](const char* column) {
-        return "(SELECT avg(s." + std::string(column) +
-               ") FROM t_natural_calc_hl c JOIN t_list_natural_sprav s ON s.id = c.id)";
+        const std::string c = column;
+        return "(SELECT sum(s." + c + " * c.col) / sum(c.col) FROM t_natural_calc_hl c "
+               "JOIN t_list_natural_sprav s ON s.id = c.id WHERE s." + c + " IS NOT NULL AND c.col > 0)";
     };
     db.exec("UPDATE t_list_natural SET col_P2O5 = " + average("P") + ", col_K2O = " + average("K2O") +
                 ", col_Mg = " + average("MgO") + ", col_CaO = " + average("Ca") +

@@ -62,9 +62,10 @@ std::string withoutFiguresText(const std::vector<HerdRowWithoutFigures>& rows);
 ProductionOutcome createListNaturalClient(store::Database& db, app::FarmYear farmYear);
 
 // Update_HL_smes: col_P2O5, col_K2O, col_Mg, col_CaO of the mixed item `mixedId` of the farm-year
-// := the plain averages of the catalogue's P, K2O, MgO, Ca over the components in
-// t_natural_calc_hl that have a catalogue row (empty values do not count; no value at all leaves
-// the column empty); then empties t_natural_calc_hl.
+// := the averages of the catalogue's P, K2O, MgO, Ca over the components in t_natural_calc_hl
+// that have a catalogue row, weighted by the components' quantities (col) (a component without
+// the value counts towards neither sum; no value at all leaves the column empty); then empties
+// t_natural_calc_hl.
 void updateHlSmes(store::Database& db, app::FarmYear farmYear, std::int64_t mixedId);
 
 // Names of the fixed and mixed rows.

@@ -122,6 +122,20 @@ StorageResult periodResult(int index)
     return static_cast<StorageResult>(static_cast<int>(StorageResult::X_16) + index);
 }
 
+std::string storageMethodNote(const StorageResults& results)
+{
+    const bool liquid = results.fromProduction[1], slurry = results.fromProduction[2];
+    if (!liquid && !slurry)
+        return {};
+    const std::string tanks = liquid && slurry ? "Zbiorniki na gnojówkę i gnojowicę"
+                              : liquid         ? "Zbiornik na gnojówkę"
+                                               : "Zbiornik na gnojowicę";
+    const std::string product = liquid && slurry ? "gnojówki i gnojowicy" : liquid ? "gnojówki" : "gnojowicy";
+    return tanks + ": dla zwierząt, dla których dane referencyjne nie podają pojemności na 1 DJP (poza bydłem), "
+                   "pojemność to roczna produkcja " + product + " tych zwierząt z obrotu stada; wynik „na 6 miesięcy” "
+                   "to produkcja z 6 miesięcy, jak wymaga program działań.";
+}
+
 std::vector<MissingReference> StorageResults::allMissing() const
 {
     std::vector<MissingReference> out;
@@ -143,14 +157,25 @@ constexpr StorageField kZeroWhenEmpty[] = {StorageField::G2, StorageField::G3, S
 // liquid-manure tank (x2) and slurry tank (x3). A value that needs a missing reference value is
 // NULL; a store the row does not feed (no livestock units) is 0 whatever its coefficient. The
 // answers are ?3 chk_1, ?4 chk_2, ?5 chk_4, ?6 chk_5, ?7 chk_6, ?8 chk_7, ?9 chk_9.
+// Where the container row gives no tank coefficient per livestock unit (pigs, poultry and the
+// other animals; cattle's row 1 always sizes by its coefficients), the tank holds the row's own yearly production of liquid manure
+// (own_liquid: shallow-litter liquid manure) or slurry (own_slurry: litter-free output of a group
+// whose output is slurry, not droppings), as the herd turnover computed it, with the same factors;
+// the storage-period results then hold six months of it.
 constexpr const char* kHerdRows =
     "SELECT type_ref, tid, group_ref, gid, cid, cvid, base, bz, k, fa, fb, fc, fd, fe, ff,"
-    " coef_po, coef_ZnGke, coef_ZnGce,"
+    " coef_po, coef_ZnGke, coef_ZnGce, own_liquid, own_slurry,"
     " CASE WHEN base = 0 THEN 0 ELSE round(coef_po * fa * fd * k * base, 2) END AS x1,"
-    " CASE WHEN base = 0 THEN 0"
+    " CASE WHEN cvid IS NOT NULL AND cvid <> 1 AND coef_ZnGke IS NULL THEN"
+    "   CASE WHEN own_liquid = 0 THEN 0"
+    "    WHEN gid IN (19, 29) THEN round(own_liquid * fb * fe * ff * k, 2)"
+    "    ELSE round(own_liquid * fb * ff * k, 2) END"
+    "  WHEN base = 0 THEN 0"
     "  WHEN gid IN (19, 29) THEN round(coef_ZnGke * fb * fe * ff * k * base, 2)"
     "  ELSE round(coef_ZnGke * fb * ff * k * base, 2) END AS x2,"
-    " CASE WHEN bz = 0 THEN 0 ELSE round(coef_ZnGce * fc * fe * ff * k * bz, 2) END AS x3 "
+    " CASE WHEN cvid IS NOT NULL AND cvid <> 1 AND coef_ZnGce IS NULL THEN"
+    "   CASE WHEN own_slurry = 0 THEN 0 ELSE round(own_slurry * fc * fe * ff * k, 2) END"
+    "  WHEN bz = 0 THEN 0 ELSE round(coef_ZnGce * fc * fe * ff * k * bz, 2) END AS x3 "
     "FROM ("
     " SELECT *, CASE WHEN gid IN (19, 29) THEN pl + gl + bz ELSE pl + gl + so END AS base"
     " FROM ("
@@ -168,7 +193,9 @@ constexpr const char* kHerdRows =
     "   CASE WHEN ?3 = 1 AND coalesce(o.gl_ob_col_sr, 0) <> 0 THEN o.gl_ob_col_sr * t.coef_DJP ELSE 0 END AS gl,"
     "   CASE WHEN ?4 = 1 AND g.id IN (1, 2, 3, 4, 5, 16, 17, 20, 21, 22, 28) AND coalesce(o.so_col_sr, 0) <> 0"
     "    THEN o.so_col_sr * t.coef_DJP ELSE 0 END AS so,"
-    "   CASE WHEN coalesce(o.bz_col_sr, 0) = 0 THEN 0 ELSE o.bz_col_sr * t.coef_DJP END AS bz"
+    "   CASE WHEN coalesce(o.bz_col_sr, 0) = 0 THEN 0 ELSE o.bz_col_sr * t.coef_DJP END AS bz,"
+    "   CASE WHEN coalesce(o.pl_ob_col_sr, 0) = 0 THEN 0 ELSE o.pl_ob_g_prod_og END AS own_liquid,"
+    "   CASE WHEN coalesce(o.bz_col_sr, 0) = 0 OR g.chk_pom_odch = 1 THEN 0 ELSE o.bz_prod_og END AS own_slurry"
     "  FROM t_obrot_stada o"
     "  LEFT JOIN t_type_animal t ON t.id = o.id_type_animal"
     "  LEFT JOIN t_group_animal g ON g.id = t.id_group_animal"
@@ -195,8 +222,15 @@ constexpr const char* kResults =
 // One herd row as the sizing reads it.
 struct HerdRowFigures {
     std::optional<std::int64_t> typeRef, typeId, groupRef, groupId, containerRef, containerId;
-    std::optional<double> base, bz, k, fa, fb, fc, fd, fe, ff, coefPo, coefZnGke, coefZnGce;
+    std::optional<double> base, bz, k, fa, fb, fc, fd, fe, ff, coefPo, coefZnGke, coefZnGce, ownLiquid, ownSlurry;
     std::array<std::optional<double>, 3> x; // slab, liquid-manure tank, slurry tank
+
+    // The tank (store 1 or 2) is sized from the row's own production: its container row gives no
+    // coefficient per livestock unit.
+    bool fromProduction(int store) const
+    {
+        return containerId && *containerId != 1 && store > 0 && !(store == 1 ? coefZnGke : coefZnGce).has_value();
+    }
 };
 
 // A sum over the rows that may be unknown, with the reference values that make it so.
@@ -258,13 +292,23 @@ std::vector<MissingReference> lackOfStore(const HerdRowFigures& r, int store)
         coef(r.fa, "A");
         coef(r.fd, "D");
     } else if (store == 1) {
-        coef(r.coefZnGke, "coef_ZnGke");
+        if (r.fromProduction(1)) {
+            if (!r.ownLiquid)
+                out.push_back({"t_type_animal", *r.typeId, "pl_ob_g_prod_sz"});
+        } else {
+            coef(r.coefZnGke, "coef_ZnGke");
+        }
         coef(r.fb, "B");
         if (litterlessOnSlab(r))
             coef(r.fe, "E");
         coef(r.ff, "F");
     } else {
-        coef(r.coefZnGce, "coef_ZnGce");
+        if (r.fromProduction(2)) {
+            if (!r.ownSlurry)
+                out.push_back({"t_type_animal", *r.typeId, "bz_gpo_sz"});
+        } else {
+            coef(r.coefZnGce, "coef_ZnGce");
+        }
         coef(r.fc, "C");
         coef(r.fe, "E");
         coef(r.ff, "F");
@@ -290,7 +334,7 @@ std::vector<HerdRowFigures> herdRowFigures(Database& db, app::FarmYear fy, const
         r.containerId = st.getOptInt64(5);
         int c = 6;
         for (auto* v : {&r.base, &r.bz, &r.k, &r.fa, &r.fb, &r.fc, &r.fd, &r.fe, &r.ff, &r.coefPo, &r.coefZnGke,
-                        &r.coefZnGce, &r.x[0], &r.x[1], &r.x[2]})
+                        &r.coefZnGce, &r.ownLiquid, &r.ownSlurry, &r.x[0], &r.x[1], &r.x[2]})
             *v = st.getOptDouble(c++);
         rows.push_back(std::move(r));
     }
@@ -301,6 +345,7 @@ struct StoredRow {
     std::int64_t id = 0;
     StorageAnswers answers;
     StorageResults results;
+    std::string methodNote; // T_1
 };
 
 std::optional<StoredRow> readRow(Database& db, app::FarmYear fy)
@@ -310,7 +355,7 @@ std::optional<StoredRow> readRow(Database& db, app::FarmYear fy)
         sql += std::string(", ") + f.column;
     for (std::size_t i = 0; i < kStorageResultCount; ++i)
         sql += std::string(", ") + resultColumn(static_cast<StorageResult>(i));
-    sql += " FROM t_plita_obornika WHERE id_info = ?1 AND id_year = ?2 ORDER BY id LIMIT 1";
+    sql += ", T_1 FROM t_plita_obornika WHERE id_info = ?1 AND id_year = ?2 ORDER BY id LIMIT 1";
     auto st = db.prepare(sql);
     st.bindAll(fy.clientId, fy.yearId);
     if (!st.step())
@@ -322,6 +367,7 @@ std::optional<StoredRow> readRow(Database& db, app::FarmYear fy)
         v = st.getOptDouble(c++);
     for (auto& v : row.results.values)
         v = st.getOptDouble(c++);
+    row.methodNote = st.getOptText(c).value_or("");
     return row;
 }
 
@@ -354,17 +400,22 @@ void writeAnswers(Database& db, std::int64_t rowId, const StorageAnswers& answer
     st.run();
 }
 
+// The results and, in T_1, the note on how the tanks were sized (NULL when by the coefficients
+// alone), which the printed sizing shows.
 void writeResults(Database& db, std::int64_t rowId, const StorageResults& results)
 {
     std::string sql = "UPDATE t_plita_obornika SET ";
     for (std::size_t i = 0; i < kStorageResultCount; ++i)
         sql += std::string(i ? ", " : "") + resultColumn(static_cast<StorageResult>(i)) + " = ?" +
                std::to_string(i + 2);
-    sql += " WHERE id = ?1";
+    sql += ", T_1 = ?" + std::to_string(kStorageResultCount + 2) + " WHERE id = ?1";
     auto st = db.prepare(sql);
     st.bind(1, rowId);
     for (std::size_t i = 0; i < kStorageResultCount; ++i)
         st.bind(static_cast<int>(i + 2), results.values[i]); // an empty result is NULL, not 0
+    const std::string note = storageMethodNote(results);
+    st.bind(static_cast<int>(kStorageResultCount + 2),
+            note.empty() ? std::optional<std::string>() : std::optional<std::string>(note));
     st.run();
 }
 
@@ -426,7 +477,13 @@ StorageResults calculateStorage(Database& db, app::FarmYear fy, const StorageInp
     std::array<Sum, 3> sx;
     Sum djpSlab, djpSlurry, takingPart;
     bool anyTakesPart = false;
+    std::array<bool, 3> fromProduction{};
     for (const auto& r : herdRowFigures(db, fy, in)) {
+        for (int store = 1; store < 3; ++store) {
+            const auto& x = r.x[static_cast<std::size_t>(store)];
+            if (r.fromProduction(store) && (!x || *x > 0))
+                fromProduction[static_cast<std::size_t>(store)] = true;
+        }
         const bool takesPart = std::any_of(r.x.begin(), r.x.end(), [](const auto& x) { return x && *x > 0; });
         const bool undecided =
             !takesPart && std::any_of(r.x.begin(), r.x.end(), [](const auto& x) { return !x.has_value(); });
@@ -476,6 +533,7 @@ StorageResults calculateStorage(Database& db, app::FarmYear fy, const StorageInp
     StorageResults r;
     for (std::size_t i = 0; i < kStorageResultCount; ++i)
         r.values[i] = st.getOptDouble(static_cast<int>(i));
+    r.fromProduction = fromProduction;
 
     // What each empty result lacks.
     using R = StorageResult;
@@ -519,6 +577,7 @@ StorageSizing StorageSizing::load(Database& db, app::FarmYear farmYear)
         s.rowId_ = row->id;
         s.answers_ = row->answers;
         s.results_ = row->results;
+        s.methodNote_ = row->methodNote;
         const bool someEmpty = std::any_of(s.results_.values.begin(), s.results_.values.end(),
                                            [](const auto& v) { return !v.has_value(); });
         if (someEmpty && storageHeightValid(row->answers[StorageField::W])) {
@@ -592,6 +651,7 @@ StorageSaveOutcome StorageSizing::saveAndRecalculate(Database& db)
     rowId_ = rowId;
     answers_ = answers;
     results_ = results;
+    methodNote_ = storageMethodNote(results);
     editing_ = false;
     outOfDate_ = false;
     outcome.results = results;

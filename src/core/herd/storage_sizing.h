@@ -91,6 +91,9 @@ StorageResult periodResult(int index);
 struct StorageResults {
     std::array<std::optional<double>, kStorageResultCount> values;
     std::array<std::vector<MissingReference>, kStorageResultCount> missing;
+    // Per store (slab, liquid-manure tank, slurry tank): some herd row's tank was sized from its own
+    // yearly production because its container row gives no coefficient per livestock unit.
+    std::array<bool, 3> fromProduction{};
 
     StorageResults() { values.fill(0.0); }
     const std::optional<double>& operator[](StorageResult r) const { return values[static_cast<std::size_t>(r)]; }
@@ -104,6 +107,10 @@ struct StorageResults {
     std::vector<MissingReference> allMissing() const;
     bool sameValues(const StorageResults& other) const { return values == other.values; }
 };
+// How the tanks were sized when some herd row had no tank coefficient per livestock unit (its own
+// yearly production of liquid manure or slurry); empty when the coefficients alone sized them.
+std::string storageMethodNote(const StorageResults& results);
+
 // Titles of the result table: rows (slab, liquid-manure tank, slurry tank); columns (X1_1-3,
 // X1_4-6, X1_7-9, X1_10-12, X1_13-15); the storage periods (X_16, X_17, X_18).
 extern const std::array<const char*, 3> kStorageRowTitles;
@@ -155,6 +162,8 @@ public:
     const std::optional<double>& get(StorageField field) const { return answers_[field]; }
     const StorageAnswers& answers() const { return answers_; }
     const StorageResults& results() const { return results_; }
+    // How the stored results sized the tanks (storageMethodNote); empty by the coefficients alone.
+    const std::string& methodNote() const { return methodNote_; }
 
     bool stored() const { return rowId_.has_value(); } // the farm-year has its row
     bool editing() const { return editing_; }          // answers not yet stored
@@ -173,6 +182,7 @@ private:
     std::optional<std::int64_t> rowId_;
     StorageAnswers answers_;
     StorageResults results_;
+    std::string methodNote_;
     bool editing_ = false;
     bool outOfDate_ = false;
 };

@@ -688,6 +688,15 @@ struct Recalculator::Impl {
         const Num l = previousCropNitrogen(p);
         const Num manure = previousManureNitrogen(p) * known(0.15);
         const Num prev = s + l + manure;
+        // The dose still allowed never exceeds the maximum dose (a requirement from a mistyped
+        // yield would otherwise allow any amount).
+        Num allowed = r - prev;
+        if (allowed.v && m.v && *allowed.v > *m.v) {
+            allowed = m;
+            addNote("Zapotrzebowanie pomniejszone o azot z gleby i przedplonu przekracza dawkę maksymalną: dawkę "
+                    "do zastosowania ograniczono do dawki maksymalnej " + polishNumber(util::round2(*m.v)) +
+                    " kg N/ha.");
+        }
 
         const Num field4 = rounded(divide(r, m, "maksymalna dawka azotu wynosi 0") * known(100.0), 2);
         if (field4.v && !p.powH)
@@ -704,8 +713,8 @@ struct Recalculator::Impl {
             {ParcelField::Field3, rounded(m, 2)},
             {ParcelField::Field4, field4},
             {ParcelField::Field5, rounded(prev, 2)},
-            {ParcelField::Field6, notNegative(rounded(r - prev, 2))},
-            {ParcelField::Field7, notNegative(rounded((r - prev) * area, 2))},
+            {ParcelField::Field6, notNegative(rounded(allowed, 2))},
+            {ParcelField::Field7, notNegative(rounded(allowed * area, 2))},
         }};
         if (!field4.v) {
             // Field_4 guards the seven: all are empty, each for Field_4's reasons.

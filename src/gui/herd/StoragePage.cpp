@@ -145,6 +145,11 @@ StoragePage::StoragePage(store::Database& db, FarmScope& scope, QWidget* parent)
         periods->addRow(qs(herd::kStoragePeriodTitles[static_cast<std::size_t>(i)]), periods_[i]);
     }
     layout->addLayout(periods);
+    method_ = new QLabel(inner);
+    method_->setObjectName(QStringLiteral("storageMethod"));
+    method_->setWordWrap(true);
+    method_->setVisible(false);
+    layout->addWidget(method_);
     missing_ = new QLabel(inner);
     missing_->setObjectName(QStringLiteral("missingReferences"));
     missing_->setWordWrap(true);
@@ -234,6 +239,9 @@ void StoragePage::showResults()
         periods_[i]->setText(v ? polish::formatReal(*v, 2) : qs(std::string(herd::kNoDataText)));
         periods_[i]->setStyleSheet(v ? QString() : QStringLiteral("background-color: rgb(255, 204, 204);"));
     }
+    const QString method = sizing_ ? qs(sizing_->methodNote()) : QString();
+    method_->setText(method);
+    method_->setVisible(!method.isEmpty());
     QStringList lacking;
     for (const auto& m : r.allMissing())
         lacking.append(QStringLiteral("• ") + qs(herd::adviserText(herd::placeOf(db_, m))));

@@ -38,6 +38,7 @@ public:
     const std::optional<herd::StorageSizing>& sizing() const { return sizing_; }
 
     QLabel* missingNote() const { return missing_; }
+    QLabel* methodNote() const { return method_; }
     // "Otwórz katalog": the catalogue holding the first missing value, on its page and row.
     QPushButton* openCatalogueButton() const { return openCatalogue_; }
     void openMissingInCatalogue();
@@ -72,6 +73,7 @@ private:
     DataGrid* results_ = nullptr;
     QLabel* periods_[3] = {};
     QLabel* missing_ = nullptr;
+    QLabel* method_ = nullptr;
     QPushButton* openCatalogue_ = nullptr;
     QSet<int> pending_; // answers typed but not yet assigned
     bool checking_ = false;

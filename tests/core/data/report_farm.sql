@@ -47,9 +47,10 @@ VALUES (5001, 8001, '20.04.2024', 7001, 200.0, 2000.0, 2, 1, 0),
        (5002, 8002, '05.09.2023', 7002, 200.0, 850.0, 1, 0, 0);
 
 INSERT INTO t_plita_obornika (id, id_info, id_year, chk_1, chk_2, chk_4, chk_5, chk_6, chk_7, chk_9, W, G2, G3, H1, H3, U1, U2, U3,
-  X1_1, X1_2, X1_3, X1_4, X1_5, X1_6, X1_7, X1_8, X1_9, X1_10, X1_11, X1_12, X1_13, X1_14, X1_15, X_16, X_17, X_18)
+  X1_1, X1_2, X1_3, X1_4, X1_5, X1_6, X1_7, X1_8, X1_9, X1_10, X1_11, X1_12, X1_13, X1_14, X1_15, X_16, X_17, X_18, T_1)
 VALUES (3001, 501, 10, 1, 0, 1, 0, 0, 1, 1, 2.0, 0, 0, 0, 0, 10, 10, 0,
-        28.9, 0, 7.4, 3.5, 0, 4.0, 101.15, 0, 29.6, 98.55, 0, 25.31, 88.7, 0, 22.78, 111.3, NULL, 40.5);
+        28.9, 0, 7.4, 3.5, 0, 4.0, 101.15, 0, 29.6, 98.55, 0, 25.31, 88.7, 0, 22.78, 111.3, NULL, 40.5,
+        'Zbiornik na gnojowicę: dla zwierząt, dla których dane referencyjne nie podają pojemności na 1 DJP (poza bydłem), pojemność to roczna produkcja gnojowicy tych zwierząt z obrotu stada; wynik „na 6 miesięcy” to produkcja z 6 miesięcy, jak wymaga program działań.');
 
 INSERT INTO t_contract (id, id_info, id_year, nom_contract, data_contract, ident_saller, ident_client, name_client, adr_client, way_sale)
 VALUES (7101, 501, 10, '12/2024', '02.01.2024', 'ABC123456', 'DEF654321', 'JAN NOWAK', 'Zielona 3, 62-045 Pniewy', 'przelew w ciągu 14 dni'),

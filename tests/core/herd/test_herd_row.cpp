@@ -702,3 +702,29 @@ TEST(HerdRow, TheAverageStockCellWarnsWhenTheSplitDoesNotAddUp)
     row.set("bz_col_sr", "0,01");
     EXPECT_EQ(herdCellStyle(row, F::StanSr).textColour, std::optional(kCellWarningColour));
 }
+
+TEST(HerdRow, AdultBreedingTypesKeptAllYearComeWithTwelveMonthsOnTheShippedData)
+{
+    // Bulls, goats, small horses, adult donkeys, llamas and alpacas have an open age class: the
+    // shipped set gives them 12 months in the group, as cows, sows, ewes and boars have. Fatteners
+    // and laying hens have no sourced months and stay empty.
+    HerdDb h;
+    const auto fy = h.addClient(kYear, 0);
+    struct Case {
+        std::int64_t type;
+        std::optional<double> months;
+    };
+    const Case cases[] = {{1, 12.0}, {103, 12.0}, {11, 12.0}, {12, 12.0}, {30, 12.0}, {76, 12.0}, {123, 12.0},
+                          {128, 12.0}, {16, 12.0}, {19, std::nullopt}, {39, std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto row = HerdRow::create(h.db, fy);
+        row.applyType(c.type);
+        EXPECT_EQ(row.get(F::IlMiesGrup), c.months);
+    }
+    // 10 bulls all year: an average stock of 10.
+    auto row = HerdRow::create(h.db, fy);
+    row.applyType(1);
+    row.set(F::StanNaPocz, 10);
+    EXPECT_DOUBLE_EQ(row.number(F::StanSr), 10);
+}

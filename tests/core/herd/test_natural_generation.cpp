@@ -460,7 +460,7 @@ TEST_F(NaturalGeneration, OnlyAFlagEqualToOneMixes)
     EXPECT_EQ(ids(db, fy), (std::vector<std::int64_t>{11001, 40001, 40002}));
 }
 
-TEST_F(NaturalGeneration, MixedItemsTakeTheAverageNutrientsOfTheirComponents)
+TEST_F(NaturalGeneration, MixedItemsTakeTheNutrientsOfTheirComponentsWeightedByQuantity)
 {
     const auto fy = addClient(db, 10, {.manure = 1});
     // Components 11001 (deep litter, group 1) and 12003 (shallow litter, group 3).
@@ -471,10 +471,11 @@ TEST_F(NaturalGeneration, MixedItemsTakeTheAverageNutrientsOfTheirComponents)
     herd::createListNaturalClient(db, fy);
 
     const auto it = items(db, fy).find(20001)->second;
-    EXPECT_DOUBLE_EQ(*it.p2o5, 2.5) << "plain average, not weighted by quantity";
-    EXPECT_DOUBLE_EQ(*it.k2o, 6) << "an empty value does not count";
+    // 10 t of the first and 90 t of the second: (3 × 10 + 2 × 90) / 100, not the plain 2,5.
+    EXPECT_DOUBLE_EQ(*it.p2o5, 2.1);
+    EXPECT_DOUBLE_EQ(*it.k2o, 6) << "an empty value counts towards neither sum";
     EXPECT_FALSE(it.mg) << "no value at all: unknown";
-    EXPECT_DOUBLE_EQ(*it.cao, 4.5);
+    EXPECT_DOUBLE_EQ(*it.cao, 4.9); // (4 × 10 + 5 × 90) / 100
     EXPECT_EQ(scratchRows(db), 0);
 }
 
@@ -493,7 +494,7 @@ TEST_F(NaturalGeneration, MixedNutrientsStayEmptyWhenNoComponentHasACatalogueRow
     EXPECT_FALSE(it.cao);
 }
 
-TEST_F(NaturalGeneration, UpdateHlSmesAveragesTheScratchListIntoTheFarmYearsItemAndEmptiesIt)
+TEST_F(NaturalGeneration, UpdateHlSmesWeighsTheScratchListIntoTheFarmYearsItemAndEmptiesIt)
 {
     const auto fy = addClient(db, 10);
     const auto other = addClient(db, 10);
@@ -503,14 +504,15 @@ TEST_F(NaturalGeneration, UpdateHlSmesAveragesTheScratchListIntoTheFarmYearsItem
     setCatalogue(db, 150012, {1, 2, 3, 4});
     setCatalogue(db, 150013, {3, 4, 5, 6});
     db.exec("INSERT INTO t_natural_calc_hl (id, name, col, id_type, N) VALUES "
-            "(150012, 'a', 1, 16, 1), (150013, 'b', 1, 16, 1), (777777, 'no catalogue row', 1, 16, 1)");
+            "(150012, 'a', 1, 16, 1), (150013, 'b', 3, 16, 1), (777777, 'no catalogue row', 1, 16, 1)");
     herd::updateHlSmes(db, fy, 20005);
 
+    // 1 and 3 t: (1 × 1 + 3 × 3) / 4 and so on; the row without a catalogue row does not count.
     const auto mine = items(db, fy).find(20005)->second;
-    EXPECT_DOUBLE_EQ(*mine.p2o5, 2);
-    EXPECT_DOUBLE_EQ(*mine.k2o, 3);
-    EXPECT_DOUBLE_EQ(*mine.mg, 4);
-    EXPECT_DOUBLE_EQ(*mine.cao, 5);
+    EXPECT_DOUBLE_EQ(*mine.p2o5, 2.5);
+    EXPECT_DOUBLE_EQ(*mine.k2o, 3.5);
+    EXPECT_DOUBLE_EQ(*mine.mg, 4.5);
+    EXPECT_DOUBLE_EQ(*mine.cao, 5.5);
     const auto theirs = items(db, other).find(20005)->second;
     EXPECT_FALSE(theirs.p2o5) << "another farm's item with the same identifier";
     EXPECT_EQ(scratchRows(db), 0);

@@ -4,6 +4,7 @@
 
 #include "herd/storage_sizing.h"
 #include "../store/test_support.h"
+#include "util/rounding.h"
 
 #include <gtest/gtest.h>
 
@@ -298,8 +299,9 @@ TEST_F(StorageSizing, AMissingReferenceValueEmptiesTheResultsThatNeedItAndNamesI
         std::vector<M> missing;
     };
     const std::vector<Case> cases{
-        {"pigs without a slurry coefficient", "UPDATE t_container_volume_coef SET coef_ZnGce = NULL WHERE id = 2", 0,
-         {0, 10, 86.77, 0}, {}, slurry, {{"t_container_volume_coef", 2, "coef_ZnGce"}}},
+        {"pigs without a slurry coefficient and without their own slurry production",
+         "UPDATE t_container_volume_coef SET coef_ZnGce = NULL WHERE id = 2", 0, {0, 10, 86.77, 0}, {}, slurry,
+         {{"t_type_animal", 15, "bz_gpo_sz"}}},
         {"pigs without slurry need no slurry coefficient", "UPDATE t_container_volume_coef SET coef_ZnGce = NULL WHERE id = 2",
          0, {0, 10, 0, 0}, {}, {}, {}},
         {"a grazing factor counts only when grazing is answered yes", "UPDATE t_container_volume_coef SET A = NULL WHERE id = 2",
@@ -359,12 +361,11 @@ TEST_F(StorageSizing, AnEmptyResultIsStoredAsNullAndLoadingNamesWhatItLacks)
     EXPECT_EQ(row[static_cast<std::size_t>(R::X1_3)], 86.77) << "the older method does not need it";
     EXPECT_TRUE(herd::storageResultsUpToDate(db, fy));
 
+    // Without the coefficient the tank waits for the herd's own slurry production (none stored here).
     const auto loaded = herd::StorageSizing::load(db, fy);
     EXPECT_FALSE(loaded.results().computed(R::X1_15));
-    const std::vector<herd::MissingReference> lacking{{"t_container_volume_coef", 2, "coef_ZnGce"}};
+    const std::vector<herd::MissingReference> lacking{{"t_type_animal", 15, "bz_gpo_sz"}};
     EXPECT_EQ(loaded.results().missingFor(R::X1_15), lacking);
-    EXPECT_EQ(herd::describe(lacking[0]),
-              "t_container_volume_coef, wiersz 2, kolumna coef_ZnGce (\"Pojemność zbiornika na gnojowicę na 1 DJP\")");
 
     // Filling the coefficient in makes the stored results out of date until they are recalculated.
     db.exec("UPDATE t_container_volume_coef SET coef_ZnGce = 5 WHERE id = 2");
@@ -577,4 +578,67 @@ TEST_F(StorageSizing, TypedAnswersAreParsedAndCheckedNamingTheFieldByItsLabel)
     s.setText(StorageField::U1, "30");
     EXPECT_EQ(s.get(StorageField::U2), 30.0) << "the typed manure share is copied too";
     EXPECT_EQ(sizingRows(db, fy), 0) << "typing stores nothing";
+}
+
+TEST(StorageSizingShipped, TanksWithoutACoefficientPerLivestockUnitHoldTheHerdsOwnProduction)
+{
+    // The shipped data give tank coefficients per livestock unit for cattle only (container row 1):
+    // a pig or poultry farm's tanks hold the animals' own yearly production of liquid manure and
+    // slurry as the herd turnover stored it, and the storage period six months of it.
+    TempDir dir;
+    Database db = openShippedCopy(dir);
+    ASSERT_FALSE(db.scalar<double>("SELECT coef_ZnGce FROM t_container_volume_coef WHERE id = 2").has_value());
+    struct Case {
+        const char* label;
+        int type;
+        double pl, bz, liquidProduction, slurryProduction;
+        herd::StorageAnswers answers;
+        double liquid, slurry, slurryUnits; // X1_11, X1_12, X1_3
+        bool liquidFromProduction, slurryFromProduction;
+    };
+    const Case cases[] = {
+        // 100 fatteners on slurry, 1,9 m3 a head: 190 m3 a year, 95 for six months; 0,14 DJP a head.
+        {"fatteners on slurry", 19, 0, 100, 0, 190, {}, 0, 190, 14, false, true},
+        // Grazing applies the container row's slurry factor C (0,3), as it does to a coefficient.
+        {"fatteners on slurry, grazing", 19, 0, 100, 0, 190, answers({{StorageField::Chk4, 1}}), 0, 57, 14, false, true},
+        // Sows on shallow litter: 20 × 1,8 m3 of liquid manure.
+        {"sows on shallow litter", 16, 20, 0, 36, 0, {}, 36, 0, 0, true, false},
+        // Laying hens: their litter-free output is droppings, kept on the slab, not in a tank.
+        {"laying hens", 39, 0, 5000, 0, 0, {}, 0, 0, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        store::Savepoint undo(db, "one_case");
+        const auto f = addClient(db, 10);
+        db.exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, pl_ob_col_sr, bz_col_sr, "
+                "pl_ob_g_prod_og, bz_prod_og) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                f.clientId, f.yearId, c.type, c.pl, c.bz, c.liquidProduction, c.slurryProduction);
+        auto s = herd::StorageSizing::load(db, f);
+        for (const auto& field : herd::storageFields())
+            if (c.answers[field.field])
+                s.set(field.field, c.answers[field.field]);
+        s.show();
+        const auto out = s.saveAndRecalculate(db);
+        ASSERT_FALSE(out.refused);
+        const auto& r = out.results;
+        EXPECT_TRUE(r.allMissing().empty()) << herd::describe(r.allMissing().front());
+        EXPECT_DOUBLE_EQ(value(r, R::X1_11), c.liquid);
+        EXPECT_DOUBLE_EQ(value(r, R::X1_12), c.slurry);
+        EXPECT_DOUBLE_EQ(value(r, R::X_17), util::round2(c.liquid / 12 * 6));
+        EXPECT_DOUBLE_EQ(value(r, R::X_18), util::round2(c.slurry / 12 * 6));
+        EXPECT_DOUBLE_EQ(value(r, R::X1_3), c.slurryUnits);
+        EXPECT_EQ(r.fromProduction[1], c.liquidFromProduction);
+        EXPECT_EQ(r.fromProduction[2], c.slurryFromProduction);
+        // The page, the command line and the printed sizing say how the tanks were sized.
+        const auto note = herd::StorageSizing::load(db, f).methodNote();
+        EXPECT_EQ(note, herd::storageMethodNote(r));
+        EXPECT_EQ(db.scalar<std::string>("SELECT T_1 FROM t_plita_obornika WHERE id_info = ?1", f.clientId),
+                  note.empty() ? std::nullopt : std::optional<std::string>(note));
+        if (c.slurryFromProduction)
+            EXPECT_EQ(note.rfind("Zbiornik na gnojowicę: ", 0), 0u) << note;
+        if (c.liquidFromProduction)
+            EXPECT_EQ(note.rfind("Zbiornik na gnojówkę: ", 0), 0u) << note;
+        if (!c.liquidFromProduction && !c.slurryFromProduction)
+            EXPECT_TRUE(note.empty()) << note;
+    }
 }

@@ -1,5 +1,6 @@
 // The nitrogen and nutrient recalculations of a parcel and of the register.
 
+#include "plan/parcels.h"
 #include "plan/recalculation.h"
 #include "test_plan_support.h"
 #include "util/rounding.h"
@@ -562,4 +563,136 @@ TEST_F(Recalculation, TheMessageListsEachCauseOnceWithItsParcels)
                              "Klasy zasobności gleby → \"bardzo niska\" → Magnez - gleba lekka\n";
     EXPECT_NE(text.find(line), std::string::npos) << text;
     EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos);
+}
+
+TEST_F(Recalculation, TheShippedDataCountMineralNitrogenOnEverySoilAnAdviserPicks)
+{
+    // 200 kg/ha of a 34 % N fertilizer on winter wheat at 6 t/ha, on each of the four soil categories
+    // an adviser picks: 68 kg N/ha applied, 61,2 taken up (the shipped share 0,9), and a coverage.
+    TempDir other;
+    auto shipped = openShippedCopy(other);
+    const auto farm = addClient(shipped, 10);
+    const auto saltpetre = addMineralFertilizer(shipped, farm, 34);
+    for (int soil = 1; soil <= 4; ++soil) {
+        SCOPED_TRACE(soil);
+        shipped.exec("INSERT INTO t_plan_nawozovy (id_info, id_year, rol_dz, pow_h_real, pow_h, id_uprawa, plon_t, "
+                     "id_type_plant, id_kat_gleby, id_z_pH, id_z_P2O5, id_z_K2O, id_z_Mg) "
+                     "VALUES (?1, ?2, ?3, 1, 1, 1, 6, 1, ?4, 5, 3, 3, 3)",
+                     farm.clientId, farm.yearId, std::to_string(soil), soil);
+        const auto parcel = shipped.lastInsertRowId();
+        addMineralDose(shipped, parcel, saltpetre, 200);
+        const auto report = plan::recalcParcel(shipped, parcel);
+        for (const char* column : {"N_nm_rosl", "Field_8", "Field_5"})
+            EXPECT_EQ(report.find(parcel, column), nullptr) << column << plan::recalcReportText(report);
+        EXPECT_DOUBLE_EQ(value(shipped, parcel, F::DawNmNAll), 68);
+        EXPECT_DOUBLE_EQ(value(shipped, parcel, F::NNmRosl), 61.2);
+        const double allowed = value(shipped, parcel, F::Field6);
+        const double base = allowed > 0 ? allowed : value(shipped, parcel, F::Field3);
+        EXPECT_DOUBLE_EQ(value(shipped, parcel, F::Field8), util::round2(61.2 / base * 100));
+    }
+}
+
+TEST_F(Recalculation, TheShippedDataGiveAnOrganicSoilParcelItsNitrogenFigures)
+{
+    // Winter wheat, 6 t/ha, on organic soil (55): spring mineral N 66 × 0,9 (winter crop), no
+    // reduction of the maximum dose (organic soil is neither light nor very light), and 200 kg/ha
+    // of a 34 % N fertilizer counted at 0,9.
+    TempDir other;
+    auto shipped = openShippedCopy(other);
+    const auto farm = addClient(shipped, 10);
+    shipped.exec("INSERT INTO t_plan_nawozovy (id_info, id_year, rol_dz, pow_h_real, pow_h, id_uprawa, plon_t, "
+                 "id_type_plant, id_kat_gleby, id_z_pH, id_z_P2O5, id_z_K2O, id_z_Mg) "
+                 "VALUES (?1, ?2, 'T', 1, 1, 1, 6, 1, 55, 5, 3, 3, 3)",
+                 farm.clientId, farm.yearId);
+    const auto parcel = shipped.lastInsertRowId();
+    addMineralDose(shipped, parcel, addMineralFertilizer(shipped, farm, 34), 200);
+    const auto report = plan::recalcParcel(shipped, parcel);
+    for (const char* column : {"Field_1", "Field_6", "Field_8", "N_nm_rosl"})
+        EXPECT_EQ(report.find(parcel, column), nullptr) << column << plan::recalcReportText(report);
+    EXPECT_DOUBLE_EQ(value(shipped, parcel, F::Field1), 59.4);
+    EXPECT_DOUBLE_EQ(value(shipped, parcel, F::Field3),
+                     *shipped.scalar<double>("SELECT max_daw_n_m FROM t_culture WHERE id = 1"));
+    EXPECT_DOUBLE_EQ(value(shipped, parcel, F::NNmRosl), 61.2);
+}
+
+TEST_F(Recalculation, TheShippedPreviousCropKindsLeaveTheirNitrogenInTheSupply)
+{
+    // Winter wheat, 6 t/ha, medium soil (62 × 0,9 spring mineral N), after each previous-crop kind:
+    // the nitrogen it leaves (a straw ploughed in takes 21 for its decomposition) enters the supply.
+    TempDir other;
+    auto shipped = openShippedCopy(other);
+    const auto farm = addClient(shipped, 10);
+    const auto kinds = plan::parcelChoices(shipped, farm, plan::ParcelLookup::PreviousCrop);
+    ASSERT_EQ(kinds.size(), 23u);
+    EXPECT_EQ(kinds.front().text, "Bobowate w plonie głównym");
+    struct Case {
+        std::int64_t kind;
+        const char* name;
+        double left;
+    };
+    const Case cases[] = {
+        {1, "Bobowate w plonie głównym", 30},
+        {3, "Bobowate, czysty siew, plon główny – przyorane całe rośliny: groch", 77},
+        {14, "Bobowate, w mieszance z trawami lub zbożami, międzyplon – przyorane całe rośliny", 20},
+        {15, "Liście roślin korzeniowych przyorane", 25},
+        {16, "Słoma pszenicy przyorana (azot na rozkład słomy)", -21},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.id == c.kind; });
+        ASSERT_NE(kind, kinds.end());
+        EXPECT_EQ(kind->text, c.name);
+        shipped.exec("INSERT INTO t_plan_nawozovy (id_info, id_year, rol_dz, pow_h_real, pow_h, id_uprawa, plon_t, "
+                     "id_type_plant, id_kat_gleby, id_z_pH, id_z_P2O5, id_z_K2O, id_z_Mg, id_rod_przed) "
+                     "VALUES (?1, ?2, 'P', 1, 1, 1, 6, 1, 3, 5, 3, 3, 3, ?3)",
+                     farm.clientId, farm.yearId, c.kind);
+        const auto parcel = shipped.lastInsertRowId();
+        plan::recalcParcel(shipped, parcel);
+        const double requirement = value(shipped, parcel, F::Field2);
+        EXPECT_DOUBLE_EQ(value(shipped, parcel, F::Field6), std::max(0.0, util::round2(requirement - (55.8 + c.left))));
+    }
+}
+
+TEST_F(Recalculation, EmptyContentsOfTheAdvisersOwnMineralFertilizerCountAs0WithANote)
+{
+    // A hand-added fertilizer with N only (P2O5 and K2O left empty) beside 10 t/ha of manure with
+    // 5 kg K2O/t: the potassium coverage is the manure's 10 × 5 × 0,4 = 20 kg over the requirement,
+    // not "brak danych", and the empty contents are named.
+    addNaturalFertilizer(db, fy, 11004, 100, 5, 3);
+    db.exec("UPDATE t_list_natural SET col_K2O = 5 WHERE id = 11004");
+    const auto own = addMineralFertilizer(db, fy, 34, std::nullopt);
+    db.exec("UPDATE t_list_mineral_nitr_fert SET K20 = NULL WHERE id = ?1", own);
+    const auto parcel = addFullParcel(db, fy);
+    addMineralDose(db, parcel, own, 200);
+    addNaturalDose(db, parcel, 11004, 10, 2);
+    const auto report = plan::recalcParcel(db, parcel);
+    for (F f : {F::RnPK2O, F::RnPP2O5, F::DawNmNAll})
+        EXPECT_EQ(report.find(parcel, plan::parcelColumn(f)), nullptr) << plan::parcelColumn(f);
+    EXPECT_DOUBLE_EQ(value(parcel, F::RnPK2O), util::round2(20 / value(parcel, F::K2OT) * 100));
+    EXPECT_DOUBLE_EQ(value(parcel, F::DawNmNAll), 68);
+    const auto notes = plan::recalcNotesText(report);
+    EXPECT_NE(notes.find("Nawóz mineralny \"Mineralny\" nie ma zawartości K2O: liczono jako 0."), std::string::npos)
+        << notes;
+    EXPECT_NE(notes.find("nie ma zawartości P2O5"), std::string::npos) << notes;
+}
+
+TEST_F(Recalculation, TheAllowedDoseNeverExceedsTheMaximumDose)
+{
+    // 25 kg N/t, maximum 200 − 10 % = 180, soil 50: a yield of 6 t/ha allows 150 − 50 = 100; a
+    // mistyped 70 t/ha would allow 1 750 − 50 = 1 700 and is held to the maximum dose, with a note.
+    struct Case {
+        double yield, allowed;
+        bool held;
+    };
+    for (const auto& c : {Case{6, 100, false}, Case{70, 180, true}}) {
+        SCOPED_TRACE(c.yield);
+        const auto parcel = addFullParcel(db, fy);
+        setParcel(db, parcel, "plon_t", c.yield);
+        const auto report = plan::recalcParcel(db, parcel);
+        EXPECT_DOUBLE_EQ(value(parcel, F::Field3), 180);
+        EXPECT_DOUBLE_EQ(value(parcel, F::Field6), c.allowed);
+        EXPECT_DOUBLE_EQ(value(parcel, F::Field7), c.allowed * 2); // 2 ha
+        const auto notes = plan::recalcNotesText(report);
+        EXPECT_EQ(notes.find("ograniczono do dawki maksymalnej 180 kg N/ha") != std::string::npos, c.held) << notes;
+    }
 }
