@@ -80,6 +80,9 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/zentrix.desktop DESTINATION share/ap
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/zentrix.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES ${MAN_PAGE}.gz ${WINDOW_MAN_PAGE} DESTINATION share/man/man1)
 install(FILES ${PACKAGE_CHANGELOG} DESTINATION share/doc/zentrix)
+# The copyright of the program and the sources of its reference data, in the machine-readable
+# format Debian reads.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION share/doc/zentrix)
 
 # Both manual pages format without a warning.
 find_program(GROFF groff)

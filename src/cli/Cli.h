@@ -45,6 +45,18 @@ struct Context {
     std::vector<std::string> positional() const;                     // args that are not options
 };
 
+// A field a "POLE=WARTOŚĆ" argument sets: its name on the command line and its Polish caption.
+struct FieldHelp {
+    std::string name;
+    std::string caption;
+};
+// The fields of one table or kind a command edits ("t_culture"); the title is empty when the
+// command edits one kind only.
+struct FieldGroup {
+    std::string title;
+    std::vector<FieldHelp> fields;
+};
+
 struct Command {
     // "name ARGUMENTS   what it does": the synopsis, then after a run of spaces the description.
     std::string usage;
@@ -54,6 +66,9 @@ struct Command {
     // The arguments of an example call ("backup kopia.db"); when empty `help` makes one from the
     // synopsis.
     std::string example;
+    // The fields its "POLE=WARTOŚĆ" arguments set, from the core's descriptor tables; empty for a
+    // command without them.
+    std::function<std::vector<FieldGroup>()> fields;
 };
 
 using Registry = std::map<std::string, Command>;
@@ -65,9 +80,11 @@ Registry& registry();
 //   static const Registration reg("herd-add", "herd-add KLIENT TYP [POLE=WARTOŚĆ ...]  …", herdAdd);
 struct Registration {
     Registration(const std::string& name, std::string usage, std::function<int(Context&)> run,
-                 std::vector<std::string> flags = {}, std::string example = {})
+                 std::vector<std::string> flags = {}, std::string example = {},
+                 std::function<std::vector<FieldGroup>()> fields = {})
     {
-        registry()[name] = Command{std::move(usage), std::move(run), std::move(flags), std::move(example)};
+        registry()[name] = Command{std::move(usage), std::move(run), std::move(flags), std::move(example),
+                                   std::move(fields)};
     }
 };
 

@@ -124,13 +124,13 @@ int addressUnits(Context& ctx)
 
 const Registration regCheckIdent("check-ident",
                                  "check-ident NUMER            sprawdza numer identyfikacyjny gospodarstwa (0, 1, 2)",
-                                 checkIdent);
+                                 checkIdent, {}, "check-ident 123456789");
 const Registration regClients("clients", "clients [--all] [--search TEKST] [--by-name]  lista klientów", clients,
                               {"--all", "--by-name"});
 const Registration regClientAdd("client-add",
                                 "client-add --ident NUMER --name NAZWA --year ROK --woj KOD --pow KOD --gmina ID "
                                 "[--p-os 0|1] [--yes]  dodaje klienta (--yes: także gdy numer już istnieje)",
-                                clientAdd, {kYesFlag});
+                                clientAdd, {kYesFlag}, "client-add --ident 123456781 --name \"KOWALSKI JAN\" --year 2025 --woj 2 --pow 1 --gmina 1");
 const Registration regClientHide("client-hide", "client-hide KLIENT           ukrywa klienta", clientHide);
 const Registration regClientRestore("client-restore", "client-restore KLIENT        przywraca klienta",
                                     clientRestore);

@@ -222,28 +222,55 @@ int referenceSet(Context& ctx)
     return 0;
 }
 
+std::vector<FieldGroup> catalogueFieldHelp()
+{
+    std::vector<FieldGroup> out;
+    for (auto catalogue : {Catalogue::Natural, Catalogue::Mineral}) {
+        const auto& info = catalogueInfo(catalogue);
+        FieldGroup group{std::string(info.name) + " (" + info.title + ")", {}};
+        for (const auto& f : info.fields)
+            group.fields.push_back(
+                {f.column, fieldCaption(f.dialogLabel) + (f.kind == FieldKind::Choice ? " (id albo tekst z listy)" : "")});
+        out.push_back(std::move(group));
+    }
+    return out;
+}
+
+std::vector<FieldGroup> referenceFieldHelp()
+{
+    std::vector<FieldGroup> out;
+    for (auto table : kAllReferenceTables) {
+        const auto& info = referenceTable(table);
+        FieldGroup group{std::string(info.name) + " (" + info.title + ")", {}};
+        for (const auto& c : info.values)
+            group.fields.push_back({c.column, fieldCaption(c.label)});
+        out.push_back(std::move(group));
+    }
+    return out;
+}
+
 const Registration reg_catalogue("catalogue",
                                  "catalogue natural|mineral|groups [--search TEKST]  katalog nawozów lub grup zwierząt",
-                                 catalogueList);
+                                 catalogueList, {}, "catalogue natural --search obornik");
 const Registration reg_catalogue_add("catalogue-add",
                                      "catalogue-add natural|mineral POLE=WARTOŚĆ ...  dodaje nawóz do katalogu (drukuje id)",
-                                     catalogueAdd);
+                                     catalogueAdd, {}, "catalogue-add mineral Name=\"SALETRA TEST\" N=34 P2O5=0 K20=0 Mg=0 CaO=0", catalogueFieldHelp);
 const Registration reg_catalogue_edit("catalogue-edit",
                                       "catalogue-edit natural|mineral ID POLE=WARTOŚĆ ...  zmienia nawóz w katalogu",
-                                      catalogueEdit);
+                                      catalogueEdit, {}, "catalogue-edit mineral 2 N=34", catalogueFieldHelp);
 const Registration reg_catalogue_delete(
     "catalogue-delete", "catalogue-delete natural|mineral ID [--yes]  usuwa nawóz z katalogu (--yes potwierdza)",
-    catalogueDelete, {kYesFlag});
+    catalogueDelete, {kYesFlag}, "catalogue-delete mineral 1 --yes");
 const Registration reg_group_kind("group-kind",
                                   "group-kind GRUPA 0|1           rodzaj nawozu grupy zwierząt (1 odchody stałe, 0 gnojowica)",
-                                  groupKind);
+                                  groupKind, {}, "group-kind 12 1");
 const Registration reg_reference("reference",
                                  "reference TABELA              tabela współczynników planu (t_culture, t_soil_category, "
                                  "t_content_comp, t_type_acidity, t_type_plant, t_group_culture_all, t_group_ob_przed)",
-                                 reference);
+                                 reference, {}, "reference t_culture");
 const Registration reg_reference_set("reference-set",
                                      "reference-set TABELA ID POLE=WARTOŚĆ ...  zmienia współczynniki (puste czyści)",
-                                     referenceSet);
+                                     referenceSet, {}, "reference-set t_culture 1 redukcja=0", referenceFieldHelp);
 
 } // namespace
 

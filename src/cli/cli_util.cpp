@@ -66,4 +66,18 @@ plan::ApplicationKind applicationKindArg(const Context& ctx, const std::string& 
     throw CliError{what + ": natural albo mineral, otrzymano: " + k, 64};
 }
 
+std::string fieldCaption(std::string_view label, std::string_view unit)
+{
+    std::string out;
+    for (char c : label) {
+        if (c == '|')
+            out += " – ";
+        else
+            out += c;
+    }
+    if (!unit.empty() && label.find("(" + std::string(unit)) == std::string_view::npos)
+        out += " [" + std::string(unit) + "]";
+    return out;
+}
+
 } // namespace zentrix::cli

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zentrix::cli {
@@ -33,6 +34,10 @@ std::optional<Assignment> splitAssignment(const std::string& text);
 // The "POLE=WARTOŚĆ" arguments from positional argument `first` on. CliError (status 64) for an
 // argument without '=' or without a name, and for none at all when `atLeastOne`.
 std::vector<Assignment> assignments(const Context& ctx, std::size_t first, bool atLeastOne = false);
+
+// A field's caption for `help`: its label (a two-level title "A|B" as "A – B") and its unit in
+// brackets.
+std::string fieldCaption(std::string_view label, std::string_view unit = {});
 
 // The first argument, "natural" or "mineral"; CliError (status 64) naming `what` otherwise.
 plan::ApplicationKind applicationKindArg(const Context& ctx, const std::string& what);

@@ -87,10 +87,10 @@ int recalcAll(Context& ctx)
 const Registration reg_reference_export(
     "reference-export",
     "reference-export PLIK [--name NAZWA] [--vintage ROCZNIK]  zapisuje współczynniki (zestaw) do pliku CSV",
-    referenceExport);
+    referenceExport, {}, "reference-export wspolczynniki.csv");
 const Registration reg_reference_import(
     "reference-import", "reference-import PLIK [--yes]  wczytuje współczynniki z pliku CSV (bez --yes tylko pokazuje zmiany)",
-    referenceImport, {kYesFlag});
+    referenceImport, {kYesFlag}, "reference-import wspolczynniki.csv --yes");
 const Registration reg_recalc_all("recalc-all",
                                   "recalc-all                    przelicza wszystko (obrót stada, nawozy naturalne, działki, "
                                   "salda, przechowywanie) w bieżącym roku każdego klienta",

@@ -175,16 +175,16 @@ int contractDelete(Context& ctx)
 
 const Registration reg_contract_add(
     "contract-add",
-    "contract-add KLIENT --number NR --date dd.mm.rrrr [--seller-id TEKST] --buyer NAZWA [--buyer-address TEKST] "
-    "[--buyer-id TEKST] [--settlement TEKST] --line ID_NAWOZU[=ILOŚĆ] ...  zapisuje umowę zbycia (drukuje jej id)",
-    contractAdd);
+    "contract-add KLIENT --number NR --date DATA [--seller-id TEKST] --buyer NAZWA [--buyer-address TEKST] "
+    "[--buyer-id TEKST] [--settlement TEKST] --line ID_NAWOZU[=ILOŚĆ] ...  zapisuje umowę zbycia (DATA: dd.mm.rrrr; drukuje jej id)",
+    contractAdd, {}, "contract-add 1 --number 1/2025 --date 15.03.2025 --buyer \"NOWAK ADAM\" --line 912345=10");
 const Registration reg_contracts("contracts", "contracts KLIENT              umowy zbycia nawozów naturalnych",
                                  contractList);
 const Registration reg_contract_show("contract-show", "contract-show ID              umowa z jej pozycjami",
                                      contractShow);
 const Registration reg_contract_delete("contract-delete",
                                        "contract-delete ID [--yes]    usuwa umowę z pozycjami (--yes potwierdza)",
-                                       contractDelete, {kYesFlag});
+                                       contractDelete, {kYesFlag}, "contract-delete 1 --yes");
 
 } // namespace
 

@@ -187,22 +187,22 @@ const Registration reg_parcels_set(
     "parcels-set",
     "parcels-set KLIENT --parcels ID,ID,... plon_t=... id_uprawa=... id_type_plant=... | id_kat_gleby=... "
     "id_z_pH=... id_z_P2O5=... id_z_K2O=... id_z_Mg=...  zmienia grupę działek i je przelicza",
-    parcelsSet);
+    parcelsSet, {}, "parcels-set 1 --parcels 1 plon_t=6 id_uprawa=1 id_type_plant=1");
 const Registration reg_group_add(
     "group-add",
     "group-add natural|mineral KLIENT --parcels ID,ID,... NAWÓZ DAWKA DATA TERMIN [--fact] [--full] [--yes]  dodaje "
     "dawkę nawozu każdej wybranej działce (--yes: także ponad saldo, 170 kg N/ha lub 100 % pokrycia)",
-    groupAdd, {"--fact", "--full", kYesFlag});
+    groupAdd, {"--fact", "--full", kYesFlag}, "group-add mineral 1 --parcels 1 1 100 15.03.2025 2");
 const Registration reg_group_change(
     "group-change",
     "group-change natural|mineral KLIENT --rows ID,ID,... [--term T --date D] [--fert ID] [--dose X] [--fact] "
     "[--full] [--yes]  zmienia wybrane wpisy rejestru nawozów (--yes: także ponad saldo, 170 kg N/ha lub 100 % "
     "pokrycia)",
-    groupChange, {"--fact", "--full", kYesFlag});
+    groupChange, {"--fact", "--full", kYesFlag}, "group-change natural 1 --rows 1 --dose 15");
 const Registration reg_group_delete("group-delete",
                                     "group-delete natural|mineral KLIENT --rows ID,ID,... --yes  usuwa wybrane wpisy "
                                     "rejestru nawozów",
-                                    groupDelete, {kYesFlag});
+                                    groupDelete, {kYesFlag}, "group-delete natural 1 --rows 1 --yes");
 
 } // namespace
 

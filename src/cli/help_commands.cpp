@@ -3,6 +3,7 @@
 
 #include "store/upgrade.h"
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -28,7 +29,7 @@ const std::map<std::string, std::string> kSamples = {
     {"POW", "1"},         {"KOD", "2"},        {"TEKST", "KOWALSKI"},   {"NAZWA", "\"KOWALSKI JAN\""},
     {"PLIK", "plik.db"},  {"CSV", "dane.csv"},  {"PDF", "wydruk.pdf"},   {"DIR", "wydruki"},
     {"DATA", "15.03.2025"}, {"TERMIN", "15.03.2025"}, {"DAWKA", "20"},   {"ILOŚĆ", "10"},
-    {"WERSJA", "1.8.11"}, {"TABELA", "t_year"}, {"KLASA", "IVa"},        {"TERYT", "teryt.csv"},
+    {"WERSJA", "1.8.11"}, {"TABELA", "t_culture"}, {"KLASA", "IVa"},        {"TERYT", "teryt.csv"},
     {"TERC", "terc.csv"}, {"POLE", "pole"},     {"WARTOŚĆ", "1"},        {"POLECENIE", "backup"},
 };
 
@@ -89,6 +90,17 @@ void printHelp(const std::string& name, const Command& command, std::ostream& os
     os << "zentrix-cli [--db PLIK] " << h.synopsis << "\n\n";
     if (!h.description.empty())
         os << h.description << "\n\n";
+    if (command.fields) {
+        for (const auto& group : command.fields()) {
+            os << "Pola (POLE=WARTOŚĆ)" << (group.title.empty() ? "" : ", " + group.title) << ":\n";
+            std::size_t width = 0;
+            for (const auto& f : group.fields)
+                width = std::max(width, f.name.size());
+            for (const auto& f : group.fields)
+                os << "  " << f.name << std::string(width - f.name.size() + 2, ' ') << f.caption << '\n';
+            os << '\n';
+        }
+    }
     if (!command.flags.empty()) {
         os << "Opcje bez wartości:";
         for (const auto& f : command.flags)
@@ -142,6 +154,13 @@ void printManPage(const Registry& registry, std::ostream& os)
         os << ".TP\n.B " << roff(h.synopsis) << '\n';
         if (!h.description.empty())
             os << roff(h.description) << '\n';
+        if (command.fields)
+            for (const auto& group : command.fields()) {
+                os << ".br\nPola" << (group.title.empty() ? "" : " (" + roff(group.title) + ")") << ": ";
+                for (std::size_t i = 0; i < group.fields.size(); ++i)
+                    os << (i ? "; " : "") << "\\fB" << roff(group.fields[i].name) << "\\fR " << roff(group.fields[i].caption);
+                os << '\n';
+            }
         os << ".br\nPrzykład: \\fB" << roff(h.example) << "\\fR\n";
     }
     os << ".SH BAZA DANYCH\n"

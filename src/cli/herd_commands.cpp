@@ -50,6 +50,16 @@ void requireYes(const Context& ctx, std::string_view question)
         throw CliError{std::string(question) + "\nBez potwierdzenia (--yes) niczego nie zmieniono.", 1};
 }
 
+// The fields a user types in a herd row.
+std::vector<FieldGroup> herdFieldHelp()
+{
+    FieldGroup group;
+    for (const auto& f : herd::herdFields())
+        if (f.access == herd::FieldAccess::Entered)
+            group.fields.push_back({std::string(f.column), fieldCaption(herd::fieldTitle(f.field), f.unit)});
+    return {group};
+}
+
 int herdAdd(Context& ctx)
 {
     const auto clientId = toInt(ctx.arg(0, "KLIENT"), "KLIENT");
@@ -59,7 +69,18 @@ int herdAdd(Context& ctx)
     return guarded([&] {
         auto row = herd::HerdRow::create(db, herd::currentFarmYear(db, clientId));
         row.applyType(typeId);
-        return applyAndPost(ctx, row, list);
+        for (const auto& a : list)
+            row.set(a.field, a.value);
+        const auto id = row.post().id;
+        ctx.out << id << '\n';
+        // What was added, also when no field was given (a row of the type with empty values).
+        std::string given;
+        for (const auto& a : list)
+            given += (given.empty() ? "" : ", ") + a.field + "=" + a.value;
+        ctx.out << "Dodano wiersz obrotu stada " << id << " klienta " << clientId << ": " << row.type().name
+                << " (typ " << typeId << "); wpisane wartości: " << (given.empty() ? "brak" : given)
+                << ". Zmiana: zentrix-cli herd-edit " << id << " POLE=WARTOŚĆ\n";
+        return 0;
     });
 }
 
@@ -162,9 +183,11 @@ int herdRecalc(Context& ctx)
 }
 
 const Registration reg_herd_add(
-    "herd-add", "herd-add KLIENT TYP [POLE=WARTOŚĆ ...]  dodaje wiersz obrotu stada w bieżącym roku klienta", herdAdd);
+    "herd-add", "herd-add KLIENT TYP [POLE=WARTOŚĆ ...]  dodaje wiersz obrotu stada w bieżącym roku klienta (TYP: id typu "
+    "zwierząt)",
+    herdAdd, {}, "herd-add 1 3 stan_na_pocz=10 Il_mies_grup=12", herdFieldHelp);
 const Registration reg_herd_edit("herd-edit", "herd-edit WIERSZ POLE=WARTOŚĆ ...  zmienia wiersz obrotu stada",
-                                 herdEdit);
+                                 herdEdit, {}, "herd-edit 1 stan_na_pocz=12", herdFieldHelp);
 const Registration reg_herd_delete("herd-delete", "herd-delete WIERSZ --yes      usuwa wiersz obrotu stada",
                                    herdDelete, {kYesFlag});
 const Registration reg_herd_copy_prev("herd-copy-prev",

@@ -147,7 +147,7 @@ const Registration reg_import_herd(
     "import-herd",
     "import-herd KLIENT PLIK [--period lipca|marca] [--move KLASA ...] [--dry-run] [--yes]  ładuje obrót stada "
     "bydła z pliku CSV rejestru zwierząt",
-    importHerdCommand, {kDryRunFlag, kYesFlag});
+    importHerdCommand, {kDryRunFlag, kYesFlag}, "import-herd 1 zwierzeta.csv --yes");
 
 } // namespace
 

@@ -50,7 +50,7 @@ int terytUpdate(Context& ctx)
 const Registration reg_teryt_update("teryt-update",
                                     "teryt-update PLIK [--yes] [--older]     aktualizuje województwa, powiaty i gminy z pliku "
                                     "TERC (TERYT)",
-                                    terytUpdate, {kYesFlag, "--older"});
+                                    terytUpdate, {kYesFlag, "--older"}, "teryt-update TERC.csv --yes");
 
 } // namespace
 

@@ -121,13 +121,13 @@ const Registration reg_generate(
     "generate",
     "generate KLIENT [--yes]       generuje nawozy naturalne gospodarstwa z obrotu stada (odpowiedź Tak; "
     "--yes przelicza też rejestr nawożenia)",
-    generate, {kYesFlag});
+    generate, {kYesFlag}, "generate 1 --yes");
 const Registration reg_natural_list(
     "natural-list", "natural-list KLIENT           nawozy naturalne gospodarstwa z saldem", naturalList);
 const Registration reg_natural_delete(
     "natural-delete",
     "natural-delete KLIENT ID [--yes]  usuwa nawóz naturalny (ID jak w natural-list; --yes potwierdza)",
-    naturalDelete, {kYesFlag});
+    naturalDelete, {kYesFlag}, "natural-delete 1 912345 --yes");
 
 } // namespace
 

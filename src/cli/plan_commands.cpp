@@ -420,10 +420,44 @@ int applications(Context& ctx)
     });
 }
 
+// The fields a user types in a parcel (required ones marked).
+std::vector<FieldGroup> parcelFieldHelp()
+{
+    FieldGroup group;
+    for (const auto field : plan::enteredParcelFields()) {
+        const auto& f = plan::parcelFieldInfo(field);
+        std::string caption = fieldCaption(f.label, f.unit);
+        if (f.kind == plan::ParcelFieldKind::Key)
+            caption += " (id z listy)";
+        if (f.required)
+            caption += ", wymagane";
+        group.fields.push_back({std::string(f.column), caption});
+    }
+    return {group};
+}
+
+std::vector<FieldGroup> fertilizerFieldHelp(const std::vector<plan::FertFieldInfo>& fields)
+{
+    FieldGroup group;
+    for (const auto& f : fields)
+        if (f.editable)
+            group.fields.push_back({std::string(f.column), fieldCaption(f.label, f.unit)});
+    return {group};
+}
+std::vector<FieldGroup> mineralFieldHelp()
+{
+    return fertilizerFieldHelp(plan::mineralFertilizerFields());
+}
+std::vector<FieldGroup> naturalFieldHelp()
+{
+    return fertilizerFieldHelp(plan::naturalFertilizerFields());
+}
+
 const Registration reg_parcel_add("parcel-add",
-                                  "parcel-add KLIENT POLE=WARTOŚĆ ...  dodaje działkę rolną i ją przelicza", parcelAdd);
+                                  "parcel-add KLIENT POLE=WARTOŚĆ ...  dodaje działkę rolną i ją przelicza", parcelAdd, {}, "parcel-add 1 rol_dz=A nom_dz=123/4 pow_h_real=2,5 pow_h=2,5 id_uprawa=1 plon_t=6 id_type_plant=1 "
+                                  "id_kat_gleby=3 id_z_pH=3 id_z_P2O5=3 id_z_K2O=3 id_z_Mg=3", parcelFieldHelp);
 const Registration reg_parcel_edit("parcel-edit", "parcel-edit DZIAŁKA POLE=WARTOŚĆ ...  zmienia działkę i ją przelicza",
-                                   parcelEdit);
+                                   parcelEdit, {}, "parcel-edit 1 plon_t=6", parcelFieldHelp);
 const Registration reg_parcel_show("parcel-show", "parcel-show DZIAŁKA           pokazuje wszystkie kolumny działki i uwagi do obliczeń",
                                    parcelShow);
 const Registration reg_parcels("parcels", "parcels KLIENT                plan nawożenia (działki rolne)", parcels);
@@ -444,30 +478,30 @@ const Registration reg_recalc_register("recalc-register",
 const Registration reg_mineral_add(
     "mineral-add",
     "mineral-add KLIENT Name=... [POLE=WARTOŚĆ ...] [--add-to-catalogue]  dodaje nawóz mineralny gospodarstwa",
-    mineralAdd, {"--add-to-catalogue"});
+    mineralAdd, {"--add-to-catalogue"}, "mineral-add 1 Name=\"SALETRA AMONOWA\" N=34 col=500", mineralFieldHelp);
 const Registration reg_mineral_edit("mineral-edit", "mineral-edit KLIENT ID POLE=WARTOŚĆ ...  zmienia nawóz mineralny",
-                                    mineralEdit, {"--add-to-catalogue"});
+                                    mineralEdit, {"--add-to-catalogue"}, "mineral-edit 1 1 col=600", mineralFieldHelp);
 const Registration reg_mineral_delete("mineral-delete", "mineral-delete KLIENT ID --yes  usuwa nawóz mineralny",
-                                      mineralDelete, {kYesFlag});
+                                      mineralDelete, {kYesFlag}, "mineral-delete 1 1 --yes");
 const Registration reg_mineral_list("mineral-list", "mineral-list KLIENT           nawozy mineralne z saldem",
                                     mineralList);
 const Registration reg_natural_add("natural-add",
                                    "natural-add KLIENT --catalogue ID [POLE=WARTOŚĆ ...]  dodaje nawóz naturalny z katalogu",
-                                   naturalAdd);
+                                   naturalAdd, {}, "natural-add 1 --catalogue 14001 col_natural=200 col_Azot_tn=3", naturalFieldHelp);
 const Registration reg_natural_edit(
     "natural-edit",
     "natural-edit KLIENT ID POLE=WARTOŚĆ ... [--yes]  zmienia nawóz naturalny (--yes: przelicza rejestr)", naturalEdit,
-    {kYesFlag});
+    {kYesFlag}, "natural-edit 1 912345 col_natural=120 --yes", naturalFieldHelp);
 const Registration reg_application_add(
     "application-add",
     "application-add natural|mineral DZIAŁKA NAWÓZ DAWKA DATA TERMIN [--fact] [--full] [--yes]  dodaje dawkę "
     "nawozu (--yes: także ponad saldo, 170 kg N/ha lub 100 % pokrycia)",
-    applicationAdd, {"--fact", "--full", kYesFlag});
+    applicationAdd, {"--fact", "--full", kYesFlag}, "application-add natural 1 912345 20 15.03.2025 2");
 const Registration reg_application_delete("application-delete",
                                           "application-delete natural|mineral ID --yes  usuwa dawkę nawozu",
-                                          applicationDelete, {kYesFlag});
+                                          applicationDelete, {kYesFlag}, "application-delete natural 1 --yes");
 const Registration reg_applications("applications", "applications DZIAŁKA          dawki nawozów działki",
-                                    applications);
+                                    applications, {}, "applications 1");
 
 } // namespace
 

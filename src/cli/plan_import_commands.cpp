@@ -145,13 +145,13 @@ const Registration reg_import_parcels(
     "import-parcels",
     "import-parcels KLIENT PLIK [--yes]  tworzy działki rolne planu z pliku CSV działek ewidencyjnych "
     "(--yes: zastępuje działki roku)",
-    importParcelsCommand, {kYesFlag});
+    importParcelsCommand, {kYesFlag}, "import-parcels 1 123456789_dzialki.csv --yes");
 
 const Registration reg_import_practice(
     "import-practice",
     "import-practice KLIENT PLIK --kind plynne|stale --fert ID --dose X [--rows N,N,...] [--yes]  zapisuje "
     "wiersze pliku praktyk (N: wiersz pliku) jako dawki nawozu naturalnego (bez --yes tylko pokazuje wynik)",
-    importPracticeCommand, {kYesFlag});
+    importPracticeCommand, {kYesFlag}, "import-practice 1 prak_2025_123456789.csv --kind plynne --fert 912345 --dose 20");
 
 } // namespace
 

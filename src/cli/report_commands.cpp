@@ -205,13 +205,13 @@ int printAll(Context& ctx)
 
 const Registration reg_report("report",
                               "report NAZWA KLIENT [--pdf PLIK] [--yes]   zapisuje raport NAZWA w PDF",
-                              report, {kYesFlag});
+                              report, {kYesFlag}, "report ObrotStada 1 --pdf obrot-stada.pdf");
 const Registration reg_print("print",
                              "print KLIENT [--only title,herd,plan,register,pzs,storage,contracts] [--merge] "
                              "[--dir DIR]   zapisuje wybrane raporty w PDF",
-                             print, {"--merge"});
+                             print, {"--merge"}, "print 1 --only title,herd --dir wydruki");
 const Registration reg_print_all("print-all", "print-all [--dir DIR]   zapisuje raporty wszystkich klientów w PDF",
-                                 printAll);
+                                 printAll, {}, "print-all --dir wydruki");
 
 } // namespace
 

@@ -171,6 +171,28 @@ int storageCoefSet(Context& ctx)
     return 0;
 }
 
+std::vector<FieldGroup> coefficientFieldHelp()
+{
+    std::vector<FieldGroup> out;
+    for (auto table : herd::kCoefficientTables) {
+        const auto& info = herd::coefficientTable(table);
+        FieldGroup group{std::string(info.name) + " (" + info.title + ")", {}};
+        for (const auto& c : info.numbers)
+            if (c.editable)
+                group.fields.push_back({c.column, fieldCaption(c.label, c.unit)});
+        out.push_back(std::move(group));
+    }
+    return out;
+}
+
+std::vector<FieldGroup> answerFieldHelp()
+{
+    FieldGroup group;
+    for (const auto& f : herd::storageFields())
+        group.fields.push_back({f.column, fieldCaption(f.label, f.unit) + (f.yesNo() ? " (1 tak, 0 nie)" : "")});
+    return {group};
+}
+
 const Registration reg_storage_coefs(
     "storage-coefs",
     "storage-coefs [TABELA]        współczynniki wymiarów płyt i zbiorników (t_container_volume_coef) "
@@ -179,12 +201,12 @@ const Registration reg_storage_coefs(
 const Registration reg_storage_coef_set(
     "storage-coef-set",
     "storage-coef-set TABELA ID POLE=WARTOŚĆ ...  zmienia współczynniki (przecinek lub kropka; puste czyści)",
-    storageCoefSet);
+    storageCoefSet, {}, "storage-coef-set t_container_volume_coef 1 coef_po=3,5", coefficientFieldHelp);
 
 const Registration reg_storage(
     "storage",
     "storage KLIENT [--answers POLE=WARTOŚĆ ...]  zapisuje odpowiedzi i przelicza (Zapisz i przelicz)",
-    storage, {"--answers"});
+    storage, {"--answers"}, "storage 1 --answers W=2,5 chk_4=1", answerFieldHelp);
 const Registration reg_storage_show(
     "storage-show", "storage-show KLIENT           składowanie nawozów naturalnych: odpowiedzi i wyniki",
     storageShow);

@@ -83,7 +83,7 @@ int tables(Context& ctx)
 namespace {
 const Registration reg_version("version", "version                      wersja bazy danych i plik bazy w użyciu", version);
 const Registration reg_upgrade("upgrade", "upgrade                      aktualizuje bazę danych do bieżącej wersji", upgrade);
-const Registration reg_create_db("create-db", "create-db PLIK [--up-to WERSJA]  tworzy nową bazę danych", createDb);
+const Registration reg_create_db("create-db", "create-db PLIK [--up-to WERSJA]  tworzy nową bazę danych", createDb, {}, "create-db nowa.db");
 const Registration reg_tables("tables", "tables                       tabele i liczba wierszy", tables);
 } // namespace
 
