@@ -1,6 +1,7 @@
 // The main window driven as a user would: clients, the year, the tabs, the layout file.
 
 #include "gui_support.h"
+#include "plan_support.h"
 
 #include "app/AddClientDialog.h"
 #include "app/ClientListPanel.h"
@@ -14,7 +15,10 @@
 #include "store/upgrade.h"
 #include "common/FlowToolBar.h"
 #include "common/PolishOrder.h"
+#include "plan/ParcelDialog.h"
+#include "plan/PlanTab.h"
 #include "widgets/DataGrid.h"
+#include "widgets/SplitterSizes.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -45,6 +49,7 @@
 using namespace zentrix;
 using namespace zentrix::gui;
 using namespace zentrix::gui::testing;
+using namespace Qt::StringLiterals;
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -597,6 +602,80 @@ private slots:
         }
         open();
         checkWhole(QStringLiteral("register-broken-layout.png"));
+    }
+
+    // The register's application panels after the sequence an adviser met: a close before the
+    // register tab was ever shown, a restart, the register (whole), a parcel saved from the plan
+    // tab, and the register again. Neither the file nor the window ever holds a panel below its
+    // minimum.
+    void theApplicationPanelsStayWholeAfterTheParcelWindow()
+    {
+        Answers answers;
+        const auto fy = addFarm(*db);
+        const auto parcels = addPlanFarm(*db, fy);
+        db->exec("UPDATE t_plan_nawozovy SET id_uprawa = ?1, plon_t = 6 WHERE id = ?2", kWheat, parcels.unsown);
+        const QStringList names = {u"Panel1"_s, u"Panel3"_s, u"Panel4"_s, u"Panel5"_s, u"Panel6"_s, u"Panel10"_s};
+        auto storedAtLeastMinimum = [&](const QString& when) {
+            QSettings panels(options().panels, QSettings::IniFormat);
+            for (const QString& name : names) {
+                const QSize minimum = panelMinimum(window->findChild<QWidget*>(name));
+                const QSize stored(panels.value(name + u"/width"_s).toInt(), panels.value(name + u"/height"_s).toInt());
+                QVERIFY2(stored.width() >= minimum.width() && stored.height() >= minimum.height(),
+                         qPrintable(u"%1: %2 stored %3x%4, minimum %5x%6"_s.arg(when, name)
+                                        .arg(stored.width()).arg(stored.height())
+                                        .arg(minimum.width()).arg(minimum.height())));
+            }
+        };
+        auto start = [&] {
+            open();
+            window->resize(1366, 768);
+            QTest::qWait(20);
+            window->restoreLayout(); // the activation at start-up
+        };
+        auto applicationPanels = [&] {
+            return std::pair{window->findChild<QWidget*>(u"Panel4"_s), window->findChild<QWidget*>(u"Panel5"_s)};
+        };
+
+        // The first session closes before the register tab was ever shown.
+        start();
+        window->close();
+        storedAtLeastMinimum(u"first close"_s);
+        window.reset();
+
+        // Restart; the register's panels are whole.
+        start();
+        window->tabs()->setCurrentIndex(4);
+        QTest::qWait(50);
+        auto [natural, mineral] = applicationPanels();
+        QVERIFY(natural && mineral);
+        const QSize naturalWhole = natural->size();
+        const QSize mineralWhole = mineral->size();
+        QVERIFY2(naturalWhole.height() >= panelMinimum(natural).height() && naturalWhole.width() > 300,
+                 qPrintable(u"%1x%2"_s.arg(naturalWhole.width()).arg(naturalWhole.height())));
+
+        // "Plan nawożenia": parcel D, "Zapisz i zamknij"; the window is active again.
+        window->tabs()->setCurrentIndex(3);
+        QTest::qWait(20);
+        auto* plan = window->findChild<PlanTab*>();
+        QVERIFY(plan);
+        bool saved = false;
+        whenModal<ParcelDialog>([&](ParcelDialog& d) {
+            d.saveButton()->click();
+            saved = !d.isVisible();
+        });
+        emit plan->grid()->rowDoubleClicked(parcels.unsown);
+        QVERIFY(saved);
+        window->restoreLayout(); // the activation after the dialog closed
+        QTest::qWait(20);
+
+        // Back on the register: the panels are as they were.
+        window->tabs()->setCurrentIndex(4);
+        QTest::qWait(50);
+        QVERIFY(saveScreenshot(window.get(), u"register-after-parcel-window.png"_s));
+        QCOMPARE(natural->size(), naturalWhole);
+        QCOMPARE(mineral->size(), mineralWhole);
+        window->close();
+        storedAtLeastMinimum(u"second close"_s);
     }
 
     void theHideButtonSitsAboveTheBottomLeftCorner()
