@@ -227,13 +227,23 @@ private slots:
             QVERIFY(w.farmInfo()->isEditing());
         };
 
-        // The close box: No forgets the edit and the window closes.
+        const QString closeQuestion = QStringLiteral("Czy na pewno chcesz zamknąć program?");
+        // The close box asks as the menu command does: No keeps the window and the edit.
         auto* w = &open();
         edit(*w);
         answers.answer = false;
+        QVERIFY(!w->close());
+        QCOMPARE(answers.asked, QStringList{closeQuestion});
+        QVERIFY(w->isVisible());
+        QVERIFY(w->farmInfo()->isEditing());
+
+        // Yes to closing, No to the edit: the edit is forgotten and the window closes.
+        answers.asked.clear();
+        answers.decide = [&](const QString& t) { return t == closeQuestion; };
         QVERIFY(w->close());
-        QCOMPARE(answers.asked, QStringList{question});
+        QCOMPARE(answers.asked, (QStringList{closeQuestion, question}));
         QCOMPARE(app::loadClient(*db, id)->yearId, y2025);
+        answers.decide = nullptr;
 
         // The menu command: after "Czy na pewno chcesz zamknąć program?" the same question; Yes saves.
         window.reset();
@@ -255,7 +265,7 @@ private slots:
         answers.asked.clear();
         w = &open();
         QVERIFY(w->close());
-        QVERIFY(answers.asked.isEmpty());
+        QCOMPARE(answers.asked, QStringList{closeQuestion});
     }
 
     void farmRecordEditsCascadeAndAreStoredWhenLeavingTheClient()
@@ -514,6 +524,7 @@ private slots:
 
     void layoutIsRestoredOnlyFromAWrittenFile()
     {
+        Answers answers; // closing asks
         app::addClient(*db, newClient(*db, "123456781", "KOWALSKI JAN"));
         auto* w = &open();
         w->tabs()->setCurrentIndex(4);
@@ -545,6 +556,7 @@ private slots:
     // stored sizes of parts never laid out, or broken by hand, do not collapse any part.
     void theRegisterTabIsWholeAfterARestartAndABrokenLayout()
     {
+        Answers answers; // closing asks
         app::addClient(*db, newClient(*db, "123456781", "KOWALSKI JAN"));
         auto checkWhole = [this](const QString& shot) {
             auto& w = *window;

@@ -621,15 +621,15 @@ void MainWindow::restoreCurrentClient()
 
 void MainWindow::askAndClose()
 {
-    if (Questions::yes(this, QStringLiteral("Czy na pewno chcesz zamknąć program?")))
-        close();
+    close();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // Every way out (the menu command, the close box, the system's close) asks about an unsaved
-    // edit of the farm information as leaving its tab does.
-    if (!settleFarmInfoEdit()) {
+    // Every way out (the menu command, the close box, the system's close) asks the same: first
+    // whether to close at all, then about an unsaved edit of the farm information as leaving its
+    // tab does.
+    if (!Questions::yes(this, QStringLiteral("Czy na pewno chcesz zamknąć program?")) || !settleFarmInfoEdit()) {
         event->ignore();
         return;
     }
