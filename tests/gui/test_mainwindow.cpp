@@ -23,7 +23,9 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -723,6 +725,31 @@ private slots:
         }
         QVERIFY(w.command(QStringLiteral("Pokaż ukrytych klientów"))->isCheckable());
         QVERIFY(w.command(QStringLiteral("Zamknij program"))->isEnabled());
+    }
+
+    // The date picker speaks Polish on a machine whose locale is English: the program's own
+    // locale is Polish.
+    void theDatePickerIsPolishWhateverTheSystemLocale()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        usePolishLocale();
+        QDateEdit edit;
+        edit.setCalendarPopup(true);
+        edit.setDate(QDate(2025, 3, 10));
+        QCalendarWidget* calendar = edit.calendarWidget();
+        QVERIFY(calendar);
+        QCOMPARE(calendar->locale().language(), QLocale::Polish);
+        QCOMPARE(calendar->locale().standaloneMonthName(3), u"marzec"_s);
+        QCOMPARE(calendar->locale().dayName(1, QLocale::ShortFormat), u"pon."_s);
+        QCOMPARE(calendar->firstDayOfWeek(), Qt::Monday);
+        calendar->setSelectedDate(QDate(2025, 3, 10));
+        calendar->resize(320, 220);
+        calendar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(calendar));
+        QVERIFY(saveScreenshot(calendar, u"date-picker-polish.png"_s));
+        calendar->hide();
+        QLocale::setDefault(before);
     }
 
     // Qt's own Polish texts: a question box answers "Tak"/"Nie"; without the file the program

@@ -37,6 +37,11 @@ bool installQtTranslations(QCoreApplication& app, app::Log& log, const QString& 
     return true;
 }
 
+void usePolishLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+}
+
 void setProgramTitle(QApplication& app)
 {
     // The application title (message boxes, task bar); the main window keeps its own caption.
@@ -48,6 +53,7 @@ namespace {
 
 int start(QApplication& app)
 {
+    usePolishLocale();
     setProgramTitle(app);
     // A second start is warned against, not prevented.
     QLockFile lock(QDir::temp().filePath(QStringLiteral("Velmoran.lock")));
