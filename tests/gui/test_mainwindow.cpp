@@ -743,12 +743,14 @@ private slots:
         QCOMPARE(calendar->locale().standaloneMonthName(3), u"marzec"_s);
         QCOMPARE(calendar->locale().dayName(1, QLocale::ShortFormat), u"pon."_s);
         QCOMPARE(calendar->firstDayOfWeek(), Qt::Monday);
-        calendar->setSelectedDate(QDate(2025, 3, 10));
-        calendar->resize(320, 220);
-        calendar->show();
-        QVERIFY(QTest::qWaitForWindowExposed(calendar));
-        QVERIFY(saveScreenshot(calendar, u"date-picker-polish.png"_s));
-        calendar->hide();
+        // The picker as it opens, on a window of its own for the picture.
+        QCalendarWidget shown;
+        QCOMPARE(shown.locale().language(), QLocale::Polish);
+        shown.setSelectedDate(QDate(2025, 3, 10));
+        shown.resize(340, 240);
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        QVERIFY(saveScreenshot(&shown, u"date-picker-polish.png"_s));
         QLocale::setDefault(before);
     }
 
