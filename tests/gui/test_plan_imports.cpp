@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace zentrix;

@@ -162,7 +162,8 @@ TEST_F(PlanImportTest, TheFilesCropIsMatchedToTheCropList)
         {"Pszenica ozima na ziarno", 1},
         {"Owies", 9},                         // the name itself before "Owies, zielona masa"
         {"Lucerna", 34},                      // the list's extra words: "Lucerna, zielona masa"
-        {"Grochy", 17},
+        {"groch", 17},                        // "Groch" since the upgrade ladder's rename
+        {"Groch siewny", 17},
         {"Łąka 2 pokosy", 41},
         {"Żyto", std::nullopt},               // populacyjne or mieszańcowe
         {"Kukurydza", std::nullopt},          // na ziarno or na kiszonkę
