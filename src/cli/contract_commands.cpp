@@ -121,7 +121,7 @@ int contractList(Context& ctx)
 {
     auto db = ctx.openDatabase();
     const auto fy = farmYearOfClient(db, ctx.arg(0, "KLIENT"));
-    ctx.out << "id\tNr umowy\tData umowy\tImię i nazwisko nabywca\tAdres nabywca\n";
+    ctx.out << "id\tNr umowy\tData umowy\tImię i nazwisko nabywcy\tAdres nabywcy\n";
     for (const auto& c : contracts::listContracts(db, fy))
         ctx.out << c.id << '\t' << c.nomContract << '\t' << c.dataContract << '\t' << c.nameClient << '\t'
                 << c.adrClient << '\n';

@@ -130,7 +130,7 @@ int importHerdCommand(Context& ctx)
             return 0;
         const auto result = herd::importHerd(db, farmYear, pOs, answeredYes(ctx));
         if (result.outcome == herd::ImportOutcome::NeedsConfirmation)
-            throw CliError{herd::replaceHerdQuestion(result.replaced) +
+            throw CliError{herd::replaceHerdQuestion(result.replacedRows) +
                                "\nBez potwierdzenia (--yes) niczego nie zmieniono.",
                            1};
         all.commit();

@@ -1,9 +1,11 @@
 // The plan's imports from the command line: the same reading, staging and storing as the windows
 // "Ładowanie z CSV" and "Ładowanie z CSV_Praktyka".
 //
-// import-parcels KLIENT PLIK [--yes]
+// import-parcels KLIENT PLIK [--crop "NAZWA=ID" ...] [--yes]
 // - another farm's file or the file's bad lines (each by its number): on stderr, exit 1, nothing
 //   changed;
+// - lists each crop name of the file with the crop of the list it becomes; a name that matches no
+//   crop is named for the adviser, who picks its crop with --crop (ID 0: no crop);
 // - a farm-year that already has parcels needs --yes (the window's replace question); then its
 //   parcels and their applications are replaced and the balances recalculated;
 // - prints the number of parcels created.
@@ -18,6 +20,8 @@
 #include "cli_util.h"
 
 #include "plan/plan_import.h"
+#include "plan/parcels.h"
+#include "util/text.h"
 
 #include <sstream>
 #include <string>
@@ -27,10 +31,31 @@ namespace zentrix::cli {
 
 namespace {
 
+// The --crop options: "NAZWA=ID", the file's crop name and the id of the crop it becomes.
+plan::CropPicks cropPicks(const Context& ctx)
+{
+    plan::CropPicks picks;
+    for (std::size_t i = 0; i < ctx.args.size(); ++i) {
+        if (ctx.args[i] != "--crop")
+            continue;
+        if (i + 1 >= ctx.args.size())
+            throw CliError{"Brak wartości opcji --crop (NAZWA=ID)", 64};
+        const std::string& value = ctx.args[i + 1];
+        const auto eq = value.rfind('=');
+        if (eq == std::string::npos || eq == 0)
+            throw CliError{"--crop przyjmuje NAZWA=ID (nazwa uprawy z pliku i numer uprawy z listy), otrzymano: " +
+                               value,
+                           64};
+        picks[util::trimmedCopy(value.substr(0, eq))] = toInt(value.substr(eq + 1), "ID");
+    }
+    return picks;
+}
+
 int importParcelsCommand(Context& ctx)
 {
     const std::string clientArg = ctx.arg(0, "KLIENT");
     const std::string file = ctx.arg(1, "PLIK");
+    const auto picks = cropPicks(ctx);
     auto db = ctx.openDatabase();
     const auto farmYear = farmYearOfClient(db, clientArg);
     try {
@@ -38,7 +63,23 @@ int importParcelsCommand(Context& ctx)
         store::Savepoint all(db, "import_parcels_command");
         const auto staged = plan::stageParcelFile(db, farmYear, file);
         ctx.out << plan::kImportFarmNumberLabel << ' ' << staged.farmNumber << '\n';
-        const auto result = plan::createParcelsFromStaging(db, farmYear, answeredYes(ctx));
+        const auto crops = plan::parcelChoices(db, farmYear, plan::ParcelLookup::Culture);
+        auto cropName = [&](std::int64_t id) {
+            for (const auto& c : crops)
+                if (c.id == id)
+                    return c.text;
+            return std::string();
+        };
+        for (const auto& c : plan::stagedCrops(db)) {
+            const auto picked = picks.find(c.fileCrop);
+            const auto crop = picked != picks.end() ? std::optional<std::int64_t>(picked->second) : c.crop;
+            ctx.out << "Uprawa z pliku \"" << c.fileCrop << "\" (działek: " << c.parcels << "): ";
+            if (crop && *crop != 0)
+                ctx.out << cropName(*crop) << " (" << *crop << ")\n";
+            else
+                ctx.out << "nie rozpoznano; wybierz uprawę z listy opcją --crop \"" << c.fileCrop << "=ID\"\n";
+        }
+        const auto result = plan::createParcelsFromStaging(db, farmYear, answeredYes(ctx), {}, picks);
         switch (result.outcome) {
         case plan::ParcelImportOutcome::NeedsConfirmation:
             throw CliError{std::string(plan::kReplaceParcelsQuestion) +
@@ -52,9 +93,13 @@ int importParcelsCommand(Context& ctx)
         if (result.replaced > 0)
             ctx.out << "Usunięto działek rolnych: " << result.replaced << '\n';
         ctx.out << "Utworzono działek rolnych: " << result.created << '\n';
+        if (result.withoutCrop > 0)
+            ctx.out << "Działek bez uprawy: " << result.withoutCrop << '\n';
         return 0;
     } catch (const plan::PlanImportError& e) {
         throw CliError{e.what(), 1};
+    } catch (const plan::PlanError& e) {
+        throw planError(e);
     }
 }
 
@@ -143,8 +188,9 @@ int importPracticeCommand(Context& ctx)
 
 const Registration reg_import_parcels(
     "import-parcels",
-    "import-parcels KLIENT PLIK [--yes]  tworzy działki rolne planu z pliku CSV działek ewidencyjnych "
-    "(--yes: zastępuje działki roku)",
+    "import-parcels KLIENT PLIK [--crop \"NAZWA=ID\" ...] [--yes]  tworzy działki rolne planu z pliku CSV działek "
+    "ewidencyjnych, uprawy z pliku dopasowane do listy upraw (--crop: uprawa dla nazwy z pliku; --yes: zastępuje "
+    "działki roku)",
     importParcelsCommand, {kYesFlag}, "import-parcels 1 123456789_dzialki.csv --yes");
 
 const Registration reg_import_practice(

@@ -75,17 +75,21 @@ TEST_F(ImportCli, MovesThenImportsReplacingOnlyTheCattleRowsWithYes)
     const auto file = write("zwierzeta.csv", herdFile());
     {
         auto db = box_.open();
-        // A cattle row of a class the import produces, and fatteners (19) and ewes (20) typed by hand.
-        for (const auto& [type, stock] : {std::pair{3, 7}, std::pair{19, 40}, std::pair{20, 12}})
+        // A cattle row of a class the import produces, cows by yield level (which it never produces),
+        // and fatteners (19) and ewes (20) typed by hand.
+        for (const auto& [type, stock] : {std::pair{3, 7}, std::pair{2, 4}, std::pair{19, 40}, std::pair{20, 12}})
             db.exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz) VALUES (?1, ?2, ?3, ?4)",
                     client, kYear2025, type, stock);
     }
     const auto refused = box_.cli({"import-herd", std::to_string(client), file.string(), "--move", "10"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("Baza danych zawiera już dane o bydle (wierszy obrotu stada: 1)."), std::string::npos)
+    EXPECT_NE(refused.err.find("Baza danych zawiera już dane o bydle (wierszy obrotu stada: 2):\n"
+                               "    Krowy mleczne – niższa wydajność mleczna\n"
+                               "    Krowy mleczne\n"),
+              std::string::npos)
         << refused.err;
     EXPECT_NE(refused.err.find("wiersze innych zwierząt pozostaną bez zmian"), std::string::npos) << refused.err;
-    EXPECT_EQ(count("t_obrot_stada"), 3);
+    EXPECT_EQ(count("t_obrot_stada"), 4);
 
     const auto r = box_.cli({"import-herd", std::to_string(client), file.string(), "--move", "10", "--period",
                              "marca", "--yes"});
@@ -98,7 +102,7 @@ TEST_F(ImportCli, MovesThenImportsReplacingOnlyTheCattleRowsWithYes)
     auto db = box_.open();
     EXPECT_EQ(db.scalar<std::int64_t>("SELECT count(*) FROM t_obrot_stada WHERE id_type_animal = 10"), 0);
     EXPECT_EQ(db.scalar<std::int64_t>("SELECT count(*) FROM t_obrot_stada WHERE id_type_animal = 112"), 1);
-    EXPECT_EQ(db.scalar<std::int64_t>("SELECT count(*) FROM t_obrot_stada WHERE id_type_animal = 3"), 0);
+    EXPECT_EQ(db.scalar<std::int64_t>("SELECT count(*) FROM t_obrot_stada WHERE id_type_animal IN (2, 3)"), 0);
     // The pigs and the sheep typed by hand are still there, untouched.
     EXPECT_EQ(db.scalar<std::int64_t>("SELECT stan_na_pocz FROM t_obrot_stada WHERE id_type_animal = 19"), 40);
     EXPECT_EQ(db.scalar<std::int64_t>("SELECT stan_na_pocz FROM t_obrot_stada WHERE id_type_animal = 20"), 12);

@@ -63,8 +63,14 @@ TEST_F(PlanImportCli, ImportParcelsCreatesThemAndReplacesOnlyWithYes)
     const auto file = write("123456789_dzialki.csv", kParcels);
     const auto r = box_.cli({"import-parcels", client_, file.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(lines(r.out), (std::vector<std::string>{"Numer identyfikacyjny gospodarstwa: 123456789",
-                                                      "Utworzono działek rolnych: 3"}));
+    EXPECT_EQ(lines(r.out),
+              (std::vector<std::string>{
+                  "Numer identyfikacyjny gospodarstwa: 123456789",
+                  "Uprawa z pliku \"Pszenica ozima\" (działek: 1): Pszenica ozima (1)",
+                  "Uprawa z pliku \"Żyto\" (działek: 1): nie rozpoznano; wybierz uprawę z listy opcją --crop \"Żyto=ID\"",
+                  "Uprawa z pliku \"Kukurydza\" (działek: 1): nie rozpoznano; wybierz uprawę z listy opcją --crop "
+                  "\"Kukurydza=ID\"",
+                  "Utworzono działek rolnych: 3", "Działek bez uprawy: 2"}));
     EXPECT_EQ(count("SELECT count(*) FROM t_plan_nawozovy"), 3);
     const auto firstId = count("SELECT min(id) FROM t_plan_nawozovy");
     // The file is read where it is: no working copy beside it, in the working folder or in the
@@ -83,6 +89,26 @@ TEST_F(PlanImportCli, ImportParcelsCreatesThemAndReplacesOnlyWithYes)
     EXPECT_TRUE(has(lines(replaced.out), "Utworzono działek rolnych: 3"));
     EXPECT_EQ(count("SELECT count(*) FROM t_plan_nawozovy"), 3);
     EXPECT_GT(count("SELECT min(id) FROM t_plan_nawozovy"), firstId);
+}
+
+// The crops the adviser picks for the file's names that match none; a pick of no crop is refused.
+TEST_F(PlanImportCli, ImportParcelsTakesTheAdvisersCropPicks)
+{
+    const auto file = write("123456789_dzialki.csv", kParcels);
+    const auto bad = box_.cli({"import-parcels", client_, file.string(), "--crop", "Żyto=999"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("Uprawy o identyfikatorze 999"), std::string::npos) << bad.err;
+    EXPECT_EQ(count("SELECT count(*) FROM t_plan_nawozovy"), 0);
+    EXPECT_EQ(box_.cli({"import-parcels", client_, file.string(), "--crop", "Żyto"}).status, 64);
+
+    const auto r = box_.cli({"import-parcels", client_, file.string(), "--crop", "Żyto=5", "--crop", "Kukurydza=11"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(lines(r.out), "Uprawa z pliku \"Żyto\" (działek: 1): Żyto mieszańcowe (5)")) << r.out;
+    EXPECT_FALSE(has(lines(r.out), "Działek bez uprawy: 0")) << r.out;
+    auto db = box_.open();
+    EXPECT_EQ(db.scalar<std::string>(
+                  "SELECT group_concat(id_uprawa, ' ') FROM (SELECT id_uprawa FROM t_plan_nawozovy ORDER BY rol_dz)"),
+              std::optional<std::string>("1 5 11"));
 }
 
 TEST_F(PlanImportCli, ImportParcelsRefusesBadLinesAndAnotherFarmOnStderr)

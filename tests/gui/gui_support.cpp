@@ -15,7 +15,7 @@ Answers::Answers()
     auto& q = Questions::instance();
     q.ask = [this](QWidget*, const QString& t) {
         asked << t;
-        return answer;
+        return decide ? decide(t) : answer;
     };
     q.inform = [this](QWidget*, const QString& t) { shown << t; };
     q.warn = [this](QWidget*, const QString& t) { shown << t; };

@@ -31,6 +31,8 @@ inline const std::string kKey = "_Kalvinbrok_6150#";
 // `asked`, the messages and warnings in `shown`.
 struct Answers {
     bool answer = true;
+    // When set, answers each question by its text instead of `answer`.
+    std::function<bool(const QString&)> decide;
     QStringList asked;
     QStringList shown;
     Answers();

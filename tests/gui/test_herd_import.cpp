@@ -112,17 +112,18 @@ private slots:
         QCOMPARE(grid->shownRowIds(), (QList<qint64>{1, 6, 7, 112}));
         QCOMPARE(grid->cellText(112, u"roz_razem"_s), u"3"_s);
 
-        // A cattle row is there already, beside fatteners typed by hand: the import asks naming how
-        // many cattle rows it replaces, and No leaves everything as it was.
-        db->exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz) VALUES (?1, ?2, 3, 7)",
-                 farm.clientId, farm.yearId);
-        db->exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz) VALUES (?1, ?2, 19, 40)",
-                 farm.clientId, farm.yearId);
+        // Cows are there already, by yield level too, beside fatteners typed by hand: the import asks
+        // naming how many cattle rows it replaces and which, and No leaves everything as it was.
+        for (const int type : {3, 4, 19})
+            db->exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz) VALUES (?1, ?2, ?3, 7)",
+                     farm.clientId, farm.yearId, type);
         answers.answer = false;
         QVERIFY(!dialog.importToDatabase());
-        QVERIFY2(answers.asked.last().startsWith(u"Baza danych zawiera już dane o bydle (wierszy obrotu stada: 1)."_s),
+        QVERIFY2(answers.asked.last().startsWith(u"Baza danych zawiera już dane o bydle (wierszy obrotu stada: 2):\n"
+                                                 u"    Krowy mleczne\n"
+                                                 u"    Krowy mleczne – wysoka wydajność mleczna\n"_s),
                  qPrintable(answers.asked.last()));
-        QCOMPARE(herdRows(), 2);
+        QCOMPARE(herdRows(), 3);
         QVERIFY(dialog.isVisible());
 
         answers.answer = true;
@@ -130,9 +131,11 @@ private slots:
         dialog.importButton()->click();
         QCOMPARE(imported.count(), 1);
         QCOMPARE(imported.first().first().toBool(), false);
-        QCOMPARE(herdRows(), 5); // four cattle classes and the fatteners
+        QCOMPARE(herdRows(), 5); // four cattle classes and the fatteners; no cow is counted twice
+        QCOMPARE(db->scalar<std::int64_t>("SELECT count(*) FROM t_obrot_stada WHERE id_type_animal IN (3, 4)"),
+                 std::optional<std::int64_t>(0));
         QCOMPARE(db->scalar<std::int64_t>("SELECT stan_na_pocz FROM t_obrot_stada WHERE id_type_animal = 19"),
-                 std::optional<std::int64_t>(40));
+                 std::optional<std::int64_t>(7));
         QVERIFY(!dialog.isVisible());
     }
 

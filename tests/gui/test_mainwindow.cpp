@@ -1,6 +1,7 @@
 // The main window driven as a user would: clients, the year, the tabs, the layout file.
 
 #include "gui_support.h"
+#include "plan_support.h"
 
 #include "app/AddClientDialog.h"
 #include "app/ClientListPanel.h"
@@ -15,12 +16,17 @@
 #include "store/upgrade.h"
 #include "common/FlowToolBar.h"
 #include "common/PolishOrder.h"
+#include "plan/ParcelDialog.h"
+#include "plan/PlanTab.h"
 #include "widgets/DataGrid.h"
+#include "widgets/SplitterSizes.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -51,6 +57,7 @@
 using namespace zentrix;
 using namespace zentrix::gui;
 using namespace zentrix::gui::testing;
+using namespace Qt::StringLiterals;
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -310,13 +317,23 @@ private slots:
             QVERIFY(w.farmInfo()->isEditing());
         };
 
-        // The close box: No forgets the edit and the window closes.
+        const QString closeQuestion = QStringLiteral("Czy na pewno chcesz zamknąć program?");
+        // The close box asks as the menu command does: No keeps the window and the edit.
         auto* w = &open();
         edit(*w);
         answers.answer = false;
+        QVERIFY(!w->close());
+        QCOMPARE(answers.asked, QStringList{closeQuestion});
+        QVERIFY(w->isVisible());
+        QVERIFY(w->farmInfo()->isEditing());
+
+        // Yes to closing, No to the edit: the edit is forgotten and the window closes.
+        answers.asked.clear();
+        answers.decide = [&](const QString& t) { return t == closeQuestion; };
         QVERIFY(w->close());
-        QCOMPARE(answers.asked, QStringList{question});
+        QCOMPARE(answers.asked, (QStringList{closeQuestion, question}));
         QCOMPARE(app::loadClient(*db, id)->yearId, y2025);
+        answers.decide = nullptr;
 
         // The menu command: after "Czy na pewno chcesz zamknąć program?" the same question; Yes saves.
         window.reset();
@@ -338,7 +355,7 @@ private slots:
         answers.asked.clear();
         w = &open();
         QVERIFY(w->close());
-        QVERIFY(answers.asked.isEmpty());
+        QCOMPARE(answers.asked, QStringList{closeQuestion});
     }
 
     void farmRecordEditsCascadeAndAreStoredWhenLeavingTheClient()
@@ -597,6 +614,7 @@ private slots:
 
     void layoutIsRestoredOnlyFromAWrittenFile()
     {
+        Answers answers; // closing asks
         app::addClient(*db, newClient(*db, "123456781", "KOWALSKI JAN"));
         auto* w = &open();
         w->tabs()->setCurrentIndex(4);
@@ -628,6 +646,7 @@ private slots:
     // stored sizes of parts never laid out, or broken by hand, do not collapse any part.
     void theRegisterTabIsWholeAfterARestartAndABrokenLayout()
     {
+        Answers answers; // closing asks
         app::addClient(*db, newClient(*db, "123456781", "KOWALSKI JAN"));
         auto checkWhole = [this](const QString& shot) {
             auto& w = *window;
@@ -687,6 +706,80 @@ private slots:
         checkWhole(QStringLiteral("register-broken-layout.png"));
     }
 
+    // The register's application panels after the sequence an adviser met: a close before the
+    // register tab was ever shown, a restart, the register (whole), a parcel saved from the plan
+    // tab, and the register again. Neither the file nor the window ever holds a panel below its
+    // minimum.
+    void theApplicationPanelsStayWholeAfterTheParcelWindow()
+    {
+        Answers answers;
+        const auto fy = addFarm(*db);
+        const auto parcels = addPlanFarm(*db, fy);
+        db->exec("UPDATE t_plan_nawozovy SET id_uprawa = ?1, plon_t = 6 WHERE id = ?2", kWheat, parcels.unsown);
+        const QStringList names = {u"Panel1"_s, u"Panel3"_s, u"Panel4"_s, u"Panel5"_s, u"Panel6"_s, u"Panel10"_s};
+        auto storedAtLeastMinimum = [&](const QString& when) {
+            QSettings panels(options().panels, QSettings::IniFormat);
+            for (const QString& name : names) {
+                const QSize minimum = panelMinimum(window->findChild<QWidget*>(name));
+                const QSize stored(panels.value(name + u"/width"_s).toInt(), panels.value(name + u"/height"_s).toInt());
+                QVERIFY2(stored.width() >= minimum.width() && stored.height() >= minimum.height(),
+                         qPrintable(u"%1: %2 stored %3x%4, minimum %5x%6"_s.arg(when, name)
+                                        .arg(stored.width()).arg(stored.height())
+                                        .arg(minimum.width()).arg(minimum.height())));
+            }
+        };
+        auto start = [&] {
+            open();
+            window->resize(1366, 768);
+            QTest::qWait(20);
+            window->restoreLayout(); // the activation at start-up
+        };
+        auto applicationPanels = [&] {
+            return std::pair{window->findChild<QWidget*>(u"Panel4"_s), window->findChild<QWidget*>(u"Panel5"_s)};
+        };
+
+        // The first session closes before the register tab was ever shown.
+        start();
+        window->close();
+        storedAtLeastMinimum(u"first close"_s);
+        window.reset();
+
+        // Restart; the register's panels are whole.
+        start();
+        window->tabs()->setCurrentIndex(4);
+        QTest::qWait(50);
+        auto [natural, mineral] = applicationPanels();
+        QVERIFY(natural && mineral);
+        const QSize naturalWhole = natural->size();
+        const QSize mineralWhole = mineral->size();
+        QVERIFY2(naturalWhole.height() >= panelMinimum(natural).height() && naturalWhole.width() > 300,
+                 qPrintable(u"%1x%2"_s.arg(naturalWhole.width()).arg(naturalWhole.height())));
+
+        // "Plan nawożenia": parcel D, "Zapisz i zamknij"; the window is active again.
+        window->tabs()->setCurrentIndex(3);
+        QTest::qWait(20);
+        auto* plan = window->findChild<PlanTab*>();
+        QVERIFY(plan);
+        bool saved = false;
+        whenModal<ParcelDialog>([&](ParcelDialog& d) {
+            d.saveButton()->click();
+            saved = !d.isVisible();
+        });
+        emit plan->grid()->rowDoubleClicked(parcels.unsown);
+        QVERIFY(saved);
+        window->restoreLayout(); // the activation after the dialog closed
+        QTest::qWait(20);
+
+        // Back on the register: the panels are as they were.
+        window->tabs()->setCurrentIndex(4);
+        QTest::qWait(50);
+        QVERIFY(saveScreenshot(window.get(), u"register-after-parcel-window.png"_s));
+        QCOMPARE(natural->size(), naturalWhole);
+        QCOMPARE(mineral->size(), mineralWhole);
+        window->close();
+        storedAtLeastMinimum(u"second close"_s);
+    }
+
     void theHideButtonSitsAboveTheBottomLeftCorner()
     {
         auto& w = open();
@@ -720,6 +813,33 @@ private slots:
         }
         QVERIFY(w.command(QStringLiteral("Pokaż ukrytych klientów"))->isCheckable());
         QVERIFY(w.command(QStringLiteral("Zamknij program"))->isEnabled());
+    }
+
+    // The date picker speaks Polish on a machine whose locale is English: the program's own
+    // locale is Polish.
+    void theDatePickerIsPolishWhateverTheSystemLocale()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        usePolishLocale();
+        QDateEdit edit;
+        edit.setCalendarPopup(true);
+        edit.setDate(QDate(2025, 3, 10));
+        QCalendarWidget* calendar = edit.calendarWidget();
+        QVERIFY(calendar);
+        QCOMPARE(calendar->locale().language(), QLocale::Polish);
+        QCOMPARE(calendar->locale().standaloneMonthName(3), u"marzec"_s);
+        QCOMPARE(calendar->locale().dayName(1, QLocale::ShortFormat), u"pon."_s);
+        QCOMPARE(calendar->firstDayOfWeek(), Qt::Monday);
+        // The picker as it opens, on a window of its own for the picture.
+        QCalendarWidget shown;
+        QCOMPARE(shown.locale().language(), QLocale::Polish);
+        shown.setSelectedDate(QDate(2025, 3, 10));
+        shown.resize(340, 240);
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        QVERIFY(saveScreenshot(&shown, u"date-picker-polish.png"_s));
+        QLocale::setDefault(before);
     }
 
     // Qt's own Polish texts: a question box answers "Tak"/"Nie"; without the file the program

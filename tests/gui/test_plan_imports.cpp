@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace zentrix;
@@ -274,6 +275,72 @@ private slots:
         QCOMPARE(answers.asked.last(),
                  u"Dane zostały załadowane do rejestru nawozów. Otworzyć okno zmiany danych rejestru nawozów?"_s);
         QCOMPARE(groupChangeOpened, 1);
+    }
+
+    // The season's sequence: the parcel file's crops become the parcels' crops (the two names that
+    // fit two crops each are listed and one is picked); the practice rows of parcels without a
+    // yield are refused, and the window keeps them with their reasons and their assignments.
+    void importedParcelsGetTheirCropsAndRefusedPracticeRowsStay()
+    {
+        Answers answers;
+        {
+            ParcelImportDialog dialog(*db, farm);
+            dialog.show();
+            dialog.setFile(writeFile(dir, u"123456781_dzialki.csv"_s, kParcels));
+            QVERIFY(dialog.load());
+            QVERIFY(dialog.cropTable()->isVisible());
+            QCOMPARE(dialog.cropTable()->rowCount(), 3);
+            QCOMPARE(dialog.cropBox(u"Pszenica ozima"_s)->currentText(), u"Pszenica ozima"_s);
+            QCOMPARE(dialog.cropBox(u"Żyto"_s)->currentText(), QString());
+            QCOMPARE(dialog.cropBox(u"Kukurydza"_s)->currentText(), QString());
+            QVERIFY(dialog.unmatchedCropsLabel()->isVisible());
+            QVERIFY2(dialog.unmatchedCropsLabel()->text().startsWith(
+                         u"Nie rozpoznano upraw z pliku: „Żyto”, „Kukurydza”. Wybierz uprawę z listy"_s),
+                     qPrintable(dialog.unmatchedCropsLabel()->text()));
+            auto* rye = dialog.cropBox(u"Żyto"_s);
+            rye->setCurrentIndex(rye->findText(u"Żyto populacyjne"_s));
+            QVERIFY(saveScreenshot(&dialog, u"plan-import-parcels-crops.png"_s));
+            QVERIFY(dialog.importToDatabase());
+        }
+        QCOMPARE(db->scalar<std::string>("SELECT group_concat(rol_dz || '=' || id_uprawa, ' ') FROM (SELECT rol_dz, "
+                                         "id_uprawa FROM t_plan_nawozovy WHERE id_info = ?1 AND id_year = ?2 ORDER "
+                                         "BY rol_dz)",
+                                         farm.clientId, farm.yearId),
+                 std::optional<std::string>("A=1 B=4 C=0"));
+
+        // No yield yet: the practice rows of A and B are refused, by line and reason.
+        addNatural(1400, "Gnojowica bydlęca", 4);
+        int groupChangeOpened = 0;
+        PracticeImportDialog dialog(*db, farm, [&] { ++groupChangeOpened; });
+        dialog.show();
+        QVERIFY(dialog.setFile(writeFile(dir, u"prak_2025_123456781.csv"_s, kPractice)));
+        dialog.selectRows({2, 3});
+        dialog.chooseFertilizer(1400);
+        QTest::keyClicks(dialog.doseEdit(), u"20"_s);
+        dialog.assignButton()->click();
+        QSignalSpy changed(&dialog, &PracticeImportDialog::registerChanged);
+        QVERIFY(!dialog.storeRows());
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(applications(), 0);
+        QVERIFY(answers.asked.isEmpty()); // no "loaded" offer: nothing was stored
+        QVERIFY2(answers.shown.last().startsWith(u"Zapisano dawek nawozów: 0."_s), qPrintable(answers.shown.last()));
+        QVERIFY(answers.shown.last().contains(u"Odrzucono wierszy: 2:"_s));
+        QCOMPARE(dialog.grid()->shownRowIds(), (QList<qint64>{2, 3, 5, 6}));
+        QCOMPARE(dialog.grid()->cellText(2, u"naw"_s), u"Gnojowica bydlęca"_s); // the assignments stay
+        QCOMPARE(dialog.grid()->cellText(3, u"col"_s), u"20,00"_s);
+        QVERIFY(dialog.refusedReason(2).startsWith(u"wiersz 2: "_s));
+        QCOMPARE(dialog.grid()->cellStyle(2, u"cult"_s).toolTip, dialog.refusedReason(2));
+        QVERIFY(dialog.notes()->toPlainText().contains(dialog.refusedReason(3)));
+        QVERIFY(saveScreenshot(&dialog, u"plan-import-practice-refused.png"_s));
+
+        // The yields given, the rows are stored and the window closes with the offer.
+        db->exec("UPDATE t_plan_nawozovy SET plon_t = 6 WHERE rol_dz IN ('A', 'B') AND id_info = ?1", farm.clientId);
+        QVERIFY(dialog.storeRows());
+        QCOMPARE(applications(), 2);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(answers.asked.last(),
+                 u"Dane zostały załadowane do rejestru nawozów. Otworzyć okno zmiany danych rejestru nawozów?"_s);
     }
 
     void closingWithAssignmentsNotStoredAsksFirst()

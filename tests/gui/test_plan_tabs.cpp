@@ -265,21 +265,43 @@ private slots:
         QCOMPARE(tab.grid()->cellText(*id, u"CaO_t"_s), qs(std::string(plan::kNoDataText)));
     }
 
-    void closingTheParcelWindowWithoutSavingForgetsTheParcel()
+    void closingTheParcelWindowWithoutSavingAsksThenForgetsTheParcel()
     {
+        Answers answers;
+        const QString question = QString::fromUtf8(ParcelDialog::kDiscardParcelEditsQuestion);
         PlanTab tab(*db, *scope);
         scope->set(farm);
         whenModal<ParcelDialog>([&](ParcelDialog& d) { fillRequired(d, u"X"_s, u"1"_s); });
         tab.addAction_()->trigger();
         QCOMPARE(parcelCount(), 4);
+        QCOMPARE(answers.asked, QStringList{question});
 
-        // An edit of a stored parcel closed without saving changes nothing.
+        // Esc on an edited parcel asks; No keeps the window and the edit, Yes forgets it.
+        answers.asked.clear();
         whenModal<ParcelDialog>([&](ParcelDialog& d) {
             lineOf(d, F::RolDz)->setText(u"ZMIENIONA"_s);
             QVERIFY(d.saveButton()->isEnabled());
+            answers.answer = false;
+            QTest::keyClick(&d, Qt::Key_Escape);
+            QCOMPARE(answers.asked, QStringList{question});
+            QVERIFY(d.isVisible());
+            QCOMPARE(lineOf(d, F::RolDz)->text(), u"ZMIENIONA"_s);
+            answers.answer = true;
+            QTest::keyClick(&d, Qt::Key_Escape);
+            QVERIFY(!d.isVisible());
         });
         emit tab.grid()->rowDoubleClicked(parcels.north);
+        QCOMPARE(answers.asked.size(), 2);
         QCOMPARE(tab.grid()->cellText(parcels.north, u"rol_dz"_s), u"A"_s);
+
+        // Nothing edited: Esc closes without asking.
+        answers.asked.clear();
+        whenModal<ParcelDialog>([&](ParcelDialog& d) {
+            QTest::keyClick(&d, Qt::Key_Escape);
+            QVERIFY(!d.isVisible());
+        });
+        emit tab.grid()->rowDoubleClicked(parcels.north);
+        QVERIFY(answers.asked.isEmpty());
     }
 
     void theParcelWindowListsWhatWasCountedAsZero()

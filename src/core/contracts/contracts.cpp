@@ -23,8 +23,8 @@ const std::vector<HeaderField> kHeaderFields = {
     {"nom_contract", "Umowa nr", true, false},
     {"data_contract", "Data umowy", false, true},
     {"ident_saller", "Dowód osobisty zbywającego nr", false, false},
-    {"name_client", "Imię i nazwisko nabywca", true, false},
-    {"adr_client", "Adres nabywca", false, false},
+    {"name_client", "Imię i nazwisko nabywcy", true, false},
+    {"adr_client", "Adres nabywcy", false, false},
     {"ident_client", "Dowód osobisty nabywającego nr", false, false},
     {"way_sale", "Forma rozliczenia", false, false},
 };

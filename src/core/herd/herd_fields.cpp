@@ -76,7 +76,7 @@ constexpr std::array<FieldInfo, kHerdFieldCount> kFields = {{
     {F::PlObGSrZaw, "pl_ob_g_sr_zaw", K::Real, A::Computed, kLiquid, "Średnia zawartość (kgN/m3)", "kg N/m3", "",
      kNone, kNone},
     {F::BzColSr, "bz_col_sr", K::Real, A::Entered, kSystems, "Bezściółkowo", "szt.",
-     "SYSTEM UTRZYMANIA liczba w szt. st. średniorocznego|Bezściół kowo", 0.0, kHeadMax},
+     "SYSTEM UTRZYMANIA liczba w szt. st. średniorocznego|Bezściółkowo", 0.0, kHeadMax},
     {F::BzProdOg, "bz_prod_og", K::Real, A::Computed, kLitterless, "Produkcja ogółem (m3 lub ton)", "m3 lub t", "",
      kNone, kNone},
     {F::BzOgVNaw, "bz_og_v_naw", K::Real, A::Computed, kLitterless, "Ogółem ilość kgN w nawozie", "kg N", "", kNone,
@@ -97,7 +97,7 @@ constexpr std::array<FieldInfo, kHerdFieldCount> kFields = {{
     {F::WOpg, "w_opg", K::Flag, A::Entered, kApplied, "Płytka ściółka|Gnojówka", "",
      "Zastosowany współczynnik koncentracji azotu|Płytka ściółka|Gnojówka", 0.0, 1.0},
     {F::WBz, "w_bz", K::Flag, A::Entered, kApplied, "Bezściółkowo", "",
-     "Zastosowany współczynnik koncentracji azotu|Bezściół kowo", 0.0, 1.0},
+     "Zastosowany współczynnik koncentracji azotu|Bezściółkowo", 0.0, 1.0},
     {F::WSo, "w_so", K::Flag, A::Entered, kApplied, "System otwarty", "",
      "Zastosowany współczynnik koncentracji azotu|System otwarty", 0.0, 1.0},
 }};

@@ -668,11 +668,14 @@ int moveClass(Database& db, const app::FarmYear& fy, int classId)
                    *twin, classId, fy.clientId, fy.yearId);
 }
 
-std::string replaceHerdQuestion(int rows)
+std::string replaceHerdQuestion(const std::vector<ReplacedRow>& rows)
 {
-    return "Baza danych zawiera już dane o bydle (wierszy obrotu stada: " + std::to_string(rows) +
-           "). Podczas ładowania nowych danych z pliku te wiersze zostaną zastąpione; wiersze innych zwierząt "
-           "pozostaną bez zmian. Czy na pewno chcesz załadować informacje z pliku?";
+    std::string text = "Baza danych zawiera już dane o bydle (wierszy obrotu stada: " + std::to_string(rows.size()) + "):";
+    for (const auto& r : rows)
+        text += "\n    " + r.name;
+    text += "\nPodczas ładowania nowych danych z pliku te wiersze zostaną zastąpione; wiersze innych zwierząt "
+            "pozostaną bez zmian. Czy na pewno chcesz załadować informacje z pliku?";
+    return text;
 }
 
 const std::vector<int>& importedClasses()
@@ -690,15 +693,15 @@ const std::vector<int>& importedClasses()
     return classes;
 }
 
-int cattleRowsToReplace(Database& db, const app::FarmYear& fy)
+std::vector<ReplacedRow> cattleRowsToReplace(Database& db, const app::FarmYear& fy)
 {
-    auto st = db.prepare("SELECT id_type_animal FROM t_obrot_stada WHERE id_info = ?1 AND id_year = ?2");
-    st.bindAll(fy.clientId, fy.yearId);
-    const auto& classes = importedClasses();
-    int rows = 0;
+    auto st = db.prepare("SELECT o.id_type_animal, t.name FROM t_obrot_stada o JOIN t_type_animal t ON "
+                         "t.id = o.id_type_animal WHERE o.id_info = ?1 AND o.id_year = ?2 AND t.id_group_animal "
+                         "IN (?3, ?4) ORDER BY o.id_type_animal, o.rowid");
+    st.bindAll(fy.clientId, fy.yearId, kCattleGroups[0], kCattleGroups[1]);
+    std::vector<ReplacedRow> rows;
     while (st.step())
-        if (!st.isNull(0) && std::binary_search(classes.begin(), classes.end(), st.getInt(0)))
-            ++rows;
+        rows.push_back({st.getInt(0), st.isNull(1) ? std::string() : st.getText(1)});
     return rows;
 }
 
@@ -709,7 +712,8 @@ ImportResult importHerd(Database& db, const app::FarmYear& fy, int pOs, bool rep
         throw HerdImportError(std::string(kOtherFarmText));
     const auto summary = classSummary(db, fy, pOs);
     ImportResult result;
-    result.replaced = cattleRowsToReplace(db, fy);
+    result.replacedRows = cattleRowsToReplace(db, fy);
+    result.replaced = static_cast<int>(result.replacedRows.size());
     if (result.replaced > 0 && !replaceConfirmed) {
         result.outcome = ImportOutcome::NeedsConfirmation;
         return result;
@@ -717,12 +721,11 @@ ImportResult importHerd(Database& db, const app::FarmYear& fy, int pOs, bool rep
 
     store::Savepoint unit(db, "herd_import");
     db.exec("UPDATE t_info SET p_os = ?1 WHERE id = ?2 AND (p_os IS NULL OR p_os <> ?1)", pOs, fy.clientId);
-    auto remove = db.prepare("DELETE FROM t_obrot_stada WHERE id_info = ?1 AND id_year = ?2 AND id_type_animal = ?3");
-    for (const int cls : importedClasses()) {
-        remove.reset();
-        remove.bindAll(fy.clientId, fy.yearId, cls);
-        remove.run();
-    }
+    // Every cattle row goes, whether the file can produce its type or not: otherwise the dairy cows
+    // entered by yield level would stay beside the imported cows and be counted twice.
+    db.exec("DELETE FROM t_obrot_stada WHERE id_info = ?1 AND id_year = ?2 AND id_type_animal IN (SELECT id FROM "
+            "t_type_animal WHERE id_group_animal IN (?3, ?4))",
+            fy.clientId, fy.yearId, kCattleGroups[0], kCattleGroups[1]);
     // The columns come from the herd's field table; the rules of a herd row do not run here: the
     // housing systems and the production stay empty until the adviser splits the average stock.
     const HerdField fields[] = {HerdField::IdTypeAnimal, HerdField::StanNaPocz, HerdField::PrZUr, HerdField::PrZZakup,

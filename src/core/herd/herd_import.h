@@ -16,6 +16,7 @@
 #include "util/csv_reader.h"
 #include "util/dates.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -36,9 +37,15 @@ inline constexpr std::string_view kReadErrorText = "Błąd odczytu z pliku!";
 inline constexpr std::string_view kFarmNumberLabel = "Numer identyfikacyjny gospodarstwa:";
 inline constexpr std::string_view kOtherFarmText =
     "Importowane dane dotyczą innego gospodarstwa. Sprawdź poprawność numeru identyfikacyjnego gospodarstwa.";
-// The question before the import replaces the farm-year's cattle rows (`rows` of them); the rows
-// of other animals stay.
-std::string replaceHerdQuestion(int rows);
+// A herd row of the farm-year that the import replaces: a row of any cattle type.
+struct ReplacedRow {
+    int type = 0;
+    std::string name; // the animal type as the herd grid shows it
+    friend bool operator==(const ReplacedRow&, const ReplacedRow&) = default;
+};
+// The question before the import replaces the farm-year's cattle rows: how many and which, one
+// type per line; the rows of other animals stay.
+std::string replaceHerdQuestion(const std::vector<ReplacedRow>& rows);
 inline constexpr std::string_view kToBeefCommand = "Przenieś do grupy \"Bydło mięsne\"";
 inline constexpr std::string_view kToBeefQuestion =
     "Czy na pewno chcesz przenieść zwierzęta z grupy \"Bydło mleczne\" do grupy \"Bydło mięsne\"?";
@@ -270,8 +277,13 @@ int moveClass(store::Database& db, const app::FarmYear& farmYear, int classId);
 
 // The animal types the import produces (the cattle classes of both chains), ascending.
 const std::vector<int>& importedClasses();
-// How many herd rows of the farm-year are of those types: the rows an import replaces.
-int cattleRowsToReplace(store::Database& db, const app::FarmYear& farmYear);
+// The animal groups of cattle ("Bydło mleczne", "Bydło mięsne"): every type of them is cattle,
+// the import's classes and the types it never produces alike (the dairy cows entered by yield
+// level).
+inline constexpr std::array<int, 2> kCattleGroups = {1, 2};
+// The herd rows of the farm-year of a cattle type, in the order of the type: the rows an import
+// replaces.
+std::vector<ReplacedRow> cattleRowsToReplace(store::Database& db, const app::FarmYear& farmYear);
 
 enum class ImportOutcome {
     Imported,
@@ -281,11 +293,12 @@ struct ImportResult {
     ImportOutcome outcome = ImportOutcome::Imported;
     int rows = 0;
     int replaced = 0; // cattle rows of the farm-year replaced (or, when asking, to be replaced)
+    std::vector<ReplacedRow> replacedRows; // which they are
     bool storageSizingOutOfDate = false;
 };
 
-// Stores the summary as the farm-year's cattle rows, replacing only the rows of the types the
-// import produces (pigs, sheep, poultry and the other animals typed by hand stay), and the period
+// Stores the summary as the farm-year's cattle rows, replacing every row of a cattle type (pigs,
+// sheep, poultry and the other animals typed by hand stay), and the period
 // start when it changed; all in one transaction. Throws HerdImportError with kOtherFarmText when the loaded
 // animals are not the farm's (or none were loaded).
 ImportResult importHerd(store::Database& db, const app::FarmYear& farmYear, int pOs, bool replaceConfirmed);

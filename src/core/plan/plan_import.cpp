@@ -10,6 +10,7 @@
 #include "util/text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -242,6 +243,115 @@ std::vector<CadastralLine> stagedParcelLines(store::Database& db)
     return out;
 }
 
+// ---- The file's crop and the crop list ------------------------------------------------------------
+
+namespace {
+
+// The words of a name, lower case, Polish letters as their plain Latin ones.
+std::vector<std::string> plainWords(std::string_view text)
+{
+    static const std::map<std::string, char> polish = {
+        {"ą", 'a'}, {"ć", 'c'}, {"ę", 'e'}, {"ł", 'l'}, {"ń", 'n'}, {"ó", 'o'}, {"ś", 's'}, {"ź", 'z'}, {"ż", 'z'},
+        {"Ą", 'a'}, {"Ć", 'c'}, {"Ę", 'e'}, {"Ł", 'l'}, {"Ń", 'n'}, {"Ó", 'o'}, {"Ś", 's'}, {"Ź", 'z'}, {"Ż", 'z'}};
+    std::vector<std::string> words;
+    std::string word;
+    auto flush = [&] {
+        if (!word.empty())
+            words.push_back(std::move(word));
+        word.clear();
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (std::isalnum(c))
+                word += static_cast<char>(std::tolower(c));
+            else
+                flush();
+            ++i;
+            continue;
+        }
+        const std::size_t len = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        const auto letter = polish.find(std::string(text.substr(i, len)));
+        if (letter != polish.end())
+            word += letter->second;
+        else
+            word += std::string(text.substr(i, len)); // another letter stays as it is
+        i += len;
+    }
+    flush();
+    return words;
+}
+
+} // namespace
+
+std::optional<std::int64_t> matchCrop(std::string_view fileCrop, const std::vector<Choice>& crops)
+{
+    const std::string name = util::trimmedCopy(fileCrop);
+    if (name.empty())
+        return std::nullopt;
+    for (const auto& c : crops)
+        if (util::trimmedCopy(c.text) == name)
+            return c.id;
+    const auto words = plainWords(name);
+    if (words.empty())
+        return std::nullopt;
+    std::optional<std::int64_t> same;
+    int sameCount = 0;
+    for (const auto& c : crops)
+        if (plainWords(c.text) == words && (!same || *same != c.id)) {
+            same = c.id;
+            ++sameCount;
+        }
+    if (sameCount == 1)
+        return same;
+    if (sameCount > 1)
+        return std::nullopt;
+
+    // One name's words all in the other's: the fewest words apart wins; a tie is no match.
+    const std::multiset<std::string> fileWords(words.begin(), words.end());
+    std::optional<std::int64_t> best;
+    std::size_t bestApart = 0;
+    bool tie = false;
+    for (const auto& c : crops) {
+        const auto cw = plainWords(c.text);
+        if (cw.empty())
+            continue;
+        const std::multiset<std::string> cropWords(cw.begin(), cw.end());
+        const bool cropInFile = std::includes(fileWords.begin(), fileWords.end(), cropWords.begin(), cropWords.end());
+        const bool fileInCrop = std::includes(cropWords.begin(), cropWords.end(), fileWords.begin(), fileWords.end());
+        if (!cropInFile && !fileInCrop)
+            continue;
+        const std::size_t apart = cropInFile ? fileWords.size() - cropWords.size() : cropWords.size() - fileWords.size();
+        if (!best || apart < bestApart) {
+            best = c.id;
+            bestApart = apart;
+            tie = false;
+        } else if (apart == bestApart && *best != c.id) {
+            tie = true;
+        }
+    }
+    if (tie)
+        return std::nullopt;
+    return best;
+}
+
+std::vector<StagedCrop> stagedCrops(store::Database& db)
+{
+    const auto crops = parcelChoices(db, {}, ParcelLookup::Culture);
+    std::vector<StagedCrop> out;
+    std::map<std::string, std::size_t> index;
+    for (const auto& p : groupParcels(stagedParcelLines(db))) {
+        const std::string name = util::trimmedCopy(p.crop);
+        if (name.empty())
+            continue;
+        auto [it, fresh] = index.emplace(name, out.size());
+        if (fresh)
+            out.push_back({name, 0, matchCrop(name, crops)});
+        ++out[it->second].parcels;
+    }
+    return out;
+}
+
 bool farmHasParcels(store::Database& db, const app::FarmYear& farmYear)
 {
     return db.scalar<std::int64_t>("SELECT EXISTS (SELECT 1 FROM t_plan_nawozovy WHERE id_info = ?1 AND id_year = ?2)",
@@ -250,7 +360,7 @@ bool farmHasParcels(store::Database& db, const app::FarmYear& farmYear)
 }
 
 ParcelImportResult createParcelsFromStaging(store::Database& db, const app::FarmYear& farmYear, bool replaceConfirmed,
-                                            const ParcelDefaults& d)
+                                            const ParcelDefaults& d, const CropPicks& picks)
 {
     ParcelImportResult result;
     const auto parcels = groupParcels(stagedParcelLines(db));
@@ -258,6 +368,18 @@ ParcelImportResult createParcelsFromStaging(store::Database& db, const app::Farm
         result.outcome = ParcelImportOutcome::NothingStaged;
         return result;
     }
+    const auto crops = parcelChoices(db, farmYear, ParcelLookup::Culture);
+    for (const auto& [name, id] : picks)
+        if (id != 0 && std::none_of(crops.begin(), crops.end(), [id = id](const Choice& c) { return c.id == id; }))
+            throw PlanError(PlanErrorKind::UnknownKey, "Uprawy o identyfikatorze " + std::to_string(id) +
+                                                           " (wybranej dla \"" + name +
+                                                           "\") nie ma na liście upraw; niczego nie zmieniono.");
+    auto cropOf = [&](const std::string& fileCrop) -> std::optional<std::int64_t> {
+        const auto picked = picks.find(util::trimmedCopy(fileCrop));
+        if (picked != picks.end())
+            return picked->second;
+        return matchCrop(fileCrop, crops);
+    };
     const bool replacing = farmHasParcels(db, farmYear);
     if (replacing && !replaceConfirmed) {
         result.outcome = ParcelImportOutcome::NeedsConfirmation;
@@ -294,9 +416,14 @@ ParcelImportResult createParcelsFromStaging(store::Database& db, const app::Farm
     }
     auto ins = db.prepare(sql + ") VALUES (" + values + ")");
     for (const auto& p : parcels) {
+        auto crop = cropOf(p.crop);
+        if (crop == 0)
+            crop.reset();
+        if (!crop)
+            ++result.withoutCrop;
         ins.reset();
         ins.bindAll(farmYear.clientId, farmYear.yearId, p.designation, p.cadastral, p.numbers, p.area, p.area,
-                    d.katGleby, d.zPh, d.zP2O5, d.zK2O, d.zMg, d.uprawa, d.plon, d.typePlant, p.crop);
+                    d.katGleby, d.zPh, d.zP2O5, d.zK2O, d.zMg, crop.value_or(d.uprawa), d.plon, d.typePlant, p.crop);
         ins.run();
         ++result.created;
     }
@@ -582,6 +709,7 @@ PracticeStoreResult PracticeImport::store()
         ins.bindAll(parcel->second, r.date, r.term, r.fertilizerId, util::round2(r.dose));
         ins.run();
         ++result.stored;
+        result.storedRows.push_back(r.id);
         inserted.push_back(&r);
         note(touchedParcels, parcel->second);
         note(fertilizers, r.fertilizerId);

@@ -137,6 +137,28 @@ struct ParcelDefaults {
     double plon = 0;
 };
 
+// ---- The file's crop and the crop list ------------------------------------------------------------
+
+// The crop of the crop list (t_culture) a file's crop name stands for: the name itself; else the
+// same words ignoring letter case and Polish letters ("PSZENICA OZIMA", "Zyto mieszancowe");
+// else the one crop whose words all stand in the file's name, or whose name holds all the file's
+// words ("Rzepak ozimy" is "Rzepak", "Lucerna" is "Lucerna, zielona masa"), the fewest words
+// apart. Nothing for an empty name, a name matching no crop, or one that fits two crops equally
+// ("Jęczmień jary"): the adviser picks it.
+std::optional<std::int64_t> matchCrop(std::string_view fileCrop, const std::vector<Choice>& crops);
+
+// A crop name of the staged parcels and what it became.
+struct StagedCrop {
+    std::string fileCrop;             // as written in the file (trimmed)
+    int parcels = 0;                  // agricultural parcels of that crop
+    std::optional<std::int64_t> crop; // the matched crop; nothing when the adviser must pick
+};
+// The distinct non-empty crop names of the staged parcels, in the order of the file.
+std::vector<StagedCrop> stagedCrops(store::Database& db);
+// The crops the adviser picked for file crop names (the file's name, trimmed → t_culture id, 0
+// for no crop); a pick takes the place of the match.
+using CropPicks = std::map<std::string, std::int64_t>;
+
 struct StagedParcelFile {
     std::string farmNumber;
     std::string text;
@@ -162,16 +184,20 @@ enum class ParcelImportOutcome {
 struct ParcelImportResult {
     ParcelImportOutcome outcome = ParcelImportOutcome::Created;
     int created = 0;
+    int withoutCrop = 0;   // created parcels whose file crop matched no crop and was not picked
     int replaced = 0;      // parcels deleted with their applications
     BalanceRun balances;   // the balances recalculated after the deletion
 };
 
-// "Załaduj dane do bazy danych i zamknij": one parcel per designation of the staging table. A
+// "Załaduj dane do bazy danych i zamknij": one parcel per designation of the staging table, its
+// crop the one picked for its file crop name, else the matched one (matchCrop), else none. A
 // farm-year with parcels needs `replaceConfirmed`; then its parcels and their applications are
 // deleted, the balances of every fertilizer of the farm-year recalculated and the new parcels
-// created — all in one transaction.
+// created — all in one transaction. A pick that is no crop of the list is refused (PlanError),
+// nothing changed.
 ParcelImportResult createParcelsFromStaging(store::Database& db, const app::FarmYear& farmYear,
-                                            bool replaceConfirmed, const ParcelDefaults& defaults = {});
+                                            bool replaceConfirmed, const ParcelDefaults& defaults = {},
+                                            const CropPicks& picks = {});
 
 // ---- Practice file --------------------------------------------------------------------------------
 
@@ -226,6 +252,7 @@ std::vector<FertilizerChoice> practiceFertilizers(store::Database& db, const app
 // What storing the shown rows did.
 struct PracticeStoreResult {
     int stored = 0;
+    std::vector<int> storedRows;        // the rows stored, by their line in the file
     std::vector<PracticeRow> unmatched; // their designation is no parcel of the farm-year: skipped
     int incomplete = 0;                 // no date, fertilizer or dose: skipped
     // Rows an application typed in the dialog could not be (a parcel without a crop or a yield,

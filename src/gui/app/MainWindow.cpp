@@ -394,6 +394,8 @@ void MainWindow::buildWorkspace()
         }
     });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) { onTabChanged(i); });
+    for (const QString& name : kPanelsWritten)
+        watchPanelLayout(findChild<QWidget*>(name));
 
     auto* wsLayout = new QVBoxLayout(workspace_);
     wsLayout->setContentsMargins(0, 0, 0, 0);
@@ -619,15 +621,15 @@ void MainWindow::restoreCurrentClient()
 
 void MainWindow::askAndClose()
 {
-    if (Questions::yes(this, QStringLiteral("Czy na pewno chcesz zamknąć program?")))
-        close();
+    close();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // Every way out (the menu command, the close box, the system's close) asks about an unsaved
-    // edit of the farm information as leaving its tab does.
-    if (!settleFarmInfoEdit()) {
+    // Every way out (the menu command, the close box, the system's close) asks the same: first
+    // whether to close at all, then about an unsaved edit of the farm information as leaving its
+    // tab does.
+    if (!Questions::yes(this, QStringLiteral("Czy na pewno chcesz zamknąć program?")) || !settleFarmInfoEdit()) {
         event->ignore();
         return;
     }
@@ -643,16 +645,6 @@ void MainWindow::changeEvent(QEvent* event)
 }
 
 namespace {
-
-// A part of a splitter gets its size when the splitter is shown, never below its minimum; a
-// broken stored size leaves the default layout. Other panels are simply resized.
-void setPanelSize(QWidget* panel, int width, int height)
-{
-    auto* splitter = qobject_cast<QSplitter*>(panel->parentWidget());
-    const int wanted = splitter && splitter->orientation() == Qt::Vertical ? height : width;
-    if (!requestSplitterPart(panel, [wanted] { return wanted; }))
-        panel->resize(width, height);
-}
 
 bool readInt(const QSettings& ini, const QString& key, int& out)
 {
@@ -684,7 +676,7 @@ void MainWindow::restoreLayout()
                 !readInt(panels, name + QStringLiteral("/height"), h))
                 return; // the first missing or bad value stops the block
             if (panel)
-                setPanelSize(panel, w, h);
+                applyPanelSize(panel, w, h);
         }
         auto* panel3 = findChild<QWidget*>(QStringLiteral("Panel3"));
         auto* panel6 = findChild<QWidget*>(QStringLiteral("Panel6"));
@@ -709,10 +701,18 @@ void MainWindow::saveLayout()
                     grid->saveLayout(grids);
         }
         QSettings panels(options_.panels, QSettings::IniFormat);
+        // Never a size below a panel's minimum, nor the size of a panel never laid out.
         for (const QString& name : kPanelsWritten) {
             if (auto* panel = findChild<QWidget*>(name)) {
-                panels.setValue(name + QStringLiteral("/width"), panel->width());
-                panels.setValue(name + QStringLiteral("/height"), panel->height());
+                std::optional<QSize> stored;
+                int w = 0;
+                int h = 0;
+                if (readInt(panels, name + QStringLiteral("/width"), w) &&
+                    readInt(panels, name + QStringLiteral("/height"), h))
+                    stored = QSize(w, h);
+                const QSize size = panelSizeToStore(panel, stored);
+                panels.setValue(name + QStringLiteral("/width"), size.width());
+                panels.setValue(name + QStringLiteral("/height"), size.height());
             }
         }
         panels.sync();

@@ -38,6 +38,11 @@ bool installQtTranslations(QCoreApplication& app, app::Log& log, const QString& 
     return true;
 }
 
+void usePolishLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+}
+
 void setProgramTitle(QApplication& app)
 {
     // The application title (message boxes, task bar); the main window keeps its own caption.
@@ -64,6 +69,7 @@ namespace {
 
 int start(QApplication& app, app::Log& log)
 {
+    usePolishLocale();
     setProgramTitle(app);
     const auto where = app::currentLocations();
     if (where.kind == app::Locations::Kind::UserData) {

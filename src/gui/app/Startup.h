@@ -21,6 +21,10 @@ namespace zentrix::gui {
 // and the log says so; the result is false then.
 bool installQtTranslations(QCoreApplication& app, app::Log& log, const QString& folder = {});
 
+// The program's own locale is Polish whatever the machine's: the date picker's months and days,
+// and every widget that follows the default locale, speak Polish.
+void usePolishLocale();
+
 // The program's name as the user sees it: the title of every message box and of the task bar.
 inline constexpr const char* kProgramTitle = "Zentrix";
 // Gives the application that title (message boxes are titled by it).

@@ -51,8 +51,8 @@ ContractsPage::ContractsPage(store::Database& db, FarmScope& scope, QWidget* par
     ident.hidden = true;
     grid_->setColumns({makeColumn("nom_contract", "Nr umowy", ColumnKind::Text, 120, true),
                        makeColumn("data_contract", "Data umowy", ColumnKind::Text, 100, true),
-                       makeColumn("name_client", "Imię i nazwisko nabywca", ColumnKind::Text, 260, true),
-                       makeColumn("adr_client", "Adres nabywca", ColumnKind::Text, 300, true), ident});
+                       makeColumn("name_client", "Imię i nazwisko nabywcy", ColumnKind::Text, 260, true),
+                       makeColumn("adr_client", "Adres nabywcy", ColumnKind::Text, 300, true), ident});
     grid_->setReadOnly(true);
     grid_->setRowSelection(true);
     grid_->setAlternatingRowColors(true);

@@ -300,7 +300,7 @@ bool HerdImportDialog::importToDatabase()
     try {
         auto result = herd::importHerd(db_, farmYear_, periodStart(), false);
         if (result.outcome == herd::ImportOutcome::NeedsConfirmation) {
-            if (!Questions::yes(this, qs(herd::replaceHerdQuestion(result.replaced))))
+            if (!Questions::yes(this, qs(herd::replaceHerdQuestion(result.replacedRows))))
                 return false;
             result = herd::importHerd(db_, farmYear_, periodStart(), true);
         }

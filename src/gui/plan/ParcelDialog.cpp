@@ -218,6 +218,7 @@ void ParcelDialog::onEdited(plan::ParcelField field)
 {
     if (loading_)
         return;
+    edited_ = true;
     try {
         apply(field);
     } catch (const std::exception&) {
@@ -276,6 +277,13 @@ void ParcelDialog::saveAndClose()
         return;
     }
     accept();
+}
+
+void ParcelDialog::reject()
+{
+    if (edited_ && !Questions::yes(this, QString::fromUtf8(kDiscardParcelEditsQuestion)))
+        return;
+    QDialog::reject();
 }
 
 } // namespace zentrix::gui

@@ -4,7 +4,8 @@
 // the soil information, the previous crop. It edits the core's parcel edit buffer; "Zapisz i
 // zamknij" runs the buffer's save rules (the twelve required values, the area check, nothing
 // written when nothing changed, else the row and the parcel recalculation). Closing without
-// saving forgets the edits, and a new parcel is then never stored.
+// saving (Esc, the close box) asks first when something was changed, then forgets the edits, and a
+// new parcel is then never stored.
 
 #include "plan/parcel_row.h"
 #include "store/database.h"
@@ -44,6 +45,10 @@ public:
 
     // "Zapisz i zamknij".
     void saveAndClose();
+    // Esc and the close box: with edits not saved, asks kDiscardParcelEditsQuestion first.
+    void reject() override;
+    static constexpr const char* kDiscardParcelEditsQuestion =
+        "Zmiany danych działki nie zostały zapisane. Zamknąć okno bez zapisywania?";
 
 private:
     QLineEdit* addEdit(plan::ParcelField field);
@@ -65,6 +70,7 @@ private:
     std::optional<qint64> savedId_;
     plan::RecalcReport report_;
     bool loading_ = false;
+    bool edited_ = false; // the user changed a control since the window opened
 };
 
 } // namespace zentrix::gui

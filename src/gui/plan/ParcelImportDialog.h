@@ -3,17 +3,20 @@
 // "Ładowanie z CSV" (TReadCSV): a parcel file read into the staging table, shown in the memo,
 // then made the farm-year's agricultural parcels (replacing those there after the question).
 // Every rule is the core's (plan_import.h); a file with bad lines is refused with each line listed
-// and nothing staged.
+// and nothing staged. Each crop name of the file is matched to the crop list; the adviser picks
+// the crop of those that match none (or changes a match) before the parcels are created.
 
 #include "app/context.h"
 #include "store/database.h"
 
 #include <QDialog>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTableWidget;
 
 namespace zentrix::gui {
 
@@ -38,6 +41,12 @@ public:
     QLabel* farmNumber() const { return number_; }
     QPlainTextEdit* memo() const { return memo_; }
     QPushButton* importButton() const { return import_; }
+    // The crops of the loaded file: per file crop name (column 0) the crop of the list it becomes
+    // (a box in column 1, the match chosen, empty when nothing matched); the line above names the
+    // unmatched ones for the adviser to pick.
+    QTableWidget* cropTable() const { return crops_; }
+    QLabel* unmatchedCropsLabel() const { return unmatched_; }
+    QComboBox* cropBox(const QString& fileCrop) const;
 
 signals:
     // The farm-year's parcels were created (and those before deleted): the plan and register
@@ -46,6 +55,7 @@ signals:
 
 private:
     void build();
+    void showCrops();
 
     store::Database& db_;
     app::FarmYear farmYear_;
@@ -56,6 +66,8 @@ private:
     QLabel* number_ = nullptr;
     QPlainTextEdit* memo_ = nullptr;
     QPushButton* import_ = nullptr;
+    QTableWidget* crops_ = nullptr;
+    QLabel* unmatched_ = nullptr;
 };
 
 } // namespace zentrix::gui

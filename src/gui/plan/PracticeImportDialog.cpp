@@ -100,6 +100,9 @@ void PracticeImportDialog::build()
             s.bold = true;
             s.textColor = CellStyle::warningColor();
             s.toolTip = QStringLiteral("Nie ma takiej działki rolnej w planie: wiersz nie zostanie zapisany.");
+        } else if (refused_.contains(r->id)) {
+            s.textColor = CellStyle::warningColor();
+            s.toolTip = refused_.value(r->id);
         }
         return s;
     });
@@ -175,6 +178,7 @@ bool PracticeImportDialog::setFile(const QString& path)
         return false;
     }
     shownPath_ = path;
+    refused_.clear();
     file_->setText(path);
     number_->setText(qs(plan::practiceFileFarmNumber(localPath(path))));
     store_->setEnabled(false);
@@ -270,6 +274,9 @@ void PracticeImportDialog::showNotes(const std::vector<plan::ImportLineProblem>&
             lines << QStringLiteral("wiersz %1: nie ma działki rolnej \"%2\" w planie; wiersz nie zostanie zapisany")
                          .arg(r.id)
                          .arg(qs(r.nDz));
+    for (const auto& r : practice_.rows())
+        if (refused_.contains(r.id))
+            lines << refused_.value(r.id);
     for (const auto& l : leftOut)
         lines << qs(l.text);
     notes_->setPlainText(lines.join(QLatin1Char('\n')));
@@ -361,12 +368,25 @@ bool PracticeImportDialog::storeRows()
                                      qs(e.what()));
         return false;
     }
-    emit registerChanged();
-    accept();
-    QWidget* owner = parentWidget();
     QString message = qs(plan::practiceStoreSummary(result));
     if (const auto report = plan::recalcReportText(result.report); !report.empty())
         message += QStringLiteral("\n\n") + qs(report).trimmed();
+    if (result.stored > 0)
+        emit registerChanged();
+    if (result.stored == 0 || !result.refused.empty()) {
+        // The window stays: the stored rows leave it, the refused ones stay with their reasons and
+        // their fertilizer and dose, to be mended in the plan and stored again.
+        practice_.remove(result.storedRows);
+        refused_.clear();
+        for (const auto& p : result.refused)
+            refused_.insert(p.line, qs(p.text));
+        showRows();
+        updateButtons();
+        Questions::warning(this, message);
+        return false;
+    }
+    accept();
+    QWidget* owner = parentWidget();
     Questions::info(owner, message);
     if (Questions::yes(owner, qs(plan::kPracticeLoadedQuestion)) && openGroupChange_)
         openGroupChange_();

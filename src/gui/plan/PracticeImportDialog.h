@@ -11,6 +11,7 @@
 #include "store/database.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QSet>
 
 #include <functional>
@@ -46,7 +47,12 @@ public:
     // "Dodaj wybrane", "Usuń" (after its question) and "Załaduj dane do bazy danych i zamknij".
     bool assignSelected();
     bool removeSelected();
+    // Stores the rows; the window closes only when rows were stored and none was refused. Refused
+    // rows stay in the window with their reasons and assignments (the stored rows leave it), and a
+    // store of nothing keeps the window open and offers nothing.
     bool storeRows();
+    // The reason the last store gave for refusing a row (empty for a row not refused).
+    QString refusedReason(int id) const { return refused_.value(id); }
 
     const plan::PracticeImport& practice() const { return practice_; }
     QLineEdit* fileEdit() const { return file_; }
@@ -83,6 +89,7 @@ private:
     plan::PracticeImport practice_;
     std::vector<plan::ImportLineProblem> leftOut_;
     QSet<int> unmatched_; // rows whose designation is no parcel of the plan
+    QHash<int, QString> refused_; // rows the last store refused, with the reason
     QLineEdit* file_ = nullptr;
     QString shownPath_; // the file whose rows are shown
     QPushButton* choose_ = nullptr;

@@ -1,6 +1,7 @@
 #include "widgets/SplitterSizes.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QSplitter>
 #include <QWidget>
 
@@ -97,7 +98,77 @@ private:
     bool pending_ = false;
 };
 
+constexpr const char* kLaidOutProperty = "zentrixPanelLaidOut";
+
+// Sets the laid-out mark of the panel it watches at the panel's first show.
+class LayoutWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->setProperty(kLaidOutProperty, true);
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+bool placedByLayout(const QWidget* panel)
+{
+    const QWidget* parent = panel->parentWidget();
+    return parent && parent->layout() && parent->layout()->indexOf(const_cast<QWidget*>(panel)) >= 0;
+}
+
 } // namespace
+
+QSize panelMinimum(const QWidget* panel)
+{
+    return panel->minimumSize().expandedTo(panel->minimumSizeHint());
+}
+
+void watchPanelLayout(QWidget* panel)
+{
+    if (!panel)
+        return;
+    if (panel->isVisible()) {
+        panel->setProperty(kLaidOutProperty, true);
+        return;
+    }
+    panel->installEventFilter(new LayoutWatch(panel));
+}
+
+bool panelWasLaidOut(const QWidget* panel)
+{
+    return panel && panel->property(kLaidOutProperty).toBool();
+}
+
+void applyPanelSize(QWidget* panel, int width, int height)
+{
+    if (!panel)
+        return;
+    if (auto* splitter = qobject_cast<QSplitter*>(panel->parentWidget())) {
+        const int wanted = splitter->orientation() == Qt::Vertical ? height : width;
+        requestSplitterPart(panel, [wanted] { return wanted; });
+        return;
+    }
+    if (placedByLayout(panel))
+        return;
+    const QSize minimum = panelMinimum(panel);
+    if (width >= minimum.width() && height >= minimum.height())
+        panel->resize(width, height);
+}
+
+QSize panelSizeToStore(const QWidget* panel, std::optional<QSize> stored)
+{
+    const QSize minimum = panelMinimum(panel);
+    if (panelWasLaidOut(panel))
+        return panel->size().expandedTo(minimum);
+    if (stored && stored->width() >= minimum.width() && stored->height() >= minimum.height())
+        return *stored;
+    return minimum;
+}
 
 bool requestSplitterPart(QWidget* panel, std::function<int()> wanted)
 {

@@ -326,44 +326,65 @@ TEST_F(HerdImportDb, LoadMoveAndImportReplaceTheHerdRows)
     EXPECT_TRUE(st.isNull(13));
 }
 
-TEST_F(HerdImportDb, OnlyTheCattleRowsAreReplacedAndTheOtherAnimalsStay)
+TEST_F(HerdImportDb, EveryCattleRowIsReplacedAndTheOtherAnimalsStay)
 {
     // Every class the import can produce is a cattle type of the catalogue.
     const auto& classes = importedClasses();
     EXPECT_EQ(classes, (std::vector<int>{1, 3, 5, 6, 7, 8, 9, 10, 103, 104, 107, 108, 109, 110, 111, 112}));
+    for (const int cls : classes)
+        EXPECT_EQ(h.db.scalar<std::int64_t>("SELECT count(*) FROM t_type_animal WHERE id = ?1 AND id_group_animal IN "
+                                            "(?2, ?3)",
+                                            cls, kCattleGroups[0], kCattleGroups[1]),
+                  1)
+            << cls;
 
     writeFile(file, fileOf({animal("PL1", "bydło", "2023-03-23", "", "XX", "HO", "2023-03-23")}));
     loadHerdFile(h.db, fy, file, 0);
-    // Typed by hand: dairy cows of a class the import produces (3) and of one it does not (4),
-    // fatteners (19), ewes (20) and laying hens (39); another farm-year's cattle row.
-    for (const auto& [type, stock] : {std::pair{3, 7}, std::pair{4, 5}, std::pair{19, 40}, std::pair{20, 12},
-                                      std::pair{39, 900}})
+    // Typed by hand: dairy cows of the class the import produces (3) and by yield level, which it
+    // never produces (2 and 4), beef cows (104), fatteners (19), ewes (20) and laying hens (39);
+    // another farm-year's cattle row.
+    for (const auto& [type, stock] : {std::pair{4, 5}, std::pair{3, 7}, std::pair{2, 3}, std::pair{104, 2},
+                                      std::pair{19, 40}, std::pair{20, 12}, std::pair{39, 900}})
         h.db.exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz) VALUES (?1, ?2, ?3, ?4)",
                   fy.clientId, fy.yearId, type, stock);
     const auto other = h.addClient(kYear2025);
     h.db.exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz) VALUES (?1, ?2, 3, 9)",
               other.clientId, other.yearId);
 
-    EXPECT_EQ(cattleRowsToReplace(h.db, fy), 1);
+    const std::vector<ReplacedRow> cattle = {{2, "Krowy mleczne – niższa wydajność mleczna"},
+                                             {3, "Krowy mleczne"},
+                                             {4, "Krowy mleczne – wysoka wydajność mleczna"},
+                                             {104, "Krowy mamki"}};
+    EXPECT_EQ(cattleRowsToReplace(h.db, fy), cattle);
     const auto asked = importHerd(h.db, fy, 0, false);
     EXPECT_EQ(asked.outcome, ImportOutcome::NeedsConfirmation);
-    EXPECT_EQ(asked.replaced, 1);
-    EXPECT_NE(replaceHerdQuestion(asked.replaced).find("(wierszy obrotu stada: 1)"), std::string::npos);
+    EXPECT_EQ(asked.replaced, 4);
+    EXPECT_EQ(asked.replacedRows, cattle);
+    EXPECT_EQ(replaceHerdQuestion(asked.replacedRows),
+              "Baza danych zawiera już dane o bydle (wierszy obrotu stada: 4):\n"
+              "    Krowy mleczne – niższa wydajność mleczna\n"
+              "    Krowy mleczne\n"
+              "    Krowy mleczne – wysoka wydajność mleczna\n"
+              "    Krowy mamki\n"
+              "Podczas ładowania nowych danych z pliku te wiersze zostaną zastąpione; wiersze innych zwierząt "
+              "pozostaną bez zmian. Czy na pewno chcesz załadować informacje z pliku?");
 
     const auto imported = importHerd(h.db, fy, 0, true);
-    EXPECT_EQ(imported.replaced, 1);
+    EXPECT_EQ(imported.replaced, 4);
     auto st = h.db.prepare("SELECT id_type_animal, stan_na_pocz FROM t_obrot_stada WHERE id_info = ?1 AND "
-                           "id_year = ?2 AND id_type_animal IN (3, 4, 19, 20, 39) ORDER BY id_type_animal");
+                           "id_year = ?2 AND id_type_animal IN (2, 3, 4, 104, 19, 20, 39) ORDER BY id_type_animal");
     st.bindAll(fy.clientId, fy.yearId);
     std::vector<std::pair<int, std::optional<double>>> kept;
     while (st.step())
         kept.emplace_back(st.getInt(0), st.getOptDouble(1));
-    // Class 3 now holds what the file says (the cow PL1 is younger: no row of class 3); the others stay.
-    EXPECT_EQ(kept, (std::vector<std::pair<int, std::optional<double>>>{{4, 5.0}, {19, 40.0}, {20, 12.0}, {39, 900.0}}));
+    // No cow is left beside the file's animals (the cow PL1 is younger: no row of class 3); the
+    // other animals stay.
+    EXPECT_EQ(kept, (std::vector<std::pair<int, std::optional<double>>>{{19, 40.0}, {20, 12.0}, {39, 900.0}}));
     EXPECT_EQ(h.db.scalar<std::int64_t>("SELECT count(*) FROM t_obrot_stada WHERE id_info = ?1", other.clientId), 1);
 
     // With no cattle row left to replace, the next import asks nothing.
     h.db.exec("DELETE FROM t_obrot_stada WHERE id_info = ?1 AND id_type_animal IN (6, 7, 10)", fy.clientId);
+    EXPECT_TRUE(cattleRowsToReplace(h.db, fy).empty());
     EXPECT_EQ(importHerd(h.db, fy, 0, false).outcome, ImportOutcome::Imported);
 }
 

@@ -103,6 +103,7 @@ TEST_F(PlanImportTest, OneParcelPerDesignationWithItsCadastralParcelsAndTheDefau
     EXPECT_EQ(result.outcome, ParcelImportOutcome::Created);
     EXPECT_EQ(result.created, 3);
     EXPECT_EQ(result.replaced, 0);
+    EXPECT_EQ(result.withoutCrop, 2); // "Żyto" and "Kukurydza" each fit two crops of the list
 
     auto st = db.prepare("SELECT rol_dz, nom_dz, nom_dz_2, pow_h_real, pow_h, uprawa_file, id_kat_gleby, id_z_pH, "
                          "id_z_P2O5, id_z_K2O, id_z_Mg, id_uprawa, plon_t, id_type_plant FROM t_plan_nawozovy "
@@ -114,10 +115,11 @@ TEST_F(PlanImportTest, OneParcelPerDesignationWithItsCadastralParcelsAndTheDefau
         const char* nomDz2;
         double area;
         const char* crop;
+        int cropId;
     } expected[] = {
-        {"A", "141201_2.0005.123/4; 141201_2.0005.124", "123/4, 124", 1.25, "Pszenica ozima"},
-        {"B", "141201_2.0005.200/1", "200/1", 0.5, "Żyto"},
-        {"C", "141201_2.0006.7", "7", 3.0, "Kukurydza"},
+        {"A", "141201_2.0005.123/4; 141201_2.0005.124", "123/4, 124", 1.25, "Pszenica ozima", 1},
+        {"B", "141201_2.0005.200/1", "200/1", 0.5, "Żyto", 0},
+        {"C", "141201_2.0006.7", "7", 3.0, "Kukurydza", 0},
     };
     for (const auto& e : expected) {
         ASSERT_TRUE(st.step()) << e.rolDz;
@@ -132,11 +134,76 @@ TEST_F(PlanImportTest, OneParcelPerDesignationWithItsCadastralParcelsAndTheDefau
         EXPECT_EQ(st.getInt(8), 3);
         EXPECT_EQ(st.getInt(9), 3);
         EXPECT_EQ(st.getInt(10), 3);
-        EXPECT_EQ(st.getInt(11), 0);
+        EXPECT_EQ(st.getInt(11), e.cropId) << e.rolDz;
         EXPECT_EQ(st.getOptDouble(12), 0.0);
         EXPECT_EQ(st.getInt(13), 0);
     }
     EXPECT_FALSE(st.step());
+}
+
+// The file's crop names against the shipped crop list: the name itself, then letter case and
+// Polish letters ignored, then extra words on either side; a name that fits two crops equally or
+// none is left for the adviser.
+TEST_F(PlanImportTest, TheFilesCropIsMatchedToTheCropList)
+{
+    const auto crops = parcelChoices(db, fy, ParcelLookup::Culture);
+    const struct {
+        const char* file;
+        std::optional<std::int64_t> crop;
+    } cases[] = {
+        {"Pszenica ozima", 1},
+        {"  Pszenica ozima ", 1},
+        {"PSZENICA OZIMA", 1},
+        {"pszenica ozima", 1},
+        {"Zyto mieszancowe", 5},
+        {"ŻYTO MIESZAŃCOWE", 5},
+        {"Jeczmien jary browarny", 7},
+        {"Rzepak ozimy", 15},                 // the file's extra word
+        {"Pszenica ozima na ziarno", 1},
+        {"Owies", 9},                         // the name itself before "Owies, zielona masa"
+        {"Lucerna", 34},                      // the list's extra words: "Lucerna, zielona masa"
+        {"groch", 17},                        // "Groch" since the upgrade ladder's rename
+        {"Groch siewny", 17},
+        {"Łąka 2 pokosy", 41},
+        {"Żyto", std::nullopt},               // populacyjne or mieszańcowe
+        {"Kukurydza", std::nullopt},          // na ziarno or na kiszonkę
+        {"Jęczmień jary", std::nullopt},      // browarny or pastewny
+        {"Łąka", std::nullopt},
+        {"Marchew", std::nullopt},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(matchCrop(c.file, crops), c.crop) << c.file;
+}
+
+// The adviser's picks for the names that matched nothing (or instead of a match); a pick that is
+// no crop refuses the import with nothing changed.
+TEST_F(PlanImportTest, TheAdvisersPicksGiveTheUnmatchedCrops)
+{
+    stageParcelFile(db, fy, write(kParcelFile, fixture(kParcelFile)));
+    const auto staged = stagedCrops(db);
+    ASSERT_EQ(staged.size(), 3u);
+    EXPECT_EQ(staged[0].fileCrop, "Pszenica ozima");
+    EXPECT_EQ(staged[0].parcels, 1);
+    EXPECT_EQ(staged[0].crop, std::optional<std::int64_t>(1));
+    EXPECT_EQ(staged[1].fileCrop, "Żyto");
+    EXPECT_EQ(staged[1].crop, std::nullopt);
+    EXPECT_EQ(staged[2].fileCrop, "Kukurydza");
+    EXPECT_EQ(staged[2].crop, std::nullopt);
+
+    EXPECT_THROW(createParcelsFromStaging(db, fy, false, {}, {{"Żyto", 999}}), PlanError);
+    EXPECT_EQ(parcelCount(), 0);
+
+    const auto result = createParcelsFromStaging(db, fy, false, {}, {{"Żyto", 4}, {"Pszenica ozima", 2}});
+    EXPECT_EQ(result.created, 3);
+    EXPECT_EQ(result.withoutCrop, 1);
+    auto st = db.prepare("SELECT rol_dz, id_uprawa FROM t_plan_nawozovy WHERE id_info = ?1 AND id_year = ?2 ORDER BY id");
+    st.bindAll(fy.clientId, fy.yearId);
+    std::vector<std::pair<std::string, int>> stored;
+    while (st.step())
+        stored.emplace_back(st.getText(0), st.getInt(1));
+    EXPECT_EQ(stored, (std::vector<std::pair<std::string, int>>{{"A", 2}, {"B", 4}, {"C", 0}}));
 }
 
 TEST(PlanImportText, CadastralNumberIsThePartAfterTheLastPoint)
@@ -522,6 +589,7 @@ TEST_F(PlanImportTest, PracticeRowsAnApplicationCouldNotBeAreRefusedByLine)
     practice.assign({2, 3, 4, 5, 6, 7, 8}, 1400, "10");
     const auto result = practice.store();
     EXPECT_EQ(result.stored, 1);
+    EXPECT_EQ(result.storedRows, std::vector<int>{2});
     std::vector<int> lines;
     for (const auto& p : result.refused)
         lines.push_back(p.line);
