@@ -99,9 +99,15 @@ private slots:
         QCOMPARE(grid->cellText(6, u"group_name"_s), QString()); // the group once
         QCOMPARE(grid->cellText(10, u"name"_s), u"Cielęta do 6 miesięcy"_s);
         QCOMPARE(grid->cellText(10, u"stan_sr"_s), u"0,75"_s);
-        QCOMPARE(grid->cellText(1, u"col_DJP"_s), u"brak danych"_s); // the bulls' months are missing
+        QCOMPARE(grid->cellText(1, u"col_DJP"_s), u"1,40"_s); // the bulls kept all year: 12 months by default
         QCOMPARE(grid->footerText(u"stan_na_pocz"_s), u"2"_s); // the heifer and the bull
-        QCOMPARE(grid->footerText(u"col_DJP"_s), u"brak danych"_s);
+        {
+            // Every row has its DJP now: the total is their sum, not "brak danych".
+            double sum = 0;
+            for (const qint64 id : grid->shownRowIds())
+                sum += QString(grid->cellText(id, u"col_DJP"_s)).replace(u',', u'.').toDouble();
+            QCOMPARE(grid->footerText(u"col_DJP"_s), QString::number(sum, 'f', 2).replace(u'.', u','));
+        }
         QVERIFY(saveScreenshot(&dialog, u"herd-import-summary.png"_s));
 
         QCOMPARE(dialog.moveCommand(10), u"Przenieś do grupy \"Bydło mięsne\""_s);
