@@ -60,9 +60,9 @@ void RegisterStatementByStatement(benchmark::State& state)
     }
 }
 
-void ParcelSaveAndRecalculation(benchmark::State& state)
+// One parcel after another saved with a changed yield, each with its recalculation.
+void saveParcels(benchmark::State& state, bench::Farm& f)
 {
-    auto& f = farm();
     int n = 0;
     for (auto _ : state) {
         auto row = plan::ParcelRow::load(f.db, f.firstParcel + (n % kParcels));
@@ -73,19 +73,18 @@ void ParcelSaveAndRecalculation(benchmark::State& state)
     }
 }
 
+void ParcelSaveAndRecalculation(benchmark::State& state)
+{
+    auto& f = farm();
+    saveParcels(state, f);
+}
+
 // The same inside an enclosing transaction: the work without the disk's commit of each save.
 void ParcelSaveAndRecalculationWithoutCommit(benchmark::State& state)
 {
     auto& f = farm();
     store::Savepoint outer(f.db, "bench_outer");
-    int n = 0;
-    for (auto _ : state) {
-        auto row = plan::ParcelRow::load(f.db, f.firstParcel + (n % kParcels));
-        row.set(plan::ParcelField::PlonT, (n % 2) ? "6" : "7");
-        const auto outcome = row.save();
-        benchmark::DoNotOptimize(outcome.id);
-        ++n;
-    }
+    saveParcels(state, f);
 }
 
 // The same without the marks: the triggers are dropped inside the enclosing transaction, which
@@ -103,14 +102,7 @@ void ParcelSaveAndRecalculationWithoutFigureMarks(benchmark::State& state)
     for (const auto& t : triggers)
         f.db.execScript("DROP TRIGGER \"" + t + "\";"); // names read from the schema itself
     state.counters["triggers_dropped"] = static_cast<double>(triggers.size());
-    int n = 0;
-    for (auto _ : state) {
-        auto row = plan::ParcelRow::load(f.db, f.firstParcel + (n % kParcels));
-        row.set(plan::ParcelField::PlonT, (n % 2) ? "6" : "7");
-        const auto outcome = row.save();
-        benchmark::DoNotOptimize(outcome.id);
-        ++n;
-    }
+    saveParcels(state, f);
 }
 
 BENCHMARK(RegisterRecalculation)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace zentrix;
 using namespace zentrix::gui;
 using namespace zentrix::gui::testing;
@@ -20,22 +22,35 @@ using namespace zentrix::gui::testing;
 class FiguresBarTest : public QObject {
     Q_OBJECT
 
-private slots:
-    void theBarAndTheMarkFollowTheFiguresAndPrzeliczBringsThemUpToDate()
+    QTemporaryDir dir;
+    std::unique_ptr<store::Database> db;
+    app::FarmYear fy;
+
+    OptionsFiles options() const
     {
-        Answers answers;
-        QTemporaryDir dir;
-        auto db = openShippedCopy(dir);
+        return {dir.filePath(QStringLiteral("grids.ini")), dir.filePath(QStringLiteral("panels.ini"))};
+    }
+
+private slots:
+    // Each case: a fresh copy with one farm of 50 dairy cows on deep litter.
+    void init()
+    {
+        db = openShippedCopy(dir);
         QVERIFY(db);
-        const app::FarmYear fy = addFarm(*db);
+        fy = addFarm(*db);
         db->exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz, Il_mies_grup, "
                  "gl_ob_col_sr) VALUES (?1, ?2, 3, 50, 12, 50)",
                  fy.clientId, fy.yearId);
+    }
+
+    void theBarAndTheMarkFollowTheFiguresAndPrzeliczBringsThemUpToDate()
+    {
+        Answers answers;
+        QVERIFY(db);
         plan::recalcFarmYear(*db, fy);
         QVERIFY(plan::figuresState(*db, fy)->current());
 
-        MainWindow w(*db, nullptr,
-                     {dir.filePath(QStringLiteral("grids.ini")), dir.filePath(QStringLiteral("panels.ini"))});
+        MainWindow w(*db, nullptr, options());
         QVERIFY(w.initialise());
         w.resize(1366, 768);
         w.show();
@@ -70,18 +85,11 @@ private slots:
     void aFailingRecalculationIsShownAndKeepsTheMark()
     {
         Answers answers;
-        QTemporaryDir dir;
-        auto db = openShippedCopy(dir);
         QVERIFY(db);
-        const app::FarmYear fy = addFarm(*db);
-        db->exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz, Il_mies_grup, "
-                 "gl_ob_col_sr) VALUES (?1, ?2, 3, 50, 12, 50)",
-                 fy.clientId, fy.yearId);
         // A file damaged for this farm: its herd row cannot be written.
         db->execScript("CREATE TRIGGER damaged BEFORE UPDATE ON t_obrot_stada BEGIN "
                        "SELECT RAISE(ABORT, 'uszkodzony wiersz obrotu stada'); END;");
-        MainWindow w(*db, nullptr,
-                     {dir.filePath(QStringLiteral("grids.ini")), dir.filePath(QStringLiteral("panels.ini"))});
+        MainWindow w(*db, nullptr, options());
         QVERIFY(w.initialise());
         w.show();
         QTRY_COMPARE(w.clientId(), fy.clientId);

@@ -422,13 +422,13 @@ std::vector<std::int64_t> clientsWithStaleFigures(Database& db)
     return out;
 }
 
-std::string stateText(const FiguresState& state)
+namespace {
+
+// " od 13.12.2026 10:15 (zmieniono: obrót stada)", or " (nie obliczono)" for a farm-year never
+// computed as a whole.
+std::string staleDetail(const FiguresState& state)
 {
-    if (state.current())
-        return std::string(kCurrentText);
-    if (!state.computedAt && (!state.staleSince || state.staleSince->empty()))
-        return std::string(kStaleText) + " (nie obliczono)";
-    std::string out = std::string(kStaleText);
+    std::string out;
     if (state.staleSince && !state.staleSince->empty())
         out += " od " + *state.staleSince;
     if (!state.staleReason.empty())
@@ -436,6 +436,15 @@ std::string stateText(const FiguresState& state)
     else if (!state.computedAt)
         out += " (nie obliczono)";
     return out;
+}
+
+} // namespace
+
+std::string stateText(const FiguresState& state)
+{
+    if (state.current())
+        return std::string(kCurrentText);
+    return std::string(kStaleText) + staleDetail(state);
 }
 
 std::string computedLine(const FiguresState& state)
@@ -451,14 +460,7 @@ std::string computedLine(const FiguresState& state)
 
 std::string staleBarText(const FiguresState& state)
 {
-    std::string out = "Obliczenia nieaktualne";
-    if (state.staleSince && !state.staleSince->empty())
-        out += " od " + *state.staleSince;
-    if (!state.staleReason.empty())
-        out += " (zmieniono: " + state.staleReason + ")";
-    else if (!state.computedAt)
-        out += " (nie obliczono)";
-    return out;
+    return "Obliczenia nieaktualne" + staleDetail(state);
 }
 
 } // namespace zentrix::plan
