@@ -1,5 +1,7 @@
 # The two commands of the README: `make run` and `make test`; `make package` builds the .deb.
 BUILD ?= build
+VERSION := $(shell grep -m1 -o 'Zentrix VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
+ARCH := $(shell dpkg --print-architecture 2>/dev/null)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 .PHONY: all deps configure build run test bench package sanitize fuzz clean
@@ -31,9 +33,14 @@ bench: deps configure
 	cd $(BUILD) && ./herd_import_bench && ./plan_bench && ./report_bench && ./coefficient_bench && ./practice_bench
 
 # The Debian package. The guide shows the window tests' screenshots, so those tests run first.
+# Then lintian and the hardening of the programs are checked, and the package is installed with apt
+# into a fresh Debian 12 system and used there (scripts/install-test; it needs root and the mirror).
 package: deps build
+	./scripts/install-deps --package
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest -R '^gui_' --output-on-failure --timeout 600
 	cd $(BUILD) && cpack -G DEB
+	./scripts/check-package $(BUILD)/zentrix_$(VERSION)_$(ARCH).deb
+	./scripts/install-test $(BUILD)/zentrix_$(VERSION)_$(ARCH).deb
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer, in its own
 # build folder, optimised at -O1 (the sanitizers' own advice: readable reports, a quicker build); the

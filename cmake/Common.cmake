@@ -47,3 +47,39 @@ if(ZENTRIX_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
+
+# Debian's hardening flags (stack protector, fortified functions, read-only relocations, immediate
+# binding), as `dpkg-buildflags` gives them with every hardening feature on, for every build the
+# package and the tests are made from. The optimisation and debug flags stay the build type's, and
+# the path-rewriting flag is left out (it names the source folder, which would keep builds in
+# different folders from sharing compiled objects). Not with the sanitizers or the fuzzers, whose
+# run-time libraries replace the checked functions.
+option(ZENTRIX_HARDENING "Build with Debian's hardening flags" ON)
+if(ZENTRIX_HARDENING AND NOT ZENTRIX_SANITIZE AND NOT ZENTRIX_FUZZ)
+  find_program(DPKG_BUILDFLAGS dpkg-buildflags)
+  if(DPKG_BUILDFLAGS)
+    set(ZENTRIX_HARDENING_FLAGS "")
+    foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+      execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all ${DPKG_BUILDFLAGS} --get ${kind}
+        OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE
+        RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR "dpkg-buildflags --get ${kind} failed")
+      endif()
+      separate_arguments(flags UNIX_COMMAND "${flags}")
+      list(FILTER flags EXCLUDE REGEX "^-g$|^-O[0-9s]?$|^-ffile-prefix-map=|^-fdebug-prefix-map=")
+      set(ZENTRIX_HARDENING_${kind} ${flags})
+    endforeach()
+  else()
+    # The same flags where dpkg-buildflags is missing.
+    set(ZENTRIX_HARDENING_CPPFLAGS -Wdate-time -D_FORTIFY_SOURCE=2)
+    set(ZENTRIX_HARDENING_CXXFLAGS -fstack-protector-strong -Wformat -Werror=format-security)
+    set(ZENTRIX_HARDENING_LDFLAGS -Wl,-z,relro -Wl,-z,now)
+  endif()
+  # Fortified functions need the optimiser; a Debug build leaves _FORTIFY_SOURCE out.
+  add_compile_options(${ZENTRIX_HARDENING_CXXFLAGS}
+    "$<$<NOT:$<CONFIG:Debug>>:${ZENTRIX_HARDENING_CPPFLAGS}>")
+  add_link_options(${ZENTRIX_HARDENING_LDFLAGS})
+  message(STATUS "Hardening: ${ZENTRIX_HARDENING_CPPFLAGS} ${ZENTRIX_HARDENING_CXXFLAGS} ${ZENTRIX_HARDENING_LDFLAGS}")
+endif()
