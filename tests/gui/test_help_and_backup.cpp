@@ -67,7 +67,8 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(ZENTRIX_GUIDE_SAMPLES "/123456781_dzialki.csv"), sample));
         plan::stageParcelFile(*db, farm, sample.toStdString());
         QCOMPARE(plan::createParcelsFromStaging(*db, farm, false).created, 3);
-        db->exec("UPDATE t_plan_nawozovy SET plon_t = 6, id_type_plant = 1 WHERE id_info = ?1 AND rol_dz = 'A'",
+        db->exec("UPDATE t_plan_nawozovy SET plon_t = CASE rol_dz WHEN 'A' THEN 6 ELSE 3.5 END, id_type_plant = 1 "
+                 "WHERE id_info = ?1 AND rol_dz IN ('A', 'B')",
                  farm.clientId);
         auto mineral = plan::MineralFertilizerRow::create(*db, farm);
         mineral.set("Name", "Saletrzak");
@@ -115,6 +116,7 @@ private slots:
             const char* subTab; // a page of "Nawozy w gospodarstwie", or nullptr
             const char* page;
             const char* shot;   // the guide's picture of the window, or nullptr
+            int row = 0;        // the parcel made current in the register before its picture
         };
         const Case cases[] = {
             {"Informacje o gospodarstwie", nullptr, "klienci.html", nullptr},
@@ -124,7 +126,8 @@ private slots:
             {"Nawozy w gospodarstwie", "Składowanie nawozów naturalnych", "przechowywanie.html", nullptr},
             {"Nawozy w gospodarstwie", "Umowy zbycia nawozów naturalnych", "umowy.html", nullptr},
             {"Plan nawożenia", nullptr, "plan.html", "guide-plan.png"},
-            {"Rejestr nawożenia", nullptr, "rejestr.html", "guide-register.png"},
+            // The rape parcel: its nitrogen balance waits for a value the shipped data lacks.
+            {"Rejestr nawożenia", nullptr, "rejestr.html", "guide-register.png", 1},
         };
         for (const Case& c : cases) {
             for (int i = 0; i < w.tabs()->count(); ++i)
@@ -145,9 +148,24 @@ private slots:
             QVERIFY2(page(opened.front()) == QString::fromUtf8(c.page), qPrintable(opened.front()));
             // The page is there: the build made the guide.
             QVERIFY2(QFile::exists(QUrl(opened.front()).toLocalFile()), qPrintable(opened.front()));
+            if (c.row) {
+                auto* registerGrid = w.findChild<DataGrid*>(QStringLiteral("DBGrid_rn"));
+                QVERIFY(registerGrid);
+                QVERIFY(registerGrid->shownRowIds().size() > c.row);
+                registerGrid->setCurrentRowId(registerGrid->shownRowIds().at(c.row));
+            }
             if (c.shot)
                 QVERIFY(saveScreenshot(&w, QString::fromUtf8(c.shot)));
         }
+        // The register's picture shows what "brak danych" looks like: the rape's nitrogen balance
+        // needs the nitrogen uptake of its crop group, which the shipped data does not have.
+        auto* results = w.findChild<DataGrid*>(QStringLiteral("parcelResults"));
+        QVERIFY(results);
+        QString balance;
+        for (const qint64 id : results->shownRowIds())
+            if (results->cellText(id, QStringLiteral("label")) == QStringLiteral("Bilans N (kg/ha)"))
+                balance = results->cellText(id, QStringLiteral("value"));
+        QCOMPARE(balance, QStringLiteral("brak danych"));
         QVERIFY(answers.shown.isEmpty());
 
         // The pictures show the sample's parcels as imported: its crop names matched to the list
