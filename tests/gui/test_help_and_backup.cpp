@@ -74,6 +74,10 @@ private slots:
         mineral.set("Name", "Saletrzak");
         mineral.set("col", "500");
         mineral.save([](std::string_view) { return false; });
+        // 50 dairy cows on deep litter, as typed in the herd row window.
+        db->exec("INSERT INTO t_obrot_stada (id_info, id_year, id_type_animal, stan_na_pocz, Il_mies_grup, "
+                 "gl_ob_col_sr) VALUES (?1, ?2, 3, 50, 12, 50)",
+                 farm.clientId, farm.yearId);
         // "Przelicz": the figures are up to date, so the pictures show no out-of-date bar.
         plan::recalcFarmYear(*db, farm);
         MainWindow w(*db, nullptr,
@@ -120,7 +124,7 @@ private slots:
         };
         const Case cases[] = {
             {"Informacje o gospodarstwie", nullptr, "klienci.html", nullptr},
-            {"Obrót stada", nullptr, "stado.html", nullptr},
+            {"Obrót stada", nullptr, "stado.html", "guide-herd.png"},
             {"Nawozy w gospodarstwie", " Nawozy naturalne ", "stado.html", nullptr},
             {"Nawozy w gospodarstwie", " Nawozy mineralne ", "nawozy-mineralne.html", "guide-mineral-fertilizers.png"},
             {"Nawozy w gospodarstwie", "Składowanie nawozów naturalnych", "przechowywanie.html", nullptr},
