@@ -1,5 +1,5 @@
 # Turns the user guide's Markdown chapters (docs/guide/NN-name.md) into HTML pages name.html with
-# cmark-gfm (tables), plus index.html listing them. Run with -P:
+# cmark-gfm (tables), plus index.html listing them, and copies the sample files (przyklady/). Run with -P:
 #   cmake -DSOURCE=<docs/guide> -DOUTPUT=<build/guide> -DCMARK=<cmark-gfm> -P guide.cmake
 file(GLOB chapters RELATIVE ${SOURCE} ${SOURCE}/[0-9][0-9]-*.md)
 list(SORT chapters)
@@ -53,3 +53,8 @@ endforeach()
 string(APPEND contents "</ol>\n")
 write_page(index.html "Spis treści" "${contents}")
 configure_file(${SOURCE}/styl.css ${OUTPUT}/styl.css COPYONLY)
+# The sample import files the guide links to, beside its pages.
+file(GLOB samples RELATIVE ${SOURCE} ${SOURCE}/przyklady/*)
+foreach(sample IN LISTS samples)
+  configure_file(${SOURCE}/${sample} ${OUTPUT}/${sample} COPYONLY)
+endforeach()

@@ -1,8 +1,10 @@
 # The user guide, the manual page and the Debian package (`make package`).
 
-# The guide: docs/guide/*.md turned into HTML in the build folder (guide/), beside the programs.
+# The guide: docs/guide/*.md turned into HTML in the build folder (guide/), beside the programs, with
+# the sample import files it links to (guide/przyklady/, installed with it).
 find_program(CMARK_GFM cmark-gfm REQUIRED)
-file(GLOB GUIDE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/guide/*.md ${CMAKE_SOURCE_DIR}/docs/guide/*.css)
+file(GLOB GUIDE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/guide/*.md ${CMAKE_SOURCE_DIR}/docs/guide/*.css
+     ${CMAKE_SOURCE_DIR}/docs/guide/przyklady/*)
 set(GUIDE_DIR ${CMAKE_BINARY_DIR}/guide)
 add_custom_command(
   OUTPUT ${GUIDE_DIR}/index.html
