@@ -406,6 +406,45 @@ def notes():
     return out
 
 
+# The codes of the row notes (../reference/SOURCES.md, ../crops/SOURCES.md, ../livestock/SOURCES.md)
+# as the catalogues' tooltips say them: the source in words, not the file that lists it.
+SOURCE_WORDS = [
+    ("C-SOURCES crops.csv: ", ""),
+    ("DESIGN (class name/id)", "nazwa i numer klasy ustalone przy budowie danych"),
+    ("DESIGN (wording)", "brzmienie ustalone przy budowie danych"),
+    ("PROGRAM", "zasady programu"),
+    ("L-S1", "rozporządzenie Dz.U. 2003 nr 4 poz. 44"),
+    ("L-S2", "rozporządzenie Dz.U. 2010 nr 213 poz. 1397 (tabela DJP)"),
+    ("L-S3", "Program działań 2018 (Dz.U. 2018 poz. 1339), zał. 4, przykład"),
+    ("L-S4", "KPODR, „Obrót stada – pojęcia”"),
+    ("C-S1", "e-pole.pl, „Program azotanowy – obowiązki dla rolników cz.2” (2019)"),
+    ("C-S3", "nawozy.eu, „Zawartość azotu mineralnego w glebie wiosną” (Dz.U. 2020 poz. 243)"),
+    ("C-S4", "topagrar.pl, „Pobieranie prób gleby na zawartość azotu”"),
+    ("C-S5", "carlos.net.pl, „Zasady ustalania dawki wapnia”"),
+    ("C-S6", "politykarolna.eu, „Zakwaszenie gleby? Jak prawidłowo obliczyć dawkę wapna?”"),
+    ("C-S7", "probyglebowe.pl, „Liczby graniczne dla określenia potrzeb wapnowania”"),
+    ("C-S8", "strefa.agro.pl, „Jak skutecznie oszczędzać przy nawożeniu nie zaniżając plonu” cz. 4"),
+    ("C-S9", "nawozy.eu, P. Ochal, „Jak wyliczyć dawkę nawozów fosforowych?” (dane IUNG-PIB)"),
+    ("S1", "e-pole.pl, „Program azotanowy – obowiązki dla rolników cz.2” (2019)"),
+    ("S2", "IUNG-PIB, „Potrzeby pokarmowe roślin”, jednostkowe pobranie azotu"),
+    ("(derived: ", "(wyprowadzone: "),
+    ("(derived)", "(wyprowadzone)"),
+    ("(max N)", "(dawka maksymalna N)"),
+    ("(name)", "(nazwa)"),
+]
+
+
+def source_in_words(note):
+    """A row note's codes as words: "C-SOURCES crops.csv: S1; S2" -> "e-pole.pl, …; IUNG-PIB, …"."""
+    parts = []
+    for part in note.split("; "):
+        for code, words in SOURCE_WORDS:
+            if part.startswith(code) or code.startswith("("):
+                part = part.replace(code, words, 1) if part.startswith(code) else part.replace(code, words)
+        parts.append(part)
+    return "; ".join(parts)
+
+
 def text(v):
     if v is None:
         return ""
@@ -446,8 +485,8 @@ def main():
             else:
                 new = number(value)
                 note = row_notes.get((table, rid), "")
-                source = f"dane referencyjne programu (data/reference/notes/{table}.csv: {note})" if note else \
-                    "dane referencyjne programu (data/reference)"
+                source = f"dane referencyjne programu: {source_in_words(note)}" if note else \
+                    "dane referencyjne programu"
                 if new is None:
                     source = "brak danych: " + source
             out.writerow([table, rid, name, column, value if new == number(value) else text(new), source])

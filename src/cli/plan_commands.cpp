@@ -454,10 +454,12 @@ std::vector<FieldGroup> naturalFieldHelp()
 }
 
 const Registration reg_parcel_add("parcel-add",
-                                  "parcel-add KLIENT POLE=WARTOŚĆ ...  dodaje działkę rolną i ją przelicza", parcelAdd, {}, "parcel-add 1 rol_dz=A nom_dz=123/4 pow_h_real=2,5 pow_h=2,5 id_uprawa=1 plon_t=6 id_type_plant=1 "
+                                  "parcel-add KLIENT POLE=WARTOŚĆ ... [--yes]  dodaje działkę rolną i ją przelicza (--yes: także "
+                                  "z plonem ponad plon spotykany w praktyce)", parcelAdd, {kYesFlag}, "parcel-add 1 rol_dz=A nom_dz=123/4 pow_h_real=2,5 pow_h=2,5 id_uprawa=1 plon_t=6 id_type_plant=1 "
                                   "id_kat_gleby=3 id_z_pH=3 id_z_P2O5=3 id_z_K2O=3 id_z_Mg=3", parcelFieldHelp);
-const Registration reg_parcel_edit("parcel-edit", "parcel-edit DZIAŁKA POLE=WARTOŚĆ ...  zmienia działkę i ją przelicza",
-                                   parcelEdit, {}, "parcel-edit 1 plon_t=6", parcelFieldHelp);
+const Registration reg_parcel_edit("parcel-edit", "parcel-edit DZIAŁKA POLE=WARTOŚĆ ... [--yes]  zmienia działkę i ją "
+                                   "przelicza (--yes: także z plonem ponad plon spotykany w praktyce)",
+                                   parcelEdit, {kYesFlag}, "parcel-edit 1 plon_t=6", parcelFieldHelp);
 const Registration reg_parcel_show("parcel-show", "parcel-show DZIAŁKA           pokazuje wszystkie kolumny działki i uwagi do obliczeń",
                                    parcelShow);
 const Registration reg_parcels("parcels", "parcels KLIENT                plan nawożenia (działki rolne)", parcels);

@@ -165,11 +165,16 @@ int importPracticeCommand(Context& ctx)
         printRows(ctx.out, practice.shownRows());
         practice.assign(rowsOption(ctx, practice), fertilizer, dose);
 
+        // The window's question (above 170 kg N/ha, 100 % coverage, a balance below 0) before
+        // the store; without --yes it refuses.
+        const auto question = practice.storeQuestion();
         // Without --yes the store runs in a unit that is then undone: the counts are the real ones.
         store::Savepoint all(db, "import_practice_command");
         const auto result = practice.store();
         ctx.out << plan::practiceStoreSummary(result) << '\n';
         if (!answeredYes(ctx)) {
+            if (question)
+                throw CliError{*question + "\nBez potwierdzenia (--yes) niczego nie zapisano.", 1};
             ctx.out << "Bez potwierdzenia (--yes) niczego nie zapisano.\n";
             return 0;
         }
@@ -196,7 +201,8 @@ const Registration reg_import_parcels(
 const Registration reg_import_practice(
     "import-practice",
     "import-practice KLIENT PLIK --kind plynne|stale --fert ID --dose X [--rows N,N,...] [--yes]  zapisuje "
-    "wiersze pliku praktyk (N: wiersz pliku) jako dawki nawozu naturalnego (bez --yes tylko pokazuje wynik)",
+    "wiersze pliku praktyk (N: wiersz pliku) jako dawki nawozu naturalnego (bez --yes tylko pokazuje wynik; "
+    "--yes: zapisuje, także ponad saldo, 170 kg N/ha lub 100 % pokrycia)",
     importPracticeCommand, {kYesFlag}, "import-practice 1 prak_2025_123456789.csv --kind plynne --fert 912345 --dose 20");
 
 } // namespace

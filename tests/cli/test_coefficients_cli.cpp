@@ -91,7 +91,7 @@ TEST(CoefficientsCli, TwoDatabasesExchangeASetAndABrokenFileChangesNothing)
     const std::string before = exported(adviser, "before.csv");
     const auto preview = adviser.cli({"reference-import", file.string()});
     ASSERT_EQ(preview.status, 0) << preview.err;
-    EXPECT_NE(preview.out.find("t_culture, wiersz 1 (Pszenica ozima), Maksymalna dawka azotu: 200 → 185,5"),
+    EXPECT_NE(preview.out.find("Katalog upraw → \"Pszenica ozima\" → Maksymalna dawka azotu: 200 → 185,5"),
               std::string::npos)
         << preview.out;
     EXPECT_NE(preview.out.find("Zmienionych wartości: 1"), std::string::npos);

@@ -120,6 +120,20 @@ TEST_F(PlanCli, AYieldAboveTheCropsLargestAsksAndARequirementAboveTheMaximumIsFl
     const auto normal = addParcel({"plon_t=7"});
     ASSERT_EQ(normal.status, 0) << normal.err;
     EXPECT_EQ(run({"parcel-show", trimmed(normal.out)}).out.find("ostrzeżenie="), std::string::npos);
+
+    // The shipped wheat has no largest yield: the grain crops' bound of sense is asked about, by
+    // parcel-edit too; the stored yield stays.
+    const auto wheat = run({"parcel-edit", trimmed(normal.out), "id_uprawa=1", "plon_t=70"});
+    EXPECT_EQ(wheat.status, 1);
+    EXPECT_NE(wheat.err.find("Planowany plon 70,00 t/ha rośliny \"Pszenica ozima\" przekracza 20,00 t/ha"),
+              std::string::npos)
+        << wheat.err;
+    EXPECT_NE(wheat.err.find("Bez potwierdzenia (--yes) niczego nie zmieniono."), std::string::npos) << wheat.err;
+    EXPECT_NE(run({"parcel-show", trimmed(normal.out)}).out.find("\nplon_t=7\n"), std::string::npos);
+    ASSERT_EQ(run({"parcel-edit", trimmed(normal.out), "id_uprawa=1", "plon_t=70", "--yes"}).status, 0);
+    // Confirmed once, it is not asked about again for another change.
+    const auto renamed = run({"parcel-edit", trimmed(normal.out), "nom_dz=12/7"});
+    EXPECT_EQ(renamed.status, 0) << renamed.err;
 }
 
 TEST_F(PlanCli, ParcelRefusalsChangeNothing)
@@ -262,6 +276,22 @@ TEST_F(PlanCli, NaturalAddPrintsANineIdentifier)
     EXPECT_LE(std::stoll(id), 959999);
     const auto list = run({"natural-list", client()});
     EXPECT_NE(list.out.find(id + "\t"), std::string::npos) << list.out;
+}
+
+TEST_F(PlanCli, NaturalAddNamesOnlyTheRequiredFieldsStillEmpty)
+{
+    // The catalogue's manure carries no nitrogen content: the amount given, the content missing.
+    const auto given = run({"natural-add", client(), "--catalogue", "11001", "col_natural=100"});
+    EXPECT_NE(given.status, 0);
+    EXPECT_NE(given.err.find("Nie wypełniono pól wymaganych: \"Zawartość kgN/t\"."), std::string::npos) << given.err;
+    EXPECT_EQ(given.err.find("Ilość t"), std::string::npos) << given.err;
+    // An amount of 0 is not an amount.
+    const auto zero = run({"natural-add", client(), "--catalogue", "11001", "col_natural=0", "col_Azot_tn=5"});
+    EXPECT_NE(zero.status, 0);
+    EXPECT_NE(zero.err.find("Nie wypełniono pól wymaganych: \"Ilość t\"."), std::string::npos) << zero.err;
+    EXPECT_EQ(count("t_list_natural"), 0);
+    const auto whole = run({"natural-add", client(), "--catalogue", "11001", "col_natural=100", "col_Azot_tn=5"});
+    EXPECT_EQ(whole.status, 0) << whole.err;
 }
 
 TEST_F(PlanCli, CopySowingAndDeleteAll)

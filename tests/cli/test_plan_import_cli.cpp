@@ -175,3 +175,41 @@ TEST_F(PlanImportCli, ImportPracticeStoresTheChosenRowsAndCountsTheSkippedOnes)
     EXPECT_NE(wrong.err.find("\"Planowany rodzaj nawozu naturalnego\""), std::string::npos) << wrong.err;
     EXPECT_EQ(count("SELECT count(*) FROM t_plan_nawozovy_natural_detail"), 3);
 }
+
+TEST_F(PlanImportCli, ImportPracticeAsksBeforeBringingAParcelAbove170KgN)
+{
+    ASSERT_EQ(box_.cli({"import-parcels", client_, write("123456789_dzialki.csv", kParcels).string()}).status, 0);
+    {
+        auto db = box_.open();
+        db.exec("INSERT INTO t_list_natural (id, id_info, id_year, name, col_natural, col_Azot_tn, J, W, "
+                "id_group_ob_przed) VALUES (1400, ?1, ?2, 'Gnojowica', 800, 3, 0.5, 0.6, 4)",
+                static_cast<std::int64_t>(std::stoll(client_)), kYear2024);
+        db.exec("UPDATE t_plan_nawozovy SET id_uprawa = 1, plon_t = 5 WHERE id_info = ?1",
+                static_cast<std::int64_t>(std::stoll(client_)));
+    }
+    const auto file = write("prak_2024_123456789.csv", kPractice);
+    // 60 t/ha × 3 kg N/t = 180 kg N/ha on B; A and C stay at 150 with 50 t/ha.
+    const std::vector<std::string> b = {"import-practice", client_, file.string(), "--kind", "plynne",
+                                        "--fert", "1400", "--dose", "60", "--rows", "3"};
+    const auto asked = box_.cli(b);
+    EXPECT_EQ(asked.status, 1);
+    EXPECT_NE(asked.err.find("Działka B: azot z nawozów naturalnych wyniesie 180,00 kg N/ha (więcej niż 170 kg N/ha).\n"
+                             "Zapisać?\nBez potwierdzenia (--yes) niczego nie zapisano."),
+              std::string::npos)
+        << asked.err;
+    EXPECT_EQ(asked.err.find("Działka A"), std::string::npos) << asked.err;
+    EXPECT_EQ(count("SELECT count(*) FROM t_plan_nawozovy_natural_detail"), 0);
+
+    auto withYes = b;
+    withYes.push_back("--yes");
+    const auto stored = box_.cli(withYes);
+    ASSERT_EQ(stored.status, 0) << stored.err;
+    EXPECT_EQ(count("SELECT count(*) FROM t_plan_nawozovy_natural_detail"), 1);
+    EXPECT_EQ(count("SELECT round(Daw_nn_N_all) FROM t_plan_nawozovy WHERE rol_dz = 'B'"), 180);
+
+    // Within the limit nothing is asked: the preview passes.
+    const auto within = box_.cli({"import-practice", client_, file.string(), "--kind", "plynne", "--fert", "1400",
+                                  "--dose", "50", "--rows", "2,6"});
+    EXPECT_EQ(within.status, 0) << within.err;
+    EXPECT_EQ(within.err.find("Zapisać?"), std::string::npos) << within.err;
+}

@@ -361,3 +361,21 @@ TEST_F(ReportCli, AReportNameIsAPlainName)
     }
     EXPECT_EQ(run({"report", "Rejestr_F", "501", "--pdf", (box_.dir / "f.pdf").string()}).status, 0);
 }
+
+TEST_F(ReportCli, ThePlanRemarksOnlyParcelsAboveTheMaximumAndKeepsTheSignaturesWithTheTotals)
+{
+    // Parcel A's requirement above its maximum dose; B and C within theirs.
+    box_.open().exec("UPDATE t_plan_nawozovy SET Field_2 = 1802.8, Field_4 = 901.4 WHERE id = 8001");
+    const fs::path pdf = box_.dir / "plan.pdf";
+    const clitest::Run r = run({"report", "plan", "501", "--pdf", pdf.string(), "--yes"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = pdfText(pdf);
+    EXPECT_TRUE(has(text, "Działka A: Zapotrzebowanie na azot")) << text;
+    EXPECT_FALSE(has(text, "Działka B:")) << text;
+    EXPECT_FALSE(has(text, "Działka C:")) << text;
+    // The farm's totals, the note under them and the signatures share the last page.
+    const std::string last = pdfText(pdf, pageCount(pdf));
+    for (const char* part : {"Zapotrzebowanie gospodarstwa na składniki pokarmowe", "Dawka możliwa –",
+                             "data i podpis doradcy"})
+        EXPECT_TRUE(has(last, part)) << part << "\n" << last;
+}

@@ -2,6 +2,7 @@
 
 #include "common/Questions.h"
 #include "common/WarningOffer.h"
+#include "plan/RecalcReportMessage.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,11 @@ Answers::Answers()
     // A warning that offers a button is shown like any warning; its button is not chosen.
     WarningOffer::handler() = [this](QWidget*, const QString& t, const QString&) {
         shown << t;
+        return false;
+    };
+    // The message after a recalculation: its summary and its details as one text.
+    RecalcReportShow::handler() = [this](QWidget*, const QString& summary, const QString& details, const QString&) {
+        shown << summary + u'\n' + details;
         return false;
     };
 }

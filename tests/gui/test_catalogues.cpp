@@ -335,10 +335,12 @@ private slots:
         QVERIFY(place);
 
         // The warning's offered button, chosen or not; what it showed is recorded.
-        QStringList shown, offered;
+        QStringList summaries, shown, offered;
         bool takeOffer = true;
-        WarningOffer::handler() = [&](QWidget*, const QString& text, const QString& action) {
-            shown << text;
+        RecalcReportShow::handler() = [&](QWidget*, const QString& summary, const QString& details,
+                                          const QString& action) {
+            summaries << summary;
+            shown << details;
             offered << action;
             return takeOffer;
         };
@@ -357,6 +359,9 @@ private slots:
         QVERIFY(opened);
         QCOMPARE(offered, QStringList{QStringLiteral("Otwórz katalog")});
         QCOMPARE(shown.size(), 1);
+        // One line per parcel above the details.
+        QCOMPARE(summaries.front(), QStringLiteral("Nie wszystkie wartości udało się obliczyć; są puste (brak danych).\n"
+                                                   "Działka A: nie obliczono 1 wartości (\"CaO (t/ha)\")."));
         const QString text = shown.front();
         QVERIFY2(text.contains(QStringLiteral("Działka A: \"CaO (t/ha)\" – brak wartości: Katalog upraw → Uprawa "
                                               "\"Pszenica ozima\" → Współczynnik uprawy - wapń (CaO)")),
@@ -369,7 +374,7 @@ private slots:
         showRecalcReport(nullptr, *db, report);
         QCOMPARE(shown.size(), 2);
         QVERIFY(!QApplication::activeModalWidget());
-        WarningOffer::handler() = [](QWidget*, const QString&, const QString&) { return false; };
+        RecalcReportShow::handler() = [](QWidget*, const QString&, const QString&, const QString&) { return false; };
     }
 };
 

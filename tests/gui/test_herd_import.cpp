@@ -263,7 +263,9 @@ private slots:
         QCOMPARE(log.at(log.size() - 2), QString(46, u'-'));
         QVERIFY(!log.contains(u"Plik przesłany!"_s));
         QVERIFY(!dialog.progressBar()->isVisible());
+        // The window stays with its log, as its button says.
         QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.loadButton()->text(), QStringLiteral("Załaduj dane do bazy danych"));
         QCOMPARE(db->scalar<std::int64_t>("SELECT count(*) FROM t_Gmina"), gminy + 1);
         QVERIFY(saveScreenshot(&dialog, u"teryt-update.png"_s));
     }

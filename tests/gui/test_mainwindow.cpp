@@ -19,6 +19,7 @@
 #include "plan/ParcelDialog.h"
 #include "plan/PlanTab.h"
 #include "widgets/DataGrid.h"
+#include "widgets/GridTableView.h"
 #include "widgets/SplitterSizes.h"
 
 #include <QAbstractItemView>
@@ -563,6 +564,18 @@ private slots:
             for (FlowToolBar* bar : w.findChildren<FlowToolBar*>())
                 check(bar, [bar](QAction* a) { return bar->widgetForAction(a); });
             QVERIFY2(checked > 3, p.shot); // the client list's three and the page's own
+            // The figures an adviser reads first are not cut: the herd's livestock units, the
+            // mineral applications' dose on the parcel.
+            for (DataGrid* grid : w.findChildren<DataGrid*>()) {
+                for (const QString& field : {u"col_DJP"_s, u"col_naw_mineral_tn_pow"_s}) {
+                    const int column = grid->columnIndex(field);
+                    if (!grid->isVisible() || column < 0 || grid->view()->isColumnHidden(column))
+                        continue;
+                    const int right = grid->view()->columnViewportPosition(column) + grid->view()->columnWidth(column);
+                    QVERIFY2(right <= grid->view()->viewport()->width(),
+                             qPrintable(field + u" cut on "_s + QString::fromUtf8(p.shot)));
+                }
+            }
         }
     }
 

@@ -377,6 +377,46 @@ private slots:
         QCOMPARE(applications(), 0);
     }
 
+    // 60 t/ha of a slurry of 3 kg N/t is 180 kg N/ha: asked as for an application typed in the
+    // dialog, naming the parcel; "Nie" keeps the window, its rows and their assignments.
+    void practiceRowsAbove170KgNAreAskedAboutNamingTheParcels()
+    {
+        Answers answers;
+        addParcel("A");
+        addParcel("B");
+        addNatural(1400, "Gnojowica bydlęca", 4);
+        PracticeImportDialog dialog(*db, farm, [] {});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.setFile(writeFile(dir, u"prak_2025_123456781.csv"_s, kPractice)));
+        dialog.selectRows({3});
+        dialog.chooseFertilizer(1400);
+        QTest::keyClicks(dialog.doseEdit(), u"60"_s);
+        QVERIFY(dialog.assignSelected());
+        dialog.selectRows({2});
+        dialog.chooseFertilizer(1400);
+        QTest::keyClicks(dialog.doseEdit(), u"50"_s); // 150 kg N/ha on A: not named
+        QVERIFY(dialog.assignSelected());
+
+        answers.answer = false;
+        dialog.storeButton()->click();
+        QCOMPARE(answers.asked.size(), 1);
+        QVERIFY2(answers.asked[0].contains(
+                     u"Działka B: azot z nawozów naturalnych wyniesie 180,00 kg N/ha (więcej niż 170 kg N/ha)."_s),
+                 qPrintable(answers.asked[0]));
+        QVERIFY2(!answers.asked[0].contains(u"Działka A"_s), qPrintable(answers.asked[0]));
+        QVERIFY(answers.asked[0].endsWith(u"Zapisać?"_s));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(applications(), 0);
+        QCOMPARE(dialog.grid()->cellText(3, u"col"_s), u"60,00"_s);
+        QCOMPARE(dialog.grid()->cellText(2, u"col"_s), u"50,00"_s);
+
+        answers.answer = true;
+        dialog.storeButton()->click();
+        QCOMPARE(applications(), 2);
+        QVERIFY(!dialog.isVisible());
+    }
+
     void anotherFileAsksBeforeItDropsUnstoredAssignments()
     {
         Answers answers;

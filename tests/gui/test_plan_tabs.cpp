@@ -124,8 +124,16 @@ private slots:
         QCOMPARE(grid->cellText(parcels.north, u"pow_h"_s), u"2,35"_s);
         QCOMPARE(grid->footerText(u"pow_h"_s), u"8,45"_s);
         QCOMPARE(grid->footerText(u"pow_h_real"_s), u"8,45"_s);
-        QVERIFY(grid->isColumnHidden(u"Field_2"_s));
         QVERIFY(!grid->isColumnHidden(u"col_tn_przed"_s));
+        // The nitrogen requirement (6 t/ha × 27 kg N/t), the maximum and the allowed dose of each
+        // parcel; a parcel without a crop has none of them.
+        for (const QString& column : {u"Field_2"_s, u"Field_3"_s, u"Field_6"_s}) {
+            QVERIFY2(!grid->isColumnHidden(column), qPrintable(column));
+            QCOMPARE(grid->cellText(parcels.unsown, column), u"brak danych"_s);
+        }
+        QCOMPARE(grid->cellText(parcels.north, u"Field_2"_s), u"162,00"_s);
+        QCOMPARE(grid->cellText(parcels.north, u"Field_3"_s), u"180,00"_s);
+        QCOMPARE(grid->cellText(parcels.north, u"Field_6"_s), u"103,00"_s);
 
         // The crop title sorts in Polish order, parcels without a crop first; twice reverses.
         grid->sortByField(u"uprawa"_s, Qt::AscendingOrder);

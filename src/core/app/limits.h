@@ -44,4 +44,32 @@ inline constexpr double kMaxPercent = 100.0;
 inline constexpr int kEarliestContractYear = 1990;
 inline constexpr int kContractYearsAhead = 5;
 
+// The plausible yield of a crop, asked about ("Czy na pewno?") before a parcel is saved with more.
+// The crop list's own largest yield (t_culture.max_plon) comes first; the shipped list has none,
+// no readable source gives them, so until it does these bounds of sense stand in, by the crop's
+// group. They are this program's own judgement, set well above the best yields of each kind of
+// crop reported in Poland so that only a slip of the keyboard (70 for 7,0) is asked about:
+// grain, seed, oil and fibre crops 20 t/ha (a record wheat harvest stays under 18, grain maize
+// in Poland under 15); root crops, fodder crops, green mass and grassland 150 t/ha (sugar beet
+// stays under 120). A crop of no known group is judged by the larger bound. Nothing is refused
+// below kMaxYieldTPerHa: the adviser may confirm.
+inline constexpr double kPlausibleSeedYieldTPerHa = 20.0;
+inline constexpr double kPlausibleBulkYieldTPerHa = 150.0;
+
+// The bound of sense of a crop group (t_group_culture.id): 1 Zboża, 2 Bobowate, 3 Oleiste,
+// 6 Przemysłowe are grain and seed crops; 4 Okopowe, 5 Pastewne, 7 Użytki zielone and any other
+// are bulk crops.
+inline double plausibleYieldOfCropGroup(long long groupId)
+{
+    switch (groupId) {
+    case 1:
+    case 2:
+    case 3:
+    case 6:
+        return kPlausibleSeedYieldTPerHa;
+    default:
+        return kPlausibleBulkYieldTPerHa;
+    }
+}
+
 } // namespace zentrix::app

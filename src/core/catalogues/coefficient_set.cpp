@@ -3,6 +3,7 @@
 #include "catalogues/reference_tables.h"
 #include "herd/herd_fields.h"
 #include "herd/storage_coefficients.h"
+#include "plan/missing_places.h"
 #include "util/csv_reader.h"
 #include "util/number_text.h"
 #include "util/text.h"
@@ -448,6 +449,25 @@ void applyImport(Database& db, const ImportPlan& plan)
     unit.commit();
 }
 
+namespace {
+
+// Where the adviser finds a table's values: the catalogue of the menu and the page in it.
+std::string placeOfTable(const std::string& table)
+{
+    if (const auto t = referenceTableByName(table)) {
+        if (*t == ReferenceTable::Culture)
+            return std::string(plan::kCropCatalogueCaption);
+        return std::string(plan::kSoilCatalogueCaption) + " → " + referenceTable(*t).title;
+    }
+    if (const auto t = herd::coefficientTableByName(table))
+        return std::string(herd::kCoefficientCatalogueCaption) + " → " + herd::coefficientTable(*t).title;
+    if (table == "t_type_animal")
+        return std::string(herd::kCoefficientCatalogueCaption) + " → Rodzaje zwierząt";
+    return table;
+}
+
+} // namespace
+
 std::string changesText(const ImportPlan& plan, std::size_t maxLines)
 {
     std::string out;
@@ -457,8 +477,10 @@ std::string changesText(const ImportPlan& plan, std::size_t maxLines)
             out += "… (" + std::to_string(plan.changes.size() - n) + " więcej)\n";
             break;
         }
-        out += c.table + ", wiersz " + std::to_string(c.rowId) + (c.rowName.empty() ? "" : " (" + c.rowName + ")") +
-               ", " + c.label + ": " + shownNumber(c.oldValue) + " → " + shownNumber(c.newValue) + "\n";
+        // As the adviser finds the value: catalogue, page, the row by its name, the column's caption.
+        out += placeOfTable(c.table) + " → " +
+               (c.rowName.empty() ? "wiersz " + std::to_string(c.rowId) : inQuotes(c.rowName)) + " → " + c.label +
+               ": " + shownNumber(c.oldValue) + " → " + shownNumber(c.newValue) + "\n";
         ++n;
     }
     out += "Zestaw: " + plan.set.name + " (" + plan.set.vintage + ")\n";

@@ -46,7 +46,7 @@ const Kind kShallowLitter{"1200", "Obornik z obory płytkiej (", 12, 3, "pl_ob_c
                           "term_autumn_Ob", "term_spring_Ob", kAnyGroup, 12};
 const Kind kLiquidManure{"1300", "Gnojówka z obory płytkiej (", 13, 5, "pl_ob_col_sr", "pl_ob_g_prod_og", "pl_ob_g_og_v_naw",
                          "term_autumn_Gn", "term_spring_Gn", kAnyGroup, 12};
-const Kind kOpenSystem{"2200", "Obornik z sytemu otwartego (", 11, 3, "so_col_sr", "so_prod_og", "so_og_v_naw",
+const Kind kOpenSystem{"2200", "Obornik z systemu otwartego (", 11, 3, "so_col_sr", "so_prod_og", "so_og_v_naw",
                        "term_autumn_Ob", "term_spring_Ob", kAnyGroup, 11};
 const Kind kSlurry{"1400", "Gnojowica z obory bezściółkowej (", 14, 4, "bz_col_sr", "bz_prod_og", "bz_og_v_naw",
                    "term_autumn_G_P_Od", "term_spring_G_P_Od", kSlurryGroups, 14};

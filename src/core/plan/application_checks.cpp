@@ -13,6 +13,7 @@ namespace {
 
 struct Figures {
     std::map<std::int64_t, std::pair<std::string, std::optional<double>>> saldo; // name, saldo
+    std::map<std::int64_t, bool> liquid; // a natural fertilizer measured in m³ (slurry, liquid manure)
     std::map<std::int64_t, std::pair<std::string, std::optional<double>>> natural; // rol_dz, Daw_nn_N_all
     std::map<std::int64_t, std::optional<double>> coverage;                         // Field_8
 };
@@ -24,13 +25,15 @@ Figures read(store::Database& db, app::FarmYear fy, const ApplicationTarget& t)
     for (auto id : t.fertilizers) {
         if (f.saldo.count(id))
             continue;
-        auto st = db.prepare(natural ? "SELECT name, saldo FROM t_list_natural WHERE id = ?1 AND id_info = ?2 AND "
-                                       "id_year = ?3 ORDER BY id_1 LIMIT 1"
-                                     : "SELECT Name, saldo FROM t_list_mineral_nitr_fert WHERE id = ?1 AND id_info = ?2 "
-                                       "AND id_year = ?3");
+        auto st = db.prepare(natural ? "SELECT name, saldo, id_type FROM t_list_natural WHERE id = ?1 AND id_info = ?2 "
+                                       "AND id_year = ?3 ORDER BY id_1 LIMIT 1"
+                                     : "SELECT Name, saldo, 0 FROM t_list_mineral_nitr_fert WHERE id = ?1 AND "
+                                       "id_info = ?2 AND id_year = ?3");
         st.bindAll(id, fy.clientId, fy.yearId);
-        if (st.step())
+        if (st.step()) {
             f.saldo[id] = {st.getOptText(0).value_or(""), st.getOptDouble(1)};
+            f.liquid[id] = natural && st.getOptInt64(2).value_or(0) == 2;
+        }
     }
     for (auto id : t.parcels) {
         if (f.natural.count(id))
@@ -72,7 +75,7 @@ std::vector<std::string> applicationWarnings(store::Database& db, app::FarmYear 
         const auto now = value.second;
         if (now && *now < 0 && (!old || *now < *old))
             out.push_back("Saldo nawozu " + util::inQuotes(value.first) + " spadnie do " + polishTwoDecimals(*now) +
-                          (natural ? " t." : " kg."));
+                          (!natural ? " kg." : after.liquid[id] ? " m³." : " t."));
     }
     for (const auto& [id, value] : after.natural) {
         std::optional<double> old;

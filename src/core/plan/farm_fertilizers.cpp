@@ -6,6 +6,7 @@
 #include "plan/plan_text.h"
 #include "util/dates.h"
 #include "util/rounding.h"
+#include "util/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -500,19 +501,40 @@ void NaturalFertilizerRow::set(std::string_view column, std::string_view text)
     modified_ = true;
 }
 
-bool NaturalFertilizerRow::canSave() const
+std::vector<std::string> NaturalFertilizerRow::missingRequired() const
 {
     const auto& v = values_;
     auto filled = [](std::optional<double> x) { return x && *x != 0.0; };
-    return filled(v.colNatural) && filled(v.colAzotTn) && v.idGroupObPrzed && v.idType && v.idNaturalFert && v.idTerm;
+    std::vector<std::string> out;
+    if (!filled(v.colNatural))
+        out.emplace_back("Ilość t");
+    if (!filled(v.colAzotTn))
+        out.emplace_back("Zawartość kgN/t");
+    if (!v.idGroupObPrzed)
+        out.emplace_back("Stan i rok stosowania");
+    if (!v.idType)
+        out.emplace_back("Stałe / płynne");
+    if (!v.idNaturalFert)
+        out.emplace_back("Rodzaje nawozów i odpadów organicznych");
+    if (!v.idTerm)
+        out.emplace_back("Źródła nawozów");
+    return out;
+}
+
+bool NaturalFertilizerRow::canSave() const
+{
+    return missingRequired().empty();
 }
 
 NaturalSaveOutcome NaturalFertilizerRow::save(const Question& recalculateRegister)
 {
-    if (!canSave())
-        throw PlanError(PlanError::Kind::RequiredMissing,
-                        "Nie wypełniono pól wymaganych: \"Ilość t\", \"Zawartość kgN/t\", \"Stan i rok stosowania\", "
-                        "\"Stałe / płynne\", \"Rodzaje nawozów i odpadów organicznych\", \"Źródła nawozów\".");
+    if (const auto missing = missingRequired(); !missing.empty()) {
+        // Only the fields still empty (or 0) are named.
+        std::string names;
+        for (const auto& m : missing)
+            names += (names.empty() ? "" : ", ") + util::inQuotes(m);
+        throw PlanError(PlanError::Kind::RequiredMissing, "Nie wypełniono pól wymaganych: " + names + ".");
+    }
     auto& v = values_;
     NaturalSaveOutcome outcome;
     bool changedSaved = false;

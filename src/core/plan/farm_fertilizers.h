@@ -181,6 +181,8 @@ public:
     // "Zapisz i zamknij": "Ilość t" and "Zawartość kgN/t" neither empty nor 0, and the four
     // lists filled.
     bool canSave() const;
+    // The labels of the required fields still empty (or 0), in the window's order.
+    std::vector<std::string> missingRequired() const;
 
     // Save: J and W from the equivalents; col_azot = round(col_natural × col_Azot_tn, 2); a new
     // row also gets saldo = col_natural and chk_add = 1. A changed saved row then asks

@@ -227,16 +227,13 @@ std::optional<std::string> ParcelRow::yieldQuestion() const
     const auto crop = numbers_[index(ParcelField::IdUprawa)];
     if (!yield || !crop)
         return std::nullopt;
-    auto st = db_->prepare("SELECT max_plon, uprawa FROM t_culture WHERE id = ?1");
-    st.bind(1, static_cast<std::int64_t>(*crop));
-    if (!st.step())
+    // A yield the adviser already confirmed is not asked about again for another change.
+    if (id_ && yield == savedNumbers_[index(ParcelField::PlonT)] && crop == savedNumbers_[index(ParcelField::IdUprawa)])
         return std::nullopt;
-    const auto largest = st.getOptDouble(0);
-    if (!largest || *yield <= *largest)
+    const auto bound = plausibleYield(*db_, static_cast<std::int64_t>(*crop));
+    if (!bound || *yield <= bound->tPerHa)
         return std::nullopt;
-    return "Planowany plon " + polishTwoDecimals(*yield) + " t/ha przekracza największy plon rośliny " +
-           util::inQuotes(st.getOptText(1).value_or("")) + " (" + polishTwoDecimals(*largest) +
-           " t/ha). Czy na pewno?";
+    return yieldQuestionText(*yield, *bound);
 }
 
 ParcelSaveOutcome ParcelRow::save()
@@ -340,6 +337,33 @@ std::optional<double> parseParcelNumber(ParcelField field, std::string_view text
         throw notANumberError(info.column, info.label, text);
     }
     return v;
+}
+
+std::optional<PlausibleYield> plausibleYield(store::Database& db, std::int64_t cropId)
+{
+    auto st = db.prepare("SELECT max_plon, uprawa, id_group_cultur FROM t_culture WHERE id = ?1");
+    st.bind(1, cropId);
+    if (!st.step())
+        return std::nullopt;
+    PlausibleYield out;
+    out.crop = st.getOptText(1).value_or("");
+    if (const auto largest = st.getOptDouble(0)) {
+        out.tPerHa = *largest;
+        out.fromCropList = true;
+    } else {
+        out.tPerHa = app::plausibleYieldOfCropGroup(st.getOptInt64(2).value_or(0));
+    }
+    return out;
+}
+
+std::string yieldQuestionText(double yield, const PlausibleYield& bound)
+{
+    if (bound.fromCropList)
+        return "Planowany plon " + polishTwoDecimals(yield) + " t/ha przekracza największy plon rośliny " +
+               util::inQuotes(bound.crop) + " (" + polishTwoDecimals(bound.tPerHa) + " t/ha). Czy na pewno?";
+    return "Planowany plon " + polishTwoDecimals(yield) + " t/ha rośliny " + util::inQuotes(bound.crop) +
+           " przekracza " + polishTwoDecimals(bound.tPerHa) +
+           " t/ha, więcej niż plon spotykany w praktyce dla takich roślin. Czy na pewno?";
 }
 
 } // namespace zentrix::plan

@@ -67,8 +67,9 @@ public:
     std::vector<ParcelField> missingRequired() const;
     // Whether pow_h is above pow_h_real (equal areas pass; an empty area counts as 0).
     bool areaTooLarge() const;
-    // The question to ask before saving a yield above the crop's largest yield (t_culture.max_plon,
-    // where the catalogue has it): "Planowany plon … przekracza … Czy na pewno?"; nothing otherwise.
+    // The question to ask before saving a yield above the crop's plausible yield (plausibleYield
+    // below): "Planowany plon … przekracza … Czy na pewno?"; nothing otherwise, and nothing when
+    // neither the yield nor the crop of a stored parcel changed (it was confirmed before).
     std::optional<std::string> yieldQuestion() const;
 
     // Save ("Zapisz i zamknij"): refuses (PlanError RequiredMissing, then AreaTooLarge with
@@ -94,6 +95,17 @@ private:
     decltype(texts_) savedTexts_{};
     bool modified_ = false;
 };
+
+// The largest yield a crop is taken to reach: the crop list's own (t_culture.max_plon) where it
+// has one, else the bound of sense of the crop's group (app/limits.h). Nothing for an unknown crop.
+struct PlausibleYield {
+    std::string crop;        // the crop's name
+    double tPerHa = 0;
+    bool fromCropList = false; // false: the bound of the crop's group
+};
+std::optional<PlausibleYield> plausibleYield(store::Database& db, std::int64_t cropId);
+// "Planowany plon 70,00 t/ha … (20,00 t/ha) … Czy na pewno?", naming the yield and the bound.
+std::string yieldQuestionText(double yield, const PlausibleYield& bound);
 
 // Parses typed numbers: decimal comma or point, blanks around ignored; empty text is nothing.
 // Throws PlanError naming the field by its label.

@@ -1,4 +1,5 @@
 #include "plan/plan_import.h"
+#include "plan/application_checks.h"
 
 #include "plan/balances.h"
 #include "plan/plan_messages.h"
@@ -666,16 +667,43 @@ std::vector<int> PracticeImport::unmatchedRowIds() const
 
 PracticeStoreResult PracticeImport::store()
 {
+    store::Savepoint unit(*db_, "import_practice");
+    std::vector<const PracticeRow*> inserted;
+    auto result = write(inserted);
+    unit.commit();
+    for (const auto* r : inserted)
+        stored_[r->id] = {r->fertilizerId, r->dose};
+    return result;
+}
+
+std::optional<std::string> PracticeImport::storeQuestion()
+{
+    const auto parcels = parcelsByDesignation();
+    ApplicationTarget target;
+    target.kind = ApplicationKind::Natural;
+    for (const auto& r : rows_) {
+        const auto parcel = parcels.find(r.nDz);
+        if (!practiceKindOf(r.pref) || !r.complete() || parcel == parcels.end())
+            continue;
+        target.parcels.push_back(parcel->second);
+        target.fertilizers.push_back(r.fertilizerId);
+    }
+    if (target.parcels.empty())
+        return std::nullopt;
+    std::vector<const PracticeRow*> inserted;
+    return applicationQuestion(applicationWarnings(*db_, farmYear_, target, [&] { write(inserted); }));
+}
+
+PracticeStoreResult PracticeImport::write(std::vector<const PracticeRow*>& inserted)
+{
     PracticeStoreResult result;
     const auto parcels = parcelsByDesignation();
     std::vector<std::int64_t> touchedParcels, fertilizers;
-    std::vector<const PracticeRow*> inserted;
     auto note = [](std::vector<std::int64_t>& list, std::int64_t id) {
         if (std::find(list.begin(), list.end(), id) == list.end())
             list.push_back(id);
     };
 
-    store::Savepoint unit(*db_, "import_practice");
     auto ins = db_->prepare("INSERT INTO t_plan_nawozovy_natural_detail (id_plan_nawozovy, data_add_natural, id_term, "
                             "id_naw_natural, col_naw_natur_tn, chk_fact_data) VALUES (?1, ?2, ?3, ?4, ?5, 1)");
     for (const auto& r : rows_) {
@@ -723,9 +751,6 @@ PracticeStoreResult PracticeImport::store()
         result.report = recalculator.report();
     }
     result.parcels = static_cast<int>(touchedParcels.size());
-    unit.commit();
-    for (const auto* r : inserted)
-        stored_[r->id] = {r->fertilizerId, r->dose};
     return result;
 }
 

@@ -307,8 +307,17 @@ public:
     // fertilizer used and the parcel recalculation of each parcel touched. All in one transaction:
     // a failure stores nothing and throws.
     PracticeStoreResult store();
+    // The question asked before store(), as before an application typed in the dialog or added
+    // to a group: the lines of the parcels the stored rows would bring above 170 kg N/ha from
+    // natural fertilizers or above 100 % coverage, and of the fertilizers whose balance would fall
+    // below 0, then "Zapisać?"; nothing when all is well. Stores nothing.
+    std::optional<std::string> storeQuestion();
 
 private:
+    // The rows store() writes and the recalculations it runs, without a transaction of its own;
+    // `inserted` gets the rows written.
+    PracticeStoreResult write(std::vector<const PracticeRow*>& inserted);
+
     // The farm-year's parcels by designation (the first of equal ones).
     std::map<std::string, std::int64_t> parcelsByDesignation() const;
 

@@ -1156,7 +1156,7 @@ std::string recalcReportText(const RecalcReport& report, bool internalNames)
     };
     std::vector<Line> lines;
     for (const auto& u : report.uncomputed) {
-        std::string what = util::inQuotes(u.label) + (internalNames ? " [" + u.column + "]" : std::string());
+        std::string what = util::inQuotes(adviserCaption(u.label)) + (internalNames ? " [" + u.column + "]" : std::string());
         if (!u.missing.empty()) {
             what += " – brak wartości: ";
             for (std::size_t i = 0; i < u.missing.size(); ++i) {
@@ -1196,6 +1196,75 @@ std::string recalcReportText(const RecalcReport& report, bool internalNames)
     }
     for (const auto& f : report.failures)
         text += "Działka " + std::to_string(f.parcelId) + ": błąd w " + f.routine + ": " + f.message + "\n";
+    return text;
+}
+
+std::string adviserCaption(std::string_view label)
+{
+    std::string_view text = label;
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    const auto bar = text.rfind('|');
+    if (bar == std::string_view::npos)
+        return std::string(text);
+    std::string heading(text.substr(0, bar));
+    while (!heading.empty() && heading.back() == ' ')
+        heading.pop_back();
+    const std::string part(text.substr(bar + 1));
+    // A heading over the nutrients ("Procent nawożenia … %|P2O5"): the nutrient first.
+    if (!heading.empty() && heading.back() == '%') {
+        if (heading[0] >= 'A' && heading[0] <= 'Z')
+            heading[0] = static_cast<char>(heading[0] - 'A' + 'a');
+        return part + ": " + heading;
+    }
+    return heading + " – " + part;
+}
+
+std::string recalcSummaryText(const RecalcReport& report)
+{
+    if (report.complete())
+        return {};
+    // The parcels in the order the report met them, each with the captions of its values.
+    struct Parcel {
+        std::int64_t id = 0;
+        std::string name;
+        std::vector<std::string> values;
+        std::vector<std::string> failures;
+    };
+    std::vector<Parcel> parcels;
+    auto parcelOf = [&](std::int64_t id, const std::string& name) -> Parcel& {
+        auto it = std::find_if(parcels.begin(), parcels.end(), [&](const Parcel& p) { return p.id == id; });
+        if (it != parcels.end())
+            return *it;
+        parcels.push_back({id, name.empty() ? std::to_string(id) : name, {}, {}});
+        return parcels.back();
+    };
+    for (const auto& u : report.uncomputed) {
+        auto& p = parcelOf(u.parcelId, u.parcelName);
+        const auto caption = adviserCaption(u.label);
+        if (std::find(p.values.begin(), p.values.end(), caption) == p.values.end())
+            p.values.push_back(caption);
+    }
+    for (const auto& f : report.failures)
+        parcelOf(f.parcelId, {}).failures.push_back(f.routine);
+
+    constexpr std::size_t kParcelsShown = 10;
+    std::string text = "Nie wszystkie wartości udało się obliczyć; są puste (brak danych).\n";
+    for (std::size_t i = 0; i < parcels.size() && i < kParcelsShown; ++i) {
+        const auto& p = parcels[i];
+        text += "Działka " + p.name + ":";
+        if (!p.values.empty()) {
+            text += " nie obliczono " + std::to_string(p.values.size()) + " wartości (" + util::inQuotes(p.values.front()) +
+                    (p.values.size() > 1 ? " i inne)" : ")");
+            if (!p.failures.empty())
+                text += ";";
+        }
+        if (!p.failures.empty())
+            text += " błąd obliczeń";
+        text += ".\n";
+    }
+    if (parcels.size() > kParcelsShown)
+        text += "Oraz " + std::to_string(parcels.size() - kParcelsShown) + " innych działek.\n";
     return text;
 }
 

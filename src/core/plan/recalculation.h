@@ -96,6 +96,18 @@ struct RecalcReport {
 // id 3, CaO_coef]".
 std::string recalcReportText(const RecalcReport& report, bool internalNames = false);
 
+// The same in short, the message's first part: the opening line, then one line per parcel (the
+// number of its values not computed and the first of them; "błąd obliczeń" for a failed routine),
+// the first ten parcels and how many more; empty when the report is complete. The details are
+// recalcReportText().
+std::string recalcSummaryText(const RecalcReport& report);
+
+// A column's two-level caption as the adviser reads it on one line: "Procent nawożenia do ilości
+// oblicz. w Planie nawoz. %|P2O5" → "P2O5: procent nawożenia do ilości oblicz. w Planie nawoz. %",
+// "Przedplon|Rodzaj przedplonu" → "Przedplon – Rodzaj przedplonu"; a one-level caption as it is
+// (trailing blanks dropped).
+std::string adviserCaption(std::string_view label);
+
 // The first missing value of the report that a catalogue of the window holds (its table is one of
 // the crop or soil reference tables); nullptr when there is none.
 const herd::ReferencePlace* firstCataloguePlace(const RecalcReport& report);

@@ -123,7 +123,7 @@ CoefficientCatalogueDialog::CoefficientCatalogueDialog(store::Database& db, QWid
     }
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages_);
-    resize(1300, 700);
+    resize(1300, 680); // within 1366×768 with the frame and the task bar
     reload();
 }
 

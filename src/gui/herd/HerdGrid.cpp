@@ -144,7 +144,7 @@ QList<GridColumn> turnoverColumns()
     using F = herd::HerdField;
     GridColumn group = makeColumn("group_animal_name", "Grup zwierząt", ColumnKind::Text, 130, true);
     group.grouped = true;
-    QList<GridColumn> cols = {group, makeColumn("type_animal_name", "Rodzaj zwierząt ", ColumnKind::Text, 230, true)};
+    QList<GridColumn> cols = {group, makeColumn("type_animal_name", "Rodzaj zwierząt ", ColumnKind::Text, 200, true)};
     const Shown shown[] = {
         {F::IlMiesGrup, 96},
         {F::StanNaPocz, 90, false, true, true},
@@ -153,11 +153,13 @@ QList<GridColumn> turnoverColumns()
         {F::StanNaKon, 90, false, true, true},
         {F::Przelotow, 76},
         {F::StanSr, 80, false, true, true},
+        // The livestock units beside the average stock: on a 1366×768 screen the grid shows them
+        // without scrolling (after the four housing systems they were cut off).
+        {F::ColDJP, 100, false, true, true},
         {F::GlObColSr, 84, true},
         {F::PlObColSr, 84, true},
         {F::BzColSr, 84, true},
         {F::SoColSr, 84, true},
-        {F::ColDJP, 100, false, true, true},
     };
     for (const auto& s : shown)
         cols.append(fieldColumn(s));

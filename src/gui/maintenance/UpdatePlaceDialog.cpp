@@ -25,7 +25,8 @@ UpdatePlaceDialog::UpdatePlaceDialog(store::Database& db, QWidget* parent) : QDi
     path_ = new QLineEdit(this);
     path_->setPlaceholderText(QStringLiteral("Wybierz plik do przesłania"));
     choose_ = new QPushButton(QStringLiteral("Wybierz plik"), this);
-    load_ = new QPushButton(QStringLiteral("Załaduj dane do bazy danych i zamknij"), this);
+    // The window stays open after the load: its log lists what the update changed.
+    load_ = new QPushButton(QStringLiteral("Załaduj dane do bazy danych"), this);
     load_->setEnabled(false);
     log_ = new QPlainTextEdit(this);
     log_->setReadOnly(true);

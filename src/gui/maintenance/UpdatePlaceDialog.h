@@ -22,7 +22,7 @@ public:
 
     // The file as if chosen in the file dialog: its path in the field, the load button enabled.
     void setFile(const QString& path);
-    // "Załaduj dane do bazy danych i zamknij": stages the file, asks, merges; the window stays
+    // "Załaduj dane do bazy danych": stages the file, asks, merges; the window stays
     // open with the report. False when nothing was merged.
     bool loadAndMerge();
 

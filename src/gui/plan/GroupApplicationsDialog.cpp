@@ -8,6 +8,7 @@
 #include "plan/plan_messages.h"
 #include "plan/plan_text.h"
 #include "widgets/DataGrid.h"
+#include "widgets/GridTableView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -65,6 +66,9 @@ DataGrid* remainingGrid(QWidget* parent, const QString& name)
     grid->setMinimumWidth(first.width + saldo.width + proc.width + 28);
     grid->setReadOnly(true);
     grid->setSearchAllowed(false);
+    // A name too long for the column loses its middle, not its end: "Gnojowica z obory
+    // bezściółkowej (Bydło mleczne)" and "(Świnie)" stay told apart by their animals.
+    grid->view()->setTextElideMode(Qt::ElideMiddle);
     return grid;
 }
 
@@ -76,7 +80,7 @@ GroupApplicationsDialog::GroupApplicationsDialog(store::Database& db, app::FarmY
     setObjectName(QStringLiteral("GroupApplicationsDialog"));
     setWindowTitle(qs(std::string(plan::kGroupRegisterCaption)));
     setModal(true);
-    resize(1250, 720);
+    resize(1250, 680); // within 1366×768 with the frame and the task bar
 
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);

@@ -1,4 +1,6 @@
 #include "plan/ParcelDialog.h"
+
+#include "catalogues/reference_tables.h"
 #include "plan/RecalcReportMessage.h"
 
 #include "common/Inputs.h"
@@ -73,7 +75,10 @@ ParcelDialog::ParcelDialog(store::Database& db, const app::FarmYear& farmYear, s
 
     main->addWidget(heading("INFORMACJE O GLEBIE", this));
     auto* soil = new QFormLayout;
-    soil->addRow(QStringLiteral("Kategoria gleby"), addBox(F::IdKatGleby, plan::ParcelLookup::SoilCategory, false));
+    auto* soilCategory = addBox(F::IdKatGleby, plan::ParcelLookup::SoilCategory, false);
+    // What the rows "wariant 2"–"wariant 5" are, as the soil catalogue says it.
+    soilCategory->setToolTip(qs(catalogues::referenceTableNote(catalogues::ReferenceTable::SoilCategory)));
+    soil->addRow(QStringLiteral("Kategoria gleby"), soilCategory);
     soil->addRow(QStringLiteral("Kwasowość (pH)"), addBox(F::IdZPH, plan::ParcelLookup::Acidity, false));
     soil->addRow(QStringLiteral("Zawartość P2O5"), addBox(F::IdZP2O5, plan::ParcelLookup::ContentClass, false));
     soil->addRow(QStringLiteral("Zawartość K2O"), addBox(F::IdZK2O, plan::ParcelLookup::ContentClass, false));

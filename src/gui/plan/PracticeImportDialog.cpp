@@ -362,6 +362,10 @@ bool PracticeImportDialog::storeRows()
 {
     plan::PracticeStoreResult result;
     try {
+        // Above 170 kg N/ha from natural fertilizers, above 100 % coverage or beyond a balance:
+        // asked as for an application typed in the dialog, naming the parcels.
+        if (const auto question = practice_.storeQuestion(); question && !Questions::yes(this, qs(*question)))
+            return false;
         result = practice_.store();
     } catch (const std::exception& e) {
         Questions::warning(this, qs(plan::kPracticeStoreFailedText) + QStringLiteral("\nNiczego nie zapisano: ") +

@@ -115,7 +115,8 @@ QList<GridColumn> applicationColumns(Kind kind)
         const bool date = c.name.starts_with("data_add");
         const bool dose = c.name.starts_with("col_naw");
         g.kind = dose ? ColumnKind::Real : ColumnKind::Text;
-        g.width = date ? 110 : dose ? 130 : c.name == "term" ? 110 : 260;
+        // The five columns of the mineral grid whole in the panel of a 1366×768 window.
+        g.width = date ? 100 : dose ? 130 : c.name == "term" ? 100 : 200;
         out.append(g);
     }
     return out;

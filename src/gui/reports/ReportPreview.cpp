@@ -40,7 +40,7 @@ Previews Previews::standard()
                     Questions::warning(parent, qs(e.what()));
                 }
             });
-            dialog.resize(1000, 760);
+            dialog.resize(1000, 680); // within 1366×768 with the frame and the task bar
             dialog.exec();
         },
         [](const QString& urlOrPath) {

@@ -71,23 +71,23 @@ TEST_F(CoefficientSets, TheShippedSetHoldsTheProgrammeFiguresWithTheirSources)
         {"t_type_animal", 25, "gl_ob_prod_sz", 8.5, "ta sama wartość w każdym"},
         {"t_type_animal", 25, "gl_ob_zaw", std::nullopt, "brak danych"},
         // A class the ladder changed keeps the ladder's value and no programme figure.
-        {"t_type_animal", 17, "coef_DJP", 0.01, "data/reference/notes/t_type_animal.csv"},
+        {"t_type_animal", 17, "coef_DJP", 0.01, "dane referencyjne programu: nazwa i numer klasy"},
         {"t_type_animal", 17, "gl_ob_prod_sz", std::nullopt, "brak danych"},
         {"t_type_plant", 1, "res", 0.9, "wspolczynnik"},
         {"t_type_plant", 2, "res", 0.6, "wspolczynnik"},
         {"t_type_plant", 3, "res", 0.9, "łąk i pastwisk"},
         {"t_culture", 17, "max_daw_n_m", 50.0, "50 − 20 = 30"},
-        {"t_culture", 1, "max_daw_n_m", 200.0, "data/reference/notes/t_culture.csv"},
+        {"t_culture", 1, "max_daw_n_m", 200.0, "dane referencyjne programu: e-pole.pl, „Program azotanowy"},
         {"t_soil_category", 55, "res", 66.0, "gleba organiczna"},
         // Phosphorus, potassium, magnesium and lime: the crop's uptake over its group's; the group's
         // missing uptake from its crop's row; 1 where the source has no multiplier ("bez korekty");
         // the medium magnesium class, whose added correction is 0, multiplies by 1.
         {"t_culture", 1, "P2O5_coef", 0.912, "wiersz 170 „Pszenica ozima” 9,85 kg P2O5/t"},
         {"t_culture", 1, "K2O_coef", 0.7156, "15,1 / (10 × 2,11 kg K2O/dt)"},
-        {"t_culture", 11, "MgO_coef", 1.1, "data/reference/notes/t_culture.csv"},
+        {"t_culture", 11, "MgO_coef", 1.1, "dane referencyjne programu: "},
         {"t_group_culture_all", 2, "K2O", 2.79, "wiersz 165 „Kukurydza na ziarno”"},
         {"t_soil_category", 2, "coef_P2O5", 1.0, "bez korekty (1)"},
-        {"t_soil_category", 13, "coef_P2O5", 1.1, "data/reference/notes/t_soil_category.csv"},
+        {"t_soil_category", 13, "coef_P2O5", 1.1, "dane referencyjne programu: nawozy.eu"},
         {"t_culture", 1, "CaO_coef", 1.0, "bez korekty (1)"},
         {"t_culture", 40, "CaO_coef", std::nullopt, "brak danych: dla użytków zielonych"},
         {"t_culture", 19, "P2O5_coef", std::nullopt, "brak danych: uprawa bez grupy"},
@@ -129,6 +129,10 @@ TEST(CoefficientSetFile, EveryShippedValueNamesItsSourceAndEveryValueWithoutCorr
         }
         EXPECT_FALSE(v.source.empty());
         EXPECT_FALSE(missingMark) << v.source;
+        // The source in words, as the catalogues' tooltips show it: no file of the data set, no code.
+        EXPECT_EQ(v.source.find("data/reference"), std::string::npos) << v.source;
+        EXPECT_EQ(v.source.find("C-SOURCES"), std::string::npos) << v.source;
+        EXPECT_EQ(v.source.find("DESIGN"), std::string::npos) << v.source;
         if (isNoCorrection(v.source)) {
             EXPECT_EQ(*v.value, 1.0);
             EXPECT_TRUE(multipliers.count({v.table, v.column})) << "not a correction multiplier";
@@ -137,7 +141,7 @@ TEST(CoefficientSetFile, EveryShippedValueNamesItsSourceAndEveryValueWithoutCorr
             // Any other multiplier names the figure it was taken from: a row of the source or the
             // program's own reference data.
             EXPECT_TRUE(v.source.find("wiersz") != std::string::npos ||
-                        v.source.find("data/reference/notes/") != std::string::npos ||
+                        v.source.find("dane referencyjne programu: ") != std::string::npos ||
                         v.source.find("klasa średnia +0") != std::string::npos)
                 << v.source;
         }
@@ -235,9 +239,16 @@ TEST_F(CoefficientSets, AnImportListsItsChangesAndStoresThemWithTheSetsName)
     EXPECT_EQ(plan.changes[1].column, "gl_ob_zaw");
     EXPECT_FALSE(plan.changes[1].newValue);
     const auto text = changesText(plan);
-    EXPECT_NE(text.find("t_culture, wiersz 1 (Pszenica ozima), Maksymalna dawka azotu: 200 → 180"), std::string::npos)
+    EXPECT_NE(text.find("Katalog upraw → \"Pszenica ozima\" → Maksymalna dawka azotu: 200 → 180"), std::string::npos)
         << text;
     EXPECT_NE(text.find("Zawartość (kgN/t): 4,2 → brak danych"), std::string::npos) << text;
+    // The adviser's names of the catalogues and rows, not the database's.
+    EXPECT_NE(text.find("Katalog współczynników do obliczania nawozów naturalnych → Rodzaje zwierząt → "
+                        "\"Tuczniki, loszki i knurki Hodowlane\" → Głęboka ściółka"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("t_culture"), std::string::npos) << text;
+    EXPECT_EQ(text.find("t_type_animal"), std::string::npos) << text;
     EXPECT_NE(text.find("Zmienionych wartości: 2"), std::string::npos);
     EXPECT_EQ(value("t_culture", 1, "max_daw_n_m"), 200.0) << "planning stores nothing";
 

@@ -220,7 +220,7 @@ TEST_F(NaturalGeneration, EachKindGivesItsSeparateItem)
         {"deep litter", 1, 0, 0, "gl_ob_prod_og", "gl_ob_og_v_naw", 11001, "Obornik z obory głębokiej (", 11, 3, 0.11, 0.12},
         {"shallow litter", 1, 0, 0, "pl_ob_prod_og", "pl_ob_og_v_naw", 12001, "Obornik z obory płytkiej (", 12, 3, 0.11, 0.12},
         {"liquid manure", 1, 0, 0, "pl_ob_g_prod_og", "pl_ob_g_og_v_naw", 13001, "Gnojówka z obory płytkiej (", 13, 5, 0.31, 0.32},
-        {"open system", 1, 0, 0, "so_prod_og", "so_og_v_naw", 22001, "Obornik z sytemu otwartego (", 11, 3, 0.11, 0.12},
+        {"open system", 1, 0, 0, "so_prod_og", "so_og_v_naw", 22001, "Obornik z systemu otwartego (", 11, 3, 0.11, 0.12},
         {"slurry", 3, 0, 0, "bz_prod_og", "bz_og_v_naw", 14003, "Gnojowica z obory bezściółkowej (", 14, 4, 0.21, 0.22},
         {"droppings", 19, 1, 3, "bz_prod_og", "bz_og_v_naw", 150019, "Pomiot (", 15, 1, 0.21, 0.22},
         {"excrement od_type 2", 15, 1, 2, "bz_prod_og", "bz_og_v_naw", 150015, "Odchody (", 16, 1, 0.21, 0.22},

@@ -166,6 +166,15 @@ TEST_F(Applications, ASaveBeyondTheStockThe170LimitOrFullCoverageAsksNamingTheFi
         EXPECT_DOUBLE_EQ(*db.scalar<double>("SELECT saldo FROM t_list_natural WHERE id = 11003"), 100);
         EXPECT_DOUBLE_EQ(*parcelValue(db, parcel, plan::ParcelField::Field8), 0);
     }
+    // A liquid fertilizer's stock is measured in m³, and the question says so.
+    db.exec("UPDATE t_list_natural SET id_type = 2 WHERE id = 11003");
+    auto slurry = ApplicationRow::create(db, ApplicationKind::Natural, parcel);
+    slurry.setTerm(2);
+    slurry.setFertilizer(11003);
+    slurry.setDose("60");
+    const auto question = plan::saveQuestion(db, slurry);
+    ASSERT_TRUE(question);
+    EXPECT_NE(question->find("Saldo nawozu \"nawóz\" spadnie do -20,00 m³.\n"), std::string::npos) << *question;
 }
 
 TEST_F(Applications, ChoosingATermMovesThePicker)

@@ -463,3 +463,54 @@ TEST_F(Parcels, ChoicesOfTheParcelWindow)
     db.exec("UPDATE t_plan_nawozovy SET id_z_pH = 6 WHERE id = ?1", parcel);
     EXPECT_EQ(plan::loadParcelRecord(db, parcel)->lookup(plan::ParcelLookupValue::KwasPH), "pH 6,1-6,5");
 }
+
+TEST_F(Parcels, AYieldBeyondTheCropsPlausibleYieldIsAskedAboutOnce)
+{
+    // The shipped crop list has no largest yields: the bound of the crop's group stands in; a
+    // largest yield of the crop list, where it has one, comes first.
+    db.exec("UPDATE t_culture SET max_plon = 12 WHERE id = 15"); // Rzepak
+    struct Case {
+        const char* crop;
+        const char* yield;
+        const char* asked; // the bound the question names; nullptr: not asked
+    } const cases[] = {
+        {"1", "70", "przekracza 20,00 t/ha,"},   // Pszenica ozima: 70 typed for 7,0
+        {"1", "20", nullptr},          // at the grain bound
+        {"1", "7", nullptr},
+        {"21", "70", nullptr},         // Burak cukrowy: a bulk crop
+        {"21", "151", "przekracza 150,00 t/ha,"},
+        {"40", "151", "przekracza 150,00 t/ha,"},  // Łąka 1 pokos
+        {"15", "13", "największy plon rośliny \"Rzepak\" (12,00 t/ha)"},  // the crop list's own largest yield
+        {"15", "12", nullptr},
+        {"900", "160", "przekracza 150,00 t/ha,"}, // a crop of no group: the larger bound
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.crop) + " " + c.yield);
+        auto row = typedParcel();
+        row.set("id_uprawa", c.crop);
+        row.set("plon_t", c.yield);
+        const auto question = row.yieldQuestion();
+        if (!c.asked) {
+            EXPECT_FALSE(question) << *question;
+            continue;
+        }
+        ASSERT_TRUE(question);
+        EXPECT_NE(question->find(std::string("Planowany plon ") + c.yield + ",00 t/ha"), std::string::npos) << *question;
+        EXPECT_NE(question->find(c.asked), std::string::npos) << *question;
+        EXPECT_TRUE(question->ends_with("Czy na pewno?")) << *question;
+    }
+
+    // Once saved, the confirmed yield is not asked about again for another change; a new yield is.
+    auto row = typedParcel();
+    row.set("id_uprawa", "1");
+    row.set("plon_t", "70");
+    const auto id = row.save().id;
+    auto stored = plan::ParcelRow::load(db, id);
+    stored.set("nom_dz", "12/2");
+    EXPECT_FALSE(stored.yieldQuestion());
+    stored.set("plon_t", "71");
+    EXPECT_TRUE(stored.yieldQuestion());
+    stored.set("plon_t", "70");
+    stored.set("id_uprawa", "2"); // Pszenica jara
+    EXPECT_TRUE(stored.yieldQuestion());
+}

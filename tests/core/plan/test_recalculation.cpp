@@ -696,3 +696,46 @@ TEST_F(Recalculation, TheAllowedDoseNeverExceedsTheMaximumDose)
         EXPECT_EQ(notes.find("ograniczono do dawki maksymalnej 180 kg N/ha") != std::string::npos, c.held) << notes;
     }
 }
+
+TEST(RecalcMessages, CaptionsReadAsTheAdviserReadsThem)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Procent nawożenia do ilości oblicz. w Planie nawoz. %|P2O5",
+         "P2O5: procent nawożenia do ilości oblicz. w Planie nawoz. %"},
+        {"Przedplon|Rodzaj przedplonu", "Przedplon – Rodzaj przedplonu"},
+        {"Dawka azotu z obliczeń Planu nawozowego na 1 ha (kgN/ha) ",
+         "Dawka azotu z obliczeń Planu nawozowego na 1 ha (kgN/ha)"},
+    };
+    for (const auto& [label, shown] : cases)
+        EXPECT_EQ(plan::adviserCaption(label), shown);
+}
+
+TEST(RecalcMessages, TheSummaryHasOneLinePerParcelAndNamesHowManyMore)
+{
+    plan::RecalcReport report;
+    for (int p = 0; p < 12; ++p)
+        for (const char* label : {"CaO (t/ha)", "Procent nawożenia do ilości oblicz. w Planie nawoz. %|CaO"}) {
+            plan::UncomputedValue u;
+            u.parcelId = p + 1;
+            u.parcelName = "P" + std::to_string(p);
+            u.label = label;
+            u.reason = "dzielenie przez 0";
+            report.uncomputed.push_back(u);
+        }
+    report.failures.push_back({1, "update_N_pn", "błąd"});
+    const auto summary = plan::recalcSummaryText(report);
+    EXPECT_EQ(summary.substr(0, summary.find('\n')), "Nie wszystkie wartości udało się obliczyć; są puste (brak danych).");
+    EXPECT_NE(summary.find("\nDziałka P0: nie obliczono 2 wartości (\"CaO (t/ha)\" i inne); błąd obliczeń.\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("\nDziałka P9: nie obliczono 2 wartości (\"CaO (t/ha)\" i inne).\n"), std::string::npos)
+        << summary;
+    EXPECT_EQ(summary.find("P10"), std::string::npos) << summary;
+    EXPECT_TRUE(summary.ends_with("\nOraz 2 innych działek.\n")) << summary;
+    // The details name every value, with the caption the adviser reads.
+    const auto details = plan::recalcReportText(report);
+    EXPECT_NE(details.find("\"CaO: procent nawożenia do ilości oblicz. w Planie nawoz. %\""), std::string::npos)
+        << details;
+    EXPECT_EQ(details.find('|'), std::string::npos) << details;
+    EXPECT_TRUE(plan::recalcSummaryText(plan::RecalcReport{}).empty());
+}
