@@ -99,7 +99,26 @@ fs::path copyFileOf(const Database& db, const fs::path& folder, const std::strin
 {
     util::makePrivateFolder(folder);
     util::AtomicFile file(folder / name, util::AtomicFile::Existing::KeepAndNumber);
-    util::appendFile(file, db.path());
+    // Read through the engine's own descriptor of the file: opening and closing another one would
+    // drop the locks the engine holds on it (they belong to the process, not the descriptor).
+    sqlite3_file* raw = nullptr;
+    if (sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &raw) != SQLITE_OK || !raw ||
+        !raw->pMethods)
+        throw util::FileWriteError("Nie można odczytać pliku bazy danych \"" + db.path().string() + "\".",
+                                   "nie można odczytać pliku bazy danych");
+    sqlite3_int64 size = 0;
+    if (raw->pMethods->xFileSize(raw, &size) != SQLITE_OK)
+        throw util::FileWriteError("Nie można odczytać pliku bazy danych \"" + db.path().string() + "\".",
+                                   "nie można odczytać pliku bazy danych");
+    std::vector<char> buffer(1 << 16);
+    for (sqlite3_int64 at = 0; at < size;) {
+        const int n = static_cast<int>(std::min<sqlite3_int64>(static_cast<sqlite3_int64>(buffer.size()), size - at));
+        if (raw->pMethods->xRead(raw, buffer.data(), n, at) != SQLITE_OK)
+            throw util::FileWriteError("Nie można odczytać pliku bazy danych \"" + db.path().string() + "\".",
+                                       "błąd odczytu pliku bazy danych");
+        file.write(buffer.data(), static_cast<std::size_t>(n));
+        at += n;
+    }
     file.commit();
     return file.target();
 }
@@ -432,6 +451,7 @@ RestoreResult restoreDatabase(Database& db, const std::string& key, const fs::pa
     //    no other process writes in between.
     try {
         Savepoint lock(db, "restore");
+        db.execScript("SELECT count(*) FROM sqlite_master;");
         try {
             result.setAside = copyFileOf(db, asideFolder, "przed-przywroceniem-" + db.path().stem().string() + "-" +
                                                               momentText() + ".db");
