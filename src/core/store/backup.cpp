@@ -224,7 +224,8 @@ fs::path copyDatabase(Database& db, const std::string& key, const fs::path& targ
         file.commit();
         return file.target();
     } catch (const util::FileWriteError& e) {
-        throw CopyError(e.what());
+        throw CopyError("Nie udało się zapisać kopii bazy danych do pliku \"" + target.string() + "\": " +
+                        (e.cause().empty() ? std::string(e.what()) : e.cause() + "."));
     } catch (const std::exception& e) {
         throw CopyError("Nie udało się zapisać kopii bazy danych do pliku \"" + target.string() + "\": " + e.what());
     }
@@ -238,8 +239,18 @@ fs::path copiesFolder(const fs::path& database)
 fs::path copyBeforeUpgrade(const Database& db, const std::string& version)
 {
     const fs::path folder = copiesFolder(db.path());
-    const std::string name = "przed-aktualizacja-" + db.path().stem().string() + "-" +
-                             (version.empty() ? std::string("0") : version) + "-" + momentText() + ".db";
+    const std::string moment = momentText();
+    const std::string head = "przed-aktualizacja-" + db.path().stem().string() + "-" +
+                             (version.empty() ? std::string("0") : version) + "-";
+    // One copy per database, starting version and day: a step that keeps failing does not copy
+    // the database again at every start (the first copy is the file as it was before any).
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string found = it->path().filename().string();
+        if (found.rfind(head + moment.substr(0, 10) + "-", 0) == 0 && it->is_regular_file(ec))
+            return it->path();
+    }
+    const std::string name = head + moment + ".db";
     // A read transaction keeps writers of other processes off the file while its bytes are read.
     sqlite3* handle = db.handle();
     const bool own = sqlite3_get_autocommit(handle) != 0 &&
@@ -323,9 +334,10 @@ std::optional<fs::path> makeDailyCopy(Database& db, const std::string& key, cons
 
 namespace {
 
-std::string megabytes(unsigned long long bytes)
+// Whole megabytes, rounded up (what is needed) or down (what is free).
+std::string megabytes(unsigned long long bytes, bool up = true)
 {
-    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
+    return std::to_string((bytes + (up ? (1 << 20) - 1 : 0)) >> 20) + " MB";
 }
 
 // Free bytes for this user on the disk of `folder`, or nothing when it cannot be told.
@@ -355,7 +367,7 @@ void checkRoom(const fs::path& database, const fs::path& asideFolder, unsigned l
         const auto free = freeBytes(folder);
         if (free && *free < needed)
             throw CopyError("Za mało miejsca na dysku w folderze \"" + folder.string() + "\": przywrócenie potrzebuje " +
-                            megabytes(needed) + ", wolnych jest " + megabytes(*free) + "." + kUnchanged);
+                            megabytes(needed) + ", wolnych jest " + megabytes(*free, false) + "." + kUnchanged);
     };
     check(dataFolder, besideDatabase);
     if (!sameDisk)
@@ -423,7 +435,7 @@ RestoreResult restoreDatabase(Database& db, const std::string& key, const fs::pa
     const fs::path dataFolder = db.path().has_parent_path() ? db.path().parent_path() : fs::path(".");
     const auto prepareFailed = [&](const std::string& why) {
         return CopyError("Nie udało się przygotować przywrócenia w folderze \"" + dataFolder.string() + "\": " + why +
-                         kUnchanged);
+                         (!why.empty() && why.back() == '.' ? "" : ".") + kUnchanged);
     };
     std::optional<util::AtomicFile> workFile;
     std::optional<Database> work;

@@ -38,8 +38,9 @@ std::filesystem::path copiesFolder(const std::filesystem::path& database);
 
 // The copy of the file of `db` before an upgrade from `version` changes it, in the copies folder
 // under a name of its own that carries the database's file name, the version and the moment:
-// "przed-aktualizacja-<name>-<version>-yyyy-mm-dd-hhmmss.db" (numbered when taken). Written
-// while the file is held for reading. Throws BackupError (store/upgrade.h) with the folder and
+// "przed-aktualizacja-<name>-<version>-yyyy-mm-dd-hhmmss.db" (numbered when taken). One per
+// database, version and day: when that day's copy is there, it is returned and none is made.
+// Written while the file is held for reading. Throws BackupError (store/upgrade.h) with the folder and
 // the Polish cause.
 std::filesystem::path copyBeforeUpgrade(const Database& db, const std::string& version);
 

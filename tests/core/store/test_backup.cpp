@@ -317,8 +317,9 @@ TEST(Restore, CopiesOfOneSecondNeverOverwriteEachOther)
     EXPECT_EQ(store::Database::open(second, kKey).scalar<std::int64_t>("SELECT count(*) FROM t_info WHERE name_firm = 'SECOND'"), 2);
 
     const auto upgradeA = store::copyBeforeUpgrade(db, "1.5.1");
-    const auto upgradeB = store::copyBeforeUpgrade(db, "1.5.1");
+    const auto upgradeB = store::copyBeforeUpgrade(db, "1.6.4");
     EXPECT_NE(upgradeA, upgradeB);
+    EXPECT_EQ(store::copyBeforeUpgrade(db, "1.5.1"), upgradeA) << "one per version and day";
     EXPECT_EQ(upgradeA.parent_path(), dir / "kopie") << "where the guide says copies go";
     EXPECT_EQ(upgradeA.filename().string().rfind("przed-aktualizacja-db-1.5.1-", 0), 0u) << upgradeA;
     // Another database of the same folder gets copies of its own name.
