@@ -136,7 +136,7 @@ TEST(CopiesCli, AKilledCopyLeavesNothingTheNextRunKeeps)
     ASSERT_EQ(box.cli({"backup", (box.dir / "out" / "kopia.db").string()}).status, 0);
     const auto old = readText(box.dir / "out" / "kopia.db");
     bool leftOne = false;
-    for (int delayMs : {5, 10, 20, 40, 80, 160}) {
+    for (int delayMs : {2, 5, 10, 20, 30, 40, 60, 80, 120, 160, 240, 320}) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             const int null = ::open("/dev/null", O_WRONLY);
