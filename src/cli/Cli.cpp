@@ -1,4 +1,6 @@
 #include "Cli.h"
+
+#include "store/backup.h"
 #include "terminal_stream.h"
 
 #include "app/log.h"
@@ -43,6 +45,7 @@ store::Database Context::openDatabase()
     } catch (const store::DatabaseError& e) {
         throw CliError{app::openDatabaseFailedMessage(settings.path, e.what()), 3};
     }
+    store::removeAbandonedFiles(settings.path);
     // The upgrade, as at every start of the window. Whatever breaks it off (a group without
     // error handling, the copy before it, the reference rows it loads) ends the command.
     try {

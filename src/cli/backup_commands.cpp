@@ -22,9 +22,13 @@ int backup(Context& ctx)
         throw CliError{"Za dużo argumentów: backup [PLIK]", 64};
     auto db = ctx.openDatabase();
     fs::path target;
+    // A file named by the user is replaced (through a link, the file it leads to); a copy of the
+    // program's own in kopie/ never replaces another.
+    auto existing = util::AtomicFile::Existing::Replace;
     if (!args.empty()) {
         target = args[0];
     } else {
+        existing = util::AtomicFile::Existing::KeepAndNumber;
         const auto now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
@@ -33,7 +37,7 @@ int backup(Context& ctx)
                                      local.tm_min, local.tm_sec);
     }
     try {
-        store::copyDatabase(db, ctx.databaseKey(), target);
+        target = store::copyDatabase(db, ctx.databaseKey(), target, existing);
     } catch (const store::CopyError& e) {
         throw CliError{e.what(), 1};
     }

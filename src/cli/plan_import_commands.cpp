@@ -171,7 +171,7 @@ int importPracticeCommand(Context& ctx)
         // Without --yes the store runs in a unit that is then undone: the counts are the real ones.
         store::Savepoint all(db, "import_practice_command");
         const auto result = practice.store();
-        ctx.out << plan::practiceStoreSummary(result) << '\n';
+        ctx.out << plan::practiceStoreSummary(result, answeredYes(ctx)) << '\n';
         if (!answeredYes(ctx)) {
             if (question)
                 throw CliError{*question + "\nBez potwierdzenia (--yes) niczego nie zapisano.", 1};

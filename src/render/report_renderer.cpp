@@ -596,11 +596,10 @@ private:
 
 int writePdf(const std::vector<RenderedReport>& reports, const QString& path)
 {
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
-        throw RenderError("Nie można utworzyć folderu " + info.absolutePath().toStdString());
     int pages = 0;
     try {
+        // The folders made for documents of a farm are the user's alone.
+        util::makePrivateFolders(util::resolveWriteTarget(std::filesystem::path(path.toStdString())).parent_path());
         util::AtomicFile file{std::filesystem::path(path.toStdString())};
         AtomicDevice device(file);
         device.open(QIODevice::WriteOnly);

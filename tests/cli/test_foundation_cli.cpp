@@ -54,7 +54,7 @@ TEST(CliFoundation, AnOlderDatabaseClimbsWithTheLogLines)
         "vers = 1.8.8", "vers = 1.8.9", "vers = 1.8.10", "vers = 1.8.11"};
     EXPECT_EQ(versions, expected);
     EXPECT_NE(readText(box.dir / "log.txt").find("\r\n"), std::string::npos) << "CRLF line ends";
-    EXPECT_TRUE(std::filesystem::exists(box.dir / "backup")) << "a copy before the upgrade";
+    EXPECT_TRUE(std::filesystem::exists(box.dir / "kopie")) << "a copy before the upgrade";
 
     r = runCli(box.dir, {"create-db", old.string()});
     EXPECT_NE(r.status, 0) << "an existing file is never overwritten";
@@ -83,9 +83,9 @@ TEST(CliUpgrade, DeliberateBreakagesGiveTheirStatusAndMessageAndOneBackupPerVers
          {"Aktualizacja bazy danych do wersji \"1.8.11\" została przerwana przy wersji \"1.5.1\": ",
           "table t_list_natural_sprav has no column named El_2"},
          "1.5.1", 1},
-        {"Data/backup taken by a file", "1.8.0", "", true, 4,
+        {"Data/kopie taken by a file", "1.8.0", "", true, 4,
          {"przerwana przy wersji \"1.8.0\": ", "Nie udało się zapisać kopii zapasowej bazy danych w folderze \"",
-          "/case/backup\""},
+          "/case/kopie\""},
          "1.8.0", 0},
         {"a version the ladder does not know", "1.8.11", "update t_options set prog_ver = '2.0';", false, 1,
          {"Baza danych osiągnęła wersję \"2.0\" zamiast \"1.8.11\""}, "2.0", 0},
@@ -102,7 +102,7 @@ TEST(CliUpgrade, DeliberateBreakagesGiveTheirStatusAndMessageAndOneBackupPerVers
         if (!c.sabotage.empty())
             store::Database::open(db, kKey).execScript(c.sabotage);
         if (c.backupFolderIsAFile)
-            std::ofstream(folder / "backup") << "not a folder";
+            std::ofstream(folder / "kopie") << "not a folder";
 
         for (int run = 1; run <= 3; ++run) {
             SCOPED_TRACE(run);
@@ -123,9 +123,9 @@ TEST(CliUpgrade, DeliberateBreakagesGiveTheirStatusAndMessageAndOneBackupPerVers
             EXPECT_EQ(store::readVersion(opened), c.left);
         }
         std::size_t backups = 0;
-        if (std::filesystem::is_directory(folder / "backup"))
-            for (const auto& e : std::filesystem::directory_iterator(folder / "backup")) {
-                EXPECT_EQ(e.path().filename().string().rfind("db-" + c.at + "-", 0), 0u) << e.path();
+        if (std::filesystem::is_directory(folder / "kopie"))
+            for (const auto& e : std::filesystem::directory_iterator(folder / "kopie")) {
+                EXPECT_EQ(e.path().filename().string().rfind("przed-aktualizacja-db-" + c.at + "-", 0), 0u) << e.path();
                 ++backups;
             }
         EXPECT_EQ(backups, c.backups);

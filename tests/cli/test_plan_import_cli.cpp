@@ -148,7 +148,9 @@ TEST_F(PlanImportCli, ImportPracticeStoresTheChosenRowsAndCountsTheSkippedOnes)
     EXPECT_TRUE(has(out, "2\tA\tPszenica ozima\t15.09.2023\t1\tE_OBR")) << preview.out;
     EXPECT_TRUE(has(out, "6\tC\tKukurydza\t01.07.2023\t1\tE_OBR")) << preview.out;
     EXPECT_FALSE(has(out, "4\tA\tPszenica ozima\t05.10.2023\t1\tE_OPN")) << preview.out; // solid
-    EXPECT_TRUE(has(out, "Zapisano dawek nawozów: 1.")) << preview.out;
+    // The counts of what --yes would store: nothing says it was stored.
+    EXPECT_TRUE(has(out, "Dawek nawozów do zapisania: 1.")) << preview.out;
+    EXPECT_EQ(preview.out.find("Zapisano"), std::string::npos) << preview.out;
     EXPECT_TRUE(has(out, "Pominięto wierszy bez działki rolnej w planie: 1 (\"X\").")) << preview.out;
     // Rows 3 and 6 of the liquid kind got nothing, nor did the solid row 4.
     EXPECT_TRUE(has(out, "Pominięto wierszy niekompletnych (bez nawozu, dawki lub daty): 3.")) << preview.out;

@@ -1,6 +1,7 @@
 #include "app/locations.h"
 
 #include "app/settings.h"
+#include "util/file_write.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -161,24 +162,22 @@ void seedUserDatabase(const Locations& where)
     std::error_code ec;
     if (fs::exists(where.database, ec))
         return;
-    const fs::path folder = where.database.parent_path();
-    fs::path partial = where.database;
-    partial += ".part";
-    fs::create_directories(folder, ec);
-    if (!ec && !fs::is_regular_file(where.shippedDatabase))
+    if (!fs::is_regular_file(where.shippedDatabase, ec))
         throw std::runtime_error("Brak bazy danych dostarczonej z programem: \"" + where.shippedDatabase.string() +
                                  "\". Nie można utworzyć bazy użytkownika \"" + where.database.string() + "\".");
-    if (!ec)
-        fs::copy_file(where.shippedDatabase, partial, fs::copy_options::overwrite_existing, ec);
-    if (!ec)
-        fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write, ec);
-    if (!ec)
-        fs::rename(partial, where.database, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
+    try {
+        // The user's folders and file are the user's alone.
+        util::makePrivateFolders(where.database.parent_path());
+        util::AtomicFile file(where.database, util::AtomicFile::Existing::KeepAndNumber);
+        util::appendFile(file, where.shippedDatabase);
+        file.commit();
+        if (file.target() != where.database) {
+            // Another start made the file meanwhile: that one is kept.
+            fs::remove(file.target(), ec);
+        }
+    } catch (const util::FileWriteError& e) {
         throw std::runtime_error("Nie udało się utworzyć bazy danych użytkownika \"" + where.database.string() +
-                                 "\": " + ec.message());
+                                 "\": " + (e.cause().empty() ? std::string(e.what()) : e.cause()) + ".");
     }
 }
 

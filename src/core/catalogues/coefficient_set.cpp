@@ -1,5 +1,7 @@
 #include "catalogues/coefficient_set.h"
 
+#include "util/file_write.h"
+
 #include "catalogues/reference_tables.h"
 #include "herd/herd_fields.h"
 #include "herd/storage_coefficients.h"
@@ -316,31 +318,12 @@ std::string setText(const CoefficientSet& set)
 
 void writeSetFile(const std::filesystem::path& file, const CoefficientSet& set)
 {
-    namespace fs = std::filesystem;
-    const std::string text = setText(set);
-    fs::path temp = file;
-    temp += ".part";
-    auto fail = [&](const std::string& why) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        throw CoefficientSetError("Nie udało się zapisać pliku " + inQuotes(file.string()) + " (" + why + ").");
-    };
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            fail("nie można utworzyć pliku");
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out)
-            fail("błąd zapisu");
-        out.close();
-        if (out.fail())
-            fail("błąd zamknięcia pliku");
+    try {
+        util::writeFileAtomically(file, setText(set));
+    } catch (const util::FileWriteError& e) {
+        throw CoefficientSetError("Nie udało się zapisać pliku " + inQuotes(file.string()) + " (" +
+                                  (e.cause().empty() ? std::string(e.what()) : e.cause()) + ").");
     }
-    std::error_code ec;
-    fs::rename(temp, file, ec);
-    if (ec)
-        fail(ec.message());
 }
 
 // ---- Export and import ---------------------------------------------------------------------------

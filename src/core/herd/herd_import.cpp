@@ -622,6 +622,8 @@ LoadResult loadHerdFile(Database& db, const app::FarmYear& fy, const std::filesy
                   [](const LineProblem& a, const LineProblem& b) { return a.line < b.line; });
         throw HerdImportError(std::move(problems));
     }
+    if (linesRead == 0 && problems.empty())
+        throw HerdImportError(std::string(kNoAnimalLinesText));
     unit.commit();
     if (progress)
         progress(total, total);

@@ -37,6 +37,8 @@ inline constexpr std::string_view kReadErrorText = "Błąd odczytu z pliku!";
 inline constexpr std::string_view kFarmNumberLabel = "Numer identyfikacyjny gospodarstwa:";
 inline constexpr std::string_view kOtherFarmText =
     "Importowane dane dotyczą innego gospodarstwa. Sprawdź poprawność numeru identyfikacyjnego gospodarstwa.";
+inline constexpr std::string_view kNoAnimalLinesText =
+    "Plik nie zawiera żadnego wiersza ze zwierzętami (jest w nim tylko nagłówek albo nic). Niczego nie zmieniono.";
 // A herd row of the farm-year that the import replaces: a row of any cattle type.
 struct ReplacedRow {
     int type = 0;

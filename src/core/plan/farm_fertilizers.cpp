@@ -1,4 +1,6 @@
 #include "plan/farm_fertilizers.h"
+
+#include "util/text.h"
 #include "app/limits.h"
 
 #include "plan/balances.h"
@@ -68,6 +70,16 @@ std::optional<std::int64_t> parseKey(const FertFieldInfo& f, std::string_view te
     if (static_cast<double>(static_cast<std::int64_t>(*v)) != *v)
         throw notAWholeNumberError(f.column, f.label, text);
     return static_cast<std::int64_t>(*v);
+}
+
+// A text typed into one field: tabs become spaces, any other control character is refused, as in
+// every other field of the program.
+std::string fieldText(const FertFieldInfo& f, std::string_view text)
+{
+    std::string value(text);
+    if (auto message = util::cleanFieldText(value, f.label))
+        throw PlanError(PlanError::Kind::Refused, *message, std::string(f.column));
+    return value;
 }
 
 std::optional<std::string> optionalText(std::string_view text)
@@ -247,6 +259,11 @@ void MineralFertilizerRow::set(std::string_view column, std::string_view text)
         throw unknownFieldError(column, editableList(mineralFertilizerFields()));
     if (!f->editable)
         throw readOnlyFieldError(f->column, f->label);
+    std::string cleaned;
+    if (f->kind == K::Text) {
+        cleaned = fieldText(*f, text);
+        text = cleaned;
+    }
     auto& v = values_;
     const std::string_view c = f->column;
     if (c == "Name") {
@@ -464,6 +481,11 @@ void NaturalFertilizerRow::set(std::string_view column, std::string_view text)
         throw unknownFieldError(column, editableList(naturalFertilizerFields()));
     if (!f->editable)
         throw readOnlyFieldError(f->column, f->label);
+    std::string cleaned;
+    if (f->kind == K::Text) {
+        cleaned = fieldText(*f, text);
+        text = cleaned;
+    }
     auto& v = values_;
     const std::string_view c = f->column;
     auto checkKey = [&](const char* sql, std::optional<std::int64_t> key) {

@@ -529,9 +529,9 @@ std::vector<FertilizerChoice> practiceFertilizers(store::Database& db, const app
     return out;
 }
 
-std::string practiceStoreSummary(const PracticeStoreResult& r)
+std::string practiceStoreSummary(const PracticeStoreResult& r, bool saved)
 {
-    std::string text = "Zapisano dawek nawozów: " + std::to_string(r.stored) + ".";
+    std::string text = (saved ? "Zapisano dawek nawozów: " : "Dawek nawozów do zapisania: ") + std::to_string(r.stored) + ".";
     if (!r.unmatched.empty()) {
         text += "\nPominięto wierszy bez działki rolnej w planie: " + std::to_string(r.unmatched.size()) + " (";
         std::set<std::string> shown;

@@ -264,7 +264,8 @@ struct PracticeStoreResult {
 };
 // The final message: stored, unmatched (with their designations), refused (each line and
 // reason) and incomplete counts.
-std::string practiceStoreSummary(const PracticeStoreResult& result);
+// `saved` false: the counts of a dry run, which stored nothing ("Dawek nawozów do zapisania: N.").
+std::string practiceStoreSummary(const PracticeStoreResult& result, bool saved = true);
 
 // The practice window's rows and the commands on them ("Wybierz plik", the kind, "Dodaj
 // wybrane", "Usuń", "Załaduj dane do bazy danych i zamknij"); the window and the command line

@@ -3,6 +3,7 @@
 #include "app/log.h"
 #include "store/database.h"
 #include "util/dates.h"
+#include "util/file_write.h"
 
 #include <filesystem>
 #include <optional>
@@ -21,12 +22,31 @@ public:
 
 // Writes an encrypted copy of the open database `db` to `target` with the engine's online backup
 // (consistent while another process works on the file). The copy has the key `key`. It is
-// written under a temporary name in the target's folder and renamed over `target` when complete;
-// a failure leaves an earlier `target` as it was and throws CopyError naming the file.
-void copyDatabase(Database& db, const std::string& key, const std::filesystem::path& target);
+// written through the safe save (util/file_write.h): under a temporary name beside the file
+// `target` leads to, readable by the owner only, and renamed over it when complete; a failure
+// leaves an earlier file as it was and throws CopyError naming the file. With
+// Existing::KeepAndNumber (a copy of the program's own) an existing file is never replaced: the
+// copy takes the next free numbered name. Returns the file written.
+std::filesystem::path copyDatabase(Database& db, const std::string& key, const std::filesystem::path& target,
+                                   util::AtomicFile::Existing existing = util::AtomicFile::Existing::Replace);
 
 // The name of a copy made at `when` by hand: "db-yyyy-mm-dd-hhmmss.db".
 std::string copyFileName(const util::Date& day, int hour, int minute, int second);
+
+// The copies folder of a database: "kopie" beside it.
+std::filesystem::path copiesFolder(const std::filesystem::path& database);
+
+// The copy of the file of `db` before an upgrade from `version` changes it, in the copies folder
+// under a name of its own that carries the database's file name, the version and the moment:
+// "przed-aktualizacja-<name>-<version>-yyyy-mm-dd-hhmmss.db" (numbered when taken). One per
+// database, version and day: when that day's copy is there, it is returned and none is made.
+// Written while the file is held for reading. Throws BackupError (store/upgrade.h) with the folder and
+// the Polish cause.
+std::filesystem::path copyBeforeUpgrade(const Database& db, const std::string& version);
+
+// Removes what killed writers left in the database's folder and its copies folder (temporary
+// files whose writer no longer runs). Best effort.
+void removeAbandonedFiles(const std::filesystem::path& database) noexcept;
 
 // The automatic copy of the day in `folder`: "db-yyyy-mm-dd.db". Nothing is written when the
 // day's copy is there already; otherwise it is made and the older daily copies are thinned to
@@ -47,11 +67,14 @@ struct RestoreResult {
     std::filesystem::path setAside;    // the copy of the database as it was before
 };
 
-// Replaces the content of the open database `db` by the copy in `source`. The copy must open with
-// `key` and be a database of this program of a known version; an older one is brought up to the
-// current version first (on a temporary file; `source` itself is only read). The database as it
-// was is copied to `asideFolder` first. A file that is no copy is refused with CopyError and
-// nothing changes.
+// Replaces the content of the open database `db` by the copy in `source`. Before anything is
+// written the copy is checked where it lies, only read: it must be a regular file that opens with
+// `key` and is a database of this program of a known version, there must be room on the disk for
+// the work, and the engine's integrity check must pass. A refused file throws CopyError with the
+// Polish cause and nothing changes. An older copy is brought up to the current version on a
+// temporary file. Then the database's write lock is taken and held from the copy of the database
+// as it was (to `asideFolder`, under a name no other copy has) until its content is replaced,
+// in one transaction: a write of another process is in that copy or comes after the restore.
 RestoreResult restoreDatabase(Database& db, const std::string& key, const std::filesystem::path& source,
                               const std::filesystem::path& asideFolder, app::Log& log);
 

@@ -106,11 +106,12 @@ DatabaseError::DatabaseError(int code, const std::string& engineText)
 Database Database::open(const std::filesystem::path& path, const std::string& key, Mode mode)
 {
     std::error_code ec;
-    if (mode == Mode::OpenExisting && !std::filesystem::is_regular_file(path, ec))
+    if (mode != Mode::Create && !std::filesystem::is_regular_file(path, ec))
         throw MissingDatabaseError(path);
 
     sqlite3* raw = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
+                                            : SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(path.string().c_str(), &raw, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = engineMessage(raw, rc);

@@ -57,7 +57,9 @@ class Statement;
 // The one connection of the process, over an encrypted file (AES-128-CBC).
 class Database {
 public:
-    enum class Mode { OpenExisting, Create };
+    // ReadOnly: an existing file only read (a copy checked before a restore); nothing is written
+    // to it, not even the journal setting.
+    enum class Mode { OpenExisting, Create, ReadOnly };
 
     // Opens the file with the key; the key and the cipher are applied before any other statement,
     // then the file is read once so that a wrong key or a damaged file fails here, untouched.

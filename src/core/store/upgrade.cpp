@@ -1,5 +1,7 @@
 #include "store/upgrade.h"
 
+#include "store/backup.h"
+
 #include "maintenance/teryt_update.h"
 #include "store/create.h"
 #include "store/embedded_data.h"
@@ -344,55 +346,6 @@ const Step* stepFrom(const std::string& version)
     return nullptr;
 }
 
-// Why a file operation failed, in the user's words where the cause is a common one.
-std::string reasonText(const std::error_code& ec)
-{
-    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted)
-        return "brak uprawnień do zapisu";
-    if (ec == std::errc::no_space_on_device)
-        return "brak miejsca na dysku";
-    if (ec == std::errc::read_only_file_system)
-        return "dysk tylko do odczytu";
-    if (ec == std::errc::not_a_directory || ec == std::errc::file_exists)
-        return "nazwę folderu nosi plik";
-    return ec.message();
-}
-
-// The copy of the file before the ladder changes it: Data/backup/db-<version>-<yyyy-mm-dd>.db.
-// When that file is there already (an earlier start of the day met the same version, e.g. a
-// step that keeps failing), it is kept and no new copy is made. The copy is written under a
-// temporary name and renamed when complete, so a broken copy never passes for the day's backup.
-std::filesystem::path backupDatabase(const Database& db, const std::string& version)
-{
-    namespace fs = std::filesystem;
-    const fs::path source = db.path();
-    const fs::path dir = source.parent_path() / "backup";
-    const auto d = util::today();
-    char date[16];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.year, d.month, d.day);
-    const fs::path target = dir / ("db-" + (version.empty() ? std::string("0") : version) + "-" + date + ".db");
-    fs::path partial = target;
-    partial += ".part";
-
-    std::error_code ec;
-    if (fs::is_regular_file(target, ec))
-        return target;
-    fs::create_directories(dir, ec);
-    if (!ec && !fs::is_directory(dir))
-        ec = std::make_error_code(std::errc::not_a_directory);
-    if (!ec)
-        fs::copy_file(source, partial, fs::copy_options::overwrite_existing, ec);
-    if (!ec)
-        fs::rename(partial, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
-        const fs::path shown = fs::absolute(dir, ignored);
-        throw BackupError(shown.empty() ? dir : shown, reasonText(ec));
-    }
-    return target;
-}
-
 // The class name of a failure in the log line.
 std::string className(const std::exception& e)
 {
@@ -455,7 +408,7 @@ UpgradeResult updateDataDb(Database& db, app::Log& log, const UpgradeOptions& op
         if (!step)
             break;
         if (options.backup && !result.backupFile && !db.path().empty())
-            result.backupFile = backupDatabase(db, result.fromVersion);
+            result.backupFile = copyBeforeUpgrade(db, result.fromVersion);
 
         bool failed = false;
         if (step->vers == VersLine::BeforeGroup)

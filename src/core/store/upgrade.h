@@ -23,8 +23,8 @@ struct UpgradeOptions {
     // Shows a failure that the ladder reports to the user instead of the log (the creation of
     // the storage-sizing table). Without it the text goes to the log.
     std::function<void(const std::string&)> showMessage;
-    // Copy the file to Data/backup/db-<old version>-<date>.db before the first step that will
-    // change anything.
+    // Copy the file to the copies folder beside it (copyBeforeUpgrade in store/backup.h) before
+    // the first step that will change anything.
     bool backup = true;
     // Stop once this version is reached (building databases of older versions).
     std::optional<std::string> stopAt;
@@ -51,9 +51,8 @@ struct UpgradeResult {
 };
 
 // Brings the database up to the current version, step by step. Before the first step the file is
-// copied to Data/backup (one copy per starting version and day: a step that keeps failing does
-// not copy the database again at every start); a failed copy throws BackupError and changes
-// nothing. Failing groups are logged and the step goes on; the groups that have no error
+// copied to the copies folder under a name no other copy has (copyBeforeUpgrade); a failed copy
+// throws BackupError and changes nothing. Failing groups are logged and the step goes on; the groups that have no error
 // handling pass their error on. Then the indexes the program keeps are added where missing
 // (keepSchema), whatever version the file is at.
 UpgradeResult updateDataDb(Database& db, app::Log& log, const UpgradeOptions& options = {});

@@ -105,7 +105,8 @@ int start(QApplication& app, app::Log& log)
         return 3;
     }
 
-    // The day's automatic copy, before anything changes the file.
+    // The day's automatic copy, before anything changes the file; what killed writers left goes.
+    store::removeAbandonedFiles(where.database);
     try {
         store::makeDailyCopy(*db, settings.key, where.dailyCopiesFolder(), util::today());
     } catch (const std::exception& e) {

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <fstream>
 #include <set>
 #include <string>
@@ -355,9 +358,25 @@ TEST_F(CoefficientSets, AFileThatCannotBeWrittenLeavesTheOldOne)
     const auto file = dir / "zestaw.csv";
     writeSetFile(file, exportSet(db));
     const auto old = readFile(file);
-    std::filesystem::create_directory(dir / "zestaw.csv.part"); // the temporary name is taken by a folder
-    EXPECT_THROW(writeSetFile(file, CoefficientSet{"x", "y", {}}), CoefficientSetError);
+    // As on a full disk: no file may grow past a few bytes while the set is written again.
+    rlimit before{};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 200;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    std::string why;
+    try {
+        writeSetFile(file, exportSet(db));
+    } catch (const CoefficientSetError& e) {
+        why = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_NE(why.find("plik przekracza dozwolony rozmiar"), std::string::npos) << why;
     EXPECT_EQ(readFile(file), old);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_NE(e.path().extension(), ".tmp") << e.path() << " was left behind";
 }
 
 TEST_F(CoefficientSets, TheHerdPlanAndRegisterDocumentsNameTheSet)

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace zentrix;
 using namespace zentrix::testing;
@@ -212,4 +214,137 @@ TEST(Restore, AFileThatIsNoCopyIsRefusedAndNothingChanges)
         EXPECT_FALSE(fs::exists(dir / "db.db.restore")) << c.file;
     }
     EXPECT_EQ(db.scalar<std::int64_t>("SELECT count(*) FROM t_info WHERE name_firm = 'KEEP'"), 1);
+}
+
+namespace {
+
+// The names in a folder (none for a folder that is not there).
+std::vector<std::string> folderNames(const fs::path& folder)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        out.push_back(it->path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string refusal(store::Database& db, const fs::path& source, const fs::path& aside)
+{
+    NullLog log;
+    try {
+        store::restoreDatabase(db, kKey, source, aside, log);
+    } catch (const store::CopyError& e) {
+        return e.what();
+    }
+    return "taken";
+}
+
+// The page of `table`'s root, from the engine's own record.
+std::int64_t rootPage(store::Database& db, const std::string& table)
+{
+    return db.scalar<std::int64_t>("SELECT rootpage FROM sqlite_master WHERE name = ?1", table).value_or(0);
+}
+
+} // namespace
+
+// A copy whose pages do not hold together is refused before anything is written: a table pointed
+// at another table's root page (the engine reads it without complaint) and one flipped byte.
+TEST(Restore, ADamagedCopyIsRefusedByTheIntegrityCheck)
+{
+    TempDir dir;
+    auto db = openShippedCopy(dir);
+    addClient(db, "KEEP");
+    db.execScript("PRAGMA journal_mode = DELETE;");
+    store::copyDatabase(db, kKey, dir / "tree.db");
+    {
+        auto bad = store::Database::open(dir / "tree.db", kKey);
+        const auto other = rootPage(bad, "t_Gmina");
+        ASSERT_GT(other, 0);
+        bad.execScript("PRAGMA writable_schema = ON;");
+        bad.exec("UPDATE sqlite_master SET rootpage = ?1 WHERE name = 't_plan_nawozovy'", other);
+        bad.execScript("PRAGMA writable_schema = OFF;");
+    }
+    store::copyDatabase(db, kKey, dir / "flipped.db");
+    {
+        std::fstream f(dir / "flipped.db", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(fs::file_size(dir / "flipped.db") / 2));
+        f.put('\x5a');
+    }
+    const auto before = readFile(dir / "db.db");
+    for (const char* file : {"tree.db", "flipped.db"}) {
+        const auto why = refusal(db, dir / file, dir / "kopie");
+        EXPECT_NE(why.find("jest uszkodzony"), std::string::npos) << file << ": " << why;
+        EXPECT_NE(why.find("Baza danych nie została zmieniona"), std::string::npos) << why;
+        EXPECT_EQ(readFile(dir / "db.db"), before) << file;
+        EXPECT_EQ(folderNames(dir / "kopie"), std::vector<std::string>{}) << file;
+    }
+    EXPECT_EQ(db.scalar<std::int64_t>("SELECT count(*) FROM t_info WHERE name_firm = 'KEEP'"), 1);
+}
+
+// A 2 GB file of nothing (sparse) is refused at its first page: nothing of it is copied.
+TEST(Restore, AHugeFileIsRefusedWithoutBeingCopied)
+{
+    TempDir dir;
+    auto db = openShippedCopy(dir);
+    {
+        std::ofstream(dir / "sparse.db");
+    }
+    fs::resize_file(dir / "sparse.db", 2ull << 30);
+    const auto start = std::chrono::steady_clock::now();
+    const auto why = refusal(db, dir / "sparse.db", dir / "kopie");
+    EXPECT_NE(why.find("nie otwiera się kluczem programu"), std::string::npos) << why;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    for (const auto& name : folderNames(dir.path()))
+        EXPECT_TRUE(name == "db.db" || name == "db.db-journal" || name == "sparse.db") << name << " was written";
+}
+
+// Every copy the program makes takes a name no other copy has: two restores and two copies before
+// an upgrade within one second keep four files, each the database as it was at its moment.
+TEST(Restore, CopiesOfOneSecondNeverOverwriteEachOther)
+{
+    TempDir dir;
+    auto db = openShippedCopy(dir);
+    store::copyDatabase(db, kKey, dir / "copy.db");
+    addClient(db, "FIRST");
+    NullLog log;
+    const auto first = store::restoreDatabase(db, kKey, dir / "copy.db", dir / "kopie", log).setAside;
+    addClient(db, "SECOND");
+    addClient(db, "SECOND");
+    const auto second = store::restoreDatabase(db, kKey, dir / "copy.db", dir / "kopie", log).setAside;
+    EXPECT_NE(first, second);
+    EXPECT_EQ(store::Database::open(first, kKey).scalar<std::int64_t>("SELECT count(*) FROM t_info WHERE name_firm = 'FIRST'"), 1);
+    EXPECT_EQ(store::Database::open(second, kKey).scalar<std::int64_t>("SELECT count(*) FROM t_info WHERE name_firm = 'SECOND'"), 2);
+
+    const auto upgradeA = store::copyBeforeUpgrade(db, "1.5.1");
+    const auto upgradeB = store::copyBeforeUpgrade(db, "1.6.4");
+    EXPECT_NE(upgradeA, upgradeB);
+    EXPECT_EQ(store::copyBeforeUpgrade(db, "1.5.1"), upgradeA) << "one per version and day";
+    EXPECT_EQ(upgradeA.parent_path(), dir / "kopie") << "where the guide says copies go";
+    EXPECT_EQ(upgradeA.filename().string().rfind("przed-aktualizacja-db-1.5.1-", 0), 0u) << upgradeA;
+    // Another database of the same folder gets copies of its own name.
+    auto other = openShippedCopy(dir, "farma.db");
+    const auto upgradeOther = store::copyBeforeUpgrade(other, "1.5.1");
+    EXPECT_EQ(upgradeOther.filename().string().rfind("przed-aktualizacja-farma-1.5.1-", 0), 0u) << upgradeOther;
+    EXPECT_EQ(folderNames(dir / "kopie").size(), 5u);
+}
+
+// Copies hold a farmer's data: the owner's alone, whatever the umask, and so is their folder.
+TEST(Backup, CopiesAndTheirFolderAreTheOwnersAloneWhateverTheUmask)
+{
+    TempDir dir;
+    auto db = openShippedCopy(dir);
+    store::copyDatabase(db, kKey, dir / "copy.db");
+    const mode_t old = ::umask(0);
+    NullLog log;
+    const auto daily = store::makeDailyCopy(db, kKey, dir / "kopie", {2025, 3, 1});
+    const auto manual = store::copyDatabase(db, kKey, dir / "mine" / "manual.db");
+    const auto aside = store::restoreDatabase(db, kKey, dir / "copy.db", dir / "kopie", log).setAside;
+    const auto upgrade = store::copyBeforeUpgrade(db, "1.6.4");
+    ::umask(old);
+    ASSERT_TRUE(daily);
+    for (const auto& file : {*daily, manual, aside, upgrade})
+        EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write) << file;
+    for (const auto& folder : {dir / "kopie", dir / "mine"})
+        EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
 }

@@ -93,8 +93,8 @@ TEST(Upgrade, From164ClimbsInOneStartWithOneLinePerStepAndKeepsABackup)
     EXPECT_EQ(r.toVersion, "1.8.11");
     EXPECT_EQ(log.lines, versLines(kAfter164, "1.8.11"));
     ASSERT_TRUE(r.backupFile.has_value());
-    EXPECT_EQ(r.backupFile->parent_path(), dir / "Data" / "backup");
-    EXPECT_EQ(r.backupFile->filename().string().rfind("db-1.6.4-", 0), 0u) << *r.backupFile;
+    EXPECT_EQ(r.backupFile->parent_path(), dir / "Data" / "kopie");
+    EXPECT_EQ(r.backupFile->filename().string().rfind("przed-aktualizacja-db-1.6.4-", 0), 0u) << *r.backupFile;
     EXPECT_EQ(readFile(*r.backupFile), before) << "the backup is the file as it was";
 }
 
@@ -113,7 +113,7 @@ TEST(Upgrade, TheNewestOrAnUnknownVersionIsLeftUntouched)
             EXPECT_EQ(store::readVersion(db), version);
         }
         EXPECT_EQ(readFile(path), before) << version;
-        EXPECT_FALSE(std::filesystem::exists(dir / "Data" / "backup")) << version;
+        EXPECT_FALSE(std::filesystem::exists(dir / "Data" / "kopie")) << version;
     }
 }
 
@@ -273,7 +273,7 @@ TEST(Upgrade, DeliberateBreakagesEndAsTheyShouldWithOneBackupPerVersionAndDay)
         Ends ends;
         std::string stuckAt;       // the version every start leaves
         std::string error;         // a part of the error thrown or logged
-        std::size_t backups;       // files in Data/backup after the three starts
+        std::size_t backups;       // files in Data/kopie after the three starts
     };
     const auto brokenRows = [](const std::string& file) -> std::string_view {
         static const std::string broken = "id,Name\n1,jeden,nadmiar\n";
@@ -292,7 +292,7 @@ TEST(Upgrade, DeliberateBreakagesEndAsTheyShouldWithOneBackupPerVersionAndDay)
          "runtime_error error, message: reference file for t_list_mineral_sprav: line 2 has 3 fields", 1},
         {"reference rows that do not load (passed on)", "1.5.1", "", false, brokenRows, Ends::Throws, "1.5.1",
          "reference file for t_list_natural_sprav: line 2 has 3 fields", 1},
-        {"Data/backup taken by a file", "1.8.0", "", true, {}, Ends::Throws, "1.8.0",
+        {"Data/kopie taken by a file", "1.8.0", "", true, {}, Ends::Throws, "1.8.0",
          "Nie udało się zapisać kopii zapasowej bazy danych w folderze", 0},
         {"nothing broken", "1.8.8", "", false, {}, Ends::Reached, "1.8.11", "", 1},
     };
@@ -300,7 +300,7 @@ TEST(Upgrade, DeliberateBreakagesEndAsTheyShouldWithOneBackupPerVersionAndDay)
         SCOPED_TRACE(c.what);
         TempDir dir;
         const auto path = makeDatabase(dir, c.at, c.sabotage);
-        const auto backupDir = path.parent_path() / "backup";
+        const auto backupDir = path.parent_path() / "kopie";
         if (c.backupFolderIsAFile)
             std::ofstream(backupDir) << "not a folder";
         const std::string original = readFile(path);
@@ -345,7 +345,7 @@ TEST(Upgrade, DeliberateBreakagesEndAsTheyShouldWithOneBackupPerVersionAndDay)
             const auto files = filesIn(backupDir);
             EXPECT_EQ(files.size(), c.backups) << ::testing::PrintToString(files);
             for (const auto& f : files)
-                EXPECT_EQ(f.rfind("db-" + c.at + "-", 0), 0u) << f;
+                EXPECT_EQ(f.rfind("przed-aktualizacja-db-" + c.at + "-", 0), 0u) << f;
         }
     }
 }
@@ -361,12 +361,14 @@ TEST(Upgrade, AnUnfinishedCopyIsNotTakenForTheDaysBackup)
     const auto d = util::today();
     char date[16];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.year, d.month, d.day);
-    const auto backupDir = path.parent_path() / "backup";
+    const auto backupDir = path.parent_path() / "kopie";
     std::filesystem::create_directories(backupDir);
-    std::ofstream(backupDir / ("db-1.8.8-" + std::string(date) + ".db.part")) << "half";
+    // The temporary file of a writer that no longer runs.
+    std::ofstream(backupDir / ".zentrix-999999999-aB1cD2.tmp") << "half";
     const auto r = store::updateDataDb(db, log);
     ASSERT_TRUE(r.backupFile.has_value());
-    EXPECT_EQ(r.backupFile->filename().string(), "db-1.8.8-" + std::string(date) + ".db");
+    EXPECT_EQ(r.backupFile->filename().string().rfind("przed-aktualizacja-db-1.8.8-" + std::string(date) + "-", 0), 0u)
+        << *r.backupFile;
     EXPECT_EQ(readFile(*r.backupFile), original);
     EXPECT_EQ(filesIn(backupDir), std::vector<std::string>{r.backupFile->filename().string()});
 }

@@ -16,6 +16,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 
 using namespace zentrix;
 namespace fs = std::filesystem;
@@ -134,7 +137,7 @@ TEST(AtomicFile, RefusesTargetsThatAreNotRegularFiles)
     };
     const Case cases[] = {
         {f.dir / "plan.pdf", "to jest folder, nie plik"},
-        {"/dev/null", "to nie jest zwykły plik"},
+        {"/dev/null", "to nie jest zwykły plik, tylko urządzenie albo inny plik specjalny"},
         {f.dir / "missing" / "plan.pdf", "nie ma takiego pliku ani folderu"},
     };
     for (const auto& c : cases) {
@@ -175,30 +178,117 @@ TEST(AtomicFile, TheTemporaryNameCarriesItsWritersProcessNumber)
 TEST(AtomicFile, TemporaryFilesOfKilledWritersAreRemovedByTheNextWrite)
 {
     Folder f;
-    // A process number that no longer runs: a child that has ended and been reaped.
-    const pid_t child = ::fork();
-    if (child == 0)
+    // A writer killed part-way: a child that makes its temporary file and is killed.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        util::AtomicFile file(f.dir / "plan.pdf");
+        file.write("part of a document");
+        if (::write(ready[1], "k", 1) != 1)
+            ::_exit(1);
+        ::pause();
         ::_exit(0);
-    ASSERT_GT(child, 0);
-    ::waitpid(child, nullptr, 0);
-    const std::string dead = ".zentrix-" + std::to_string(child) + "-a1B2c3.tmp";
-    const std::string deadButFresh = ".zentrix-" + std::to_string(child) + "-j1K2l3.tmp"; // e.g. another computer's
-    const std::string running = ".zentrix-" + std::to_string(::getppid()) + "-d4E5f6.tmp"; // the test's parent runs
-    const std::string older = ".zentrix-g7H8i9.tmp";
-    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::seconds(util::kAbandonedAfterSeconds + 60);
-    for (const auto& name : {dead, deadButFresh, running, older}) {
-        std::ofstream(f.dir / name) << "part of a document";
-        if (name != deadButFresh)
-            fs::last_write_time(f.dir / name, longAgo);
     }
+    // A writer that still works: a child that waits with its temporary file open.
+    const pid_t working = ::fork();
+    if (working == 0) {
+        util::AtomicFile file(f.dir / "plan.pdf");
+        file.write("the next document");
+        if (::write(ready[1], "w", 1) != 1)
+            ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::kill(killed, SIGKILL);
+    ::waitpid(killed, nullptr, 0);
+    // A writer this computer does not know (another one sharing the folder): its number does
+    // not run here, but it holds its lock.
+    const std::string elsewhere = ".zentrix-" + std::to_string(killed) + "-j1K2l3.tmp";
+    std::ofstream(f.dir / elsewhere) << "part of a document";
+    const int held = ::open((f.dir / elsewhere).c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const std::string older = ".zentrix-g7H8i9.tmp"; // an older program's name, without its writer
+    std::ofstream(f.dir / older) << "part of a document";
     std::ofstream(f.dir / "plan.pdf") << "the good one";
+    const auto before = f.names();
 
     util::writeFileAtomically(f.dir / "plan.pdf", "new content");
 
     auto names = f.names();
-    std::sort(names.begin(), names.end());
-    std::vector<std::string> expected{older, deadButFresh, running, "plan.pdf"};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(names, expected);
+    ::kill(working, SIGKILL);
+    ::waitpid(working, nullptr, 0);
+    ::close(held);
+    const auto ownedBy = [&](pid_t pid) {
+        return std::count_if(names.begin(), names.end(), [&](const std::string& n) {
+            return util::temporaryOwner(n) == std::optional<long>(pid);
+        });
+    };
+    EXPECT_EQ(before.size(), 5u);
+    EXPECT_EQ(ownedBy(killed), 1) << "only the locked one of an unknown number stays";
+    EXPECT_EQ(std::count(names.begin(), names.end(), elsewhere), 1);
+    EXPECT_EQ(ownedBy(working), 1) << "a working writer's file stays";
+    EXPECT_EQ(std::count(names.begin(), names.end(), older), 1);
     EXPECT_EQ(read(f.dir / "plan.pdf"), "new content");
+}
+
+// The safe save writes through a link to the file it leads to (the link stays), refuses devices
+// and other special files even behind a link, keeps an existing file's mode and makes a new one
+// the owner's alone whatever the umask.
+TEST(AtomicFile, WritesThroughLinksKeepsModesAndRefusesSpecialFiles)
+{
+    Folder f;
+    fs::create_directories(f.dir / "stick");
+    std::ofstream(f.dir / "stick" / "kopia.db") << "old copy";
+    fs::permissions(f.dir / "stick" / "kopia.db", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(f.dir / "stick" / "kopia.db", f.dir / "kopia.db");
+    fs::create_symlink("stick/nowa.db", f.dir / "nowa.db"); // relative, to a file not there yet
+    fs::create_symlink("/dev/null", f.dir / "null.db");
+    ::mkfifo((f.dir / "fifo.db").c_str(), 0600);
+
+    const mode_t old = ::umask(0);
+    util::writeFileAtomically(f.dir / "kopia.db", "new copy");
+    util::writeFileAtomically(f.dir / "nowa.db", "fresh");
+    util::writeFileAtomically(f.dir / "plain.db", "plain");
+    ::umask(old);
+
+    EXPECT_TRUE(fs::is_symlink(f.dir / "kopia.db"));
+    EXPECT_EQ(read(f.dir / "stick" / "kopia.db"), "new copy");
+    EXPECT_EQ(fs::status(f.dir / "stick" / "kopia.db").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_TRUE(fs::is_symlink(f.dir / "nowa.db"));
+    EXPECT_EQ(read(f.dir / "stick" / "nowa.db"), "fresh");
+    const auto own = fs::perms::owner_read | fs::perms::owner_write;
+    EXPECT_EQ(fs::status(f.dir / "stick" / "nowa.db").permissions(), own);
+    EXPECT_EQ(fs::status(f.dir / "plain.db").permissions(), own);
+
+    for (const char* special : {"null.db", "fifo.db"}) {
+        try {
+            util::writeFileAtomically(f.dir / special, "x");
+            ADD_FAILURE() << special << " was written";
+        } catch (const util::FileWriteError& e) {
+            EXPECT_NE(std::string(e.what()).find("to nie jest zwykły plik"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(f.dir / "null.db"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_fifo(f.dir / "fifo.db"));
+}
+
+// A copy of the program's own never replaces a file: the next free numbered name is taken.
+TEST(AtomicFile, ACopyNeverReplacesAnotherFile)
+{
+    Folder f;
+    std::ofstream(f.dir / "kopia.db") << "first";
+    std::ofstream(f.dir / "kopia-2.db") << "second";
+    util::AtomicFile file(f.dir / "kopia.db", util::AtomicFile::Existing::KeepAndNumber);
+    file.write("third");
+    file.commit();
+    EXPECT_EQ(file.target(), f.dir / "kopia-3.db");
+    EXPECT_EQ(read(f.dir / "kopia.db"), "first");
+    EXPECT_EQ(read(f.dir / "kopia-2.db"), "second");
+    EXPECT_EQ(read(f.dir / "kopia-3.db"), "third");
 }
