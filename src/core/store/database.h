@@ -57,7 +57,9 @@ class Statement;
 // The one connection of the process, over an encrypted file (AES-128-CBC).
 class Database {
 public:
-    enum class Mode { OpenExisting, Create };
+    // ReadOnly opens an existing file that cannot be written (readOnlyReason): every write then
+    // fails with the engine's read-only failure, and nothing of the file or its folder changes.
+    enum class Mode { OpenExisting, Create, ReadOnly };
 
     // Opens the file with the key; the key and the cipher are applied before any other statement,
     // then the file is read once so that a wrong key or a damaged file fails here, untouched.
@@ -99,12 +101,20 @@ public:
 
     const std::filesystem::path& path() const noexcept { return path_; }
     sqlite3* handle() const noexcept { return db_; }
+    // Opened with Mode::ReadOnly.
+    bool readOnly() const noexcept { return readOnly_; }
 
 private:
     Database(sqlite3* db, std::filesystem::path path) : db_(db), path_(std::move(path)) {}
     sqlite3* db_ = nullptr;
     std::filesystem::path path_;
+    bool readOnly_ = false;
 };
+
+// Why the engine could not write the file, in the user's words ("plik jest tylko do odczytu"),
+// or nothing when it can: the file itself may not be written, or its folder may not (the engine
+// keeps its journal beside the file, the upgrade its copy and the program its log).
+std::optional<std::string> readOnlyReason(const std::filesystem::path& path);
 
 // A prepared statement; values are always bound, never pasted into the text.
 class Statement {
