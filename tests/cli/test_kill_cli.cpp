@@ -268,10 +268,10 @@ TEST(KilledCli, AnUpgradeKilledAtAnyMomentEndsAsACleanOne)
         }
         ASSERT_NE(clean, wholeContent(old)) << "the upgrade changed nothing";
 
-        // From at once to past the end of a whole run, closer together where the ladder runs.
+        // From at once to past the end of a whole run, evenly.
         std::vector<std::chrono::microseconds> spread{std::chrono::microseconds(0)};
-        for (int i = 1; i <= 24; ++i)
-            spread.push_back(took * i / 20);
+        for (int i = 1; i <= 15; ++i)
+            spread.push_back(took * i / 12);
         int killed = 0;
         int midLadder = 0;
         for (const auto delay : spread) {

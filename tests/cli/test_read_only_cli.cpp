@@ -31,7 +31,7 @@ bool mountNamespaceAvailable()
 }
 
 // zentrix-cli with `args`, run from `box.dir` while `target` (a file or a folder) cannot be written.
-Run runWithReadOnly(const Sandbox& box, const fs::path& target, const std::vector<std::string>& args)
+clitest::Run runWithReadOnly(const Sandbox& box, const fs::path& target, const std::vector<std::string>& args)
 {
     if (asRoot())
         return runCommand(box.dir,
@@ -41,7 +41,7 @@ Run runWithReadOnly(const Sandbox& box, const fs::path& target, const std::vecto
     const auto before = fs::status(target).permissions();
     fs::permissions(target, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
-    Run r = runCli(box.dir, args);
+    clitest::Run r = runCli(box.dir, args);
     fs::permissions(target, before);
     return r;
 }
@@ -84,7 +84,7 @@ TEST(CliReadOnly, AFileThatCannotBeWrittenIsReadAsItIsAndEveryWriteIsRefused)
         };
 
         // Reading works and says why nothing can be changed.
-        Run r = run({"version"});
+        clitest::Run r = run({"version"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(lines(r.out).front(), c.version);
         // A read-only mount (as root) is a read-only disk.
@@ -108,7 +108,7 @@ TEST(CliReadOnly, AFileThatCannotBeWrittenIsReadAsItIsAndEveryWriteIsRefused)
         } else {
             EXPECT_EQ(r.status, 0) << "nothing to upgrade: " << r.err;
 
-            r = run({"client-add", "--ident", "123456789", "--name", "NOWAK", "--year", "2025", "--woj", "2",
+            r = run({"client-add", "--ident", "100000003", "--name", "NOWAK", "--year", "2025", "--woj", "2",
                      "--pow", "1", "--gmina", "1"});
             EXPECT_NE(r.status, 0) << r.out;
             EXPECT_NE(r.err.find("Nie można zapisać bazy danych: plik albo jego folder jest tylko do odczytu."),
