@@ -311,18 +311,21 @@ std::string firstLine(const std::filesystem::path& file, std::uintmax_t maxBytes
     bytes.resize(n);
     const util::TextEncoding encoding = util::detectEncoding(std::string_view(bytes).substr(0, 3));
     std::string text;
+    bool ended = false;
     if (encoding == util::TextEncoding::Utf16LE || encoding == util::TextEncoding::Utf16BE) {
         util::StreamDecoder decoder(encoding);
         decoder.decode(std::string_view(bytes).substr(util::byteOrderMarkSize(encoding)), text);
+        ended = text.find_first_of("\r\n") != std::string::npos;
     } else {
         std::string_view line = bytes;
+        ended = line.find_first_of("\r\n") != std::string_view::npos;
         line = line.substr(0, line.find_first_of("\r\n"));
         if (encoding == util::TextEncoding::Utf8Bom)
             line.remove_prefix(3);
         text = util::isValidUtf8(line) ? std::string(line) : util::fromWindows1250(line);
     }
     const std::size_t end = text.find_first_of("\r\n");
-    if (end == std::string::npos && n == kHeaderBytes)
+    if (!ended && n == kHeaderBytes)
         throw CoefficientSetError("Plik współczynników: pierwszy wiersz musi być nagłówkiem " + inQuotes(kSetHeader) +
                                       ".",
                                   1);
