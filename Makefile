@@ -26,7 +26,7 @@ reset-db: build
 	  if [ ! -t 0 ]; then echo "Nie zastąpiono $(BUILD)/Data/db.db: pytanie wymaga terminala (albo make reset-db YES=1)."; exit 1; fi; \
 	  printf 'Zastąpić bazę %s nową kopią bazy dostarczanej z programem? Dotychczasowa zostanie odłożona obok. [t/N] ' "$(BUILD)/Data/db.db"; \
 	  read answer; case "$$answer" in [tTyY]*) ;; *) echo "Nic nie zmieniono."; exit 0;; esac; \
-	fi
+	fi; \
 	cmake -DSHIPPED=$(BUILD)/share/zentrix/Data/db.db -DPORTABLE=$(BUILD)/Data/db.db -DREPLACE=1 -P cmake/portable_db.cmake
 
 test: deps build
