@@ -4,7 +4,7 @@ VERSION := $(shell grep -m1 -o 'Zentrix VERSION [0-9.]*' CMakeLists.txt | cut -d
 ARCH := $(shell dpkg --print-architecture 2>/dev/null)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps configure build run test bench package sanitize fuzz clean
+.PHONY: all deps configure build run test bench package sanitize fuzz clean reset-db
 
 all: build
 
@@ -19,6 +19,17 @@ build: configure
 
 run: deps build
 	cd $(BUILD) && ./zentrix
+
+# `make run` works in $(BUILD)/Data/db.db, which the build makes from the shipped database only
+# when it is missing. This replaces it with a fresh copy after a question (YES=1 answers it); the
+# earlier file is moved aside beside it, never deleted.
+reset-db: build
+	@if [ -f $(BUILD)/Data/db.db ] && [ "$(YES)" != 1 ]; then \
+	  if [ ! -t 0 ]; then echo "Nie zastąpiono $(BUILD)/Data/db.db: pytanie wymaga terminala (albo make reset-db YES=1)."; exit 1; fi; \
+	  printf 'Zastąpić bazę %s nową kopią bazy dostarczanej z programem? Dotychczasowa zostanie odłożona obok. [t/N] ' "$(BUILD)/Data/db.db"; \
+	  read answer; case "$$answer" in [tTyY]*) ;; *) echo "Nic nie zmieniono."; exit 0;; esac; \
+	fi; \
+	cmake -DSHIPPED=$(BUILD)/share/zentrix/Data/db.db -DPORTABLE=$(BUILD)/Data/db.db -DREPLACE=1 -P cmake/portable_db.cmake
 
 test: deps build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600

@@ -74,7 +74,7 @@ add_custom_target(package_changelog ALL DEPENDS ${PACKAGE_CHANGELOG})
 # What the package installs.
 install(TARGETS zentrix zentrix-cli RUNTIME DESTINATION bin)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/reports/ DESTINATION share/zentrix/reports)
-install(FILES ${CMAKE_BINARY_DIR}/Data/db.db DESTINATION share/zentrix/Data)
+install(FILES ${ZENTRIX_SHIPPED_DB} DESTINATION share/zentrix/Data)
 install(DIRECTORY ${GUIDE_DIR}/ DESTINATION share/zentrix/guide)
 list(TRANSFORM GUIDE_SCREENSHOTS PREPEND ${CMAKE_BINARY_DIR}/screenshots/ OUTPUT_VARIABLE GUIDE_SCREENSHOT_FILES)
 install(FILES ${GUIDE_SCREENSHOT_FILES} DESTINATION share/zentrix/screenshots)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <iostream>
 
 namespace zentrix::cli {
@@ -38,13 +39,23 @@ store::Database Context::openDatabase()
         throw CliError{e.what(), 2};
     }
     std::optional<store::Database> db;
+    // A file that cannot be written is opened read-only, as it is: read commands work, writes
+    // fail, and the reason goes to stderr.
+    const auto readOnly = store::readOnlyReason(settings.path);
     try {
-        db.emplace(store::Database::open(settings.path, settings.key));
+        db.emplace(store::Database::open(settings.path, settings.key,
+                                         readOnly ? store::Database::Mode::ReadOnly
+                                                  : store::Database::Mode::OpenExisting));
+        if (readOnly)
+            err << store::readOnlyMessage(std::filesystem::absolute(settings.path), *readOnly, store::readVersion(*db))
+                << '\n';
     } catch (const store::MissingDatabaseError& e) {
         throw CliError{app::missingDatabaseMessage(e.path()), 2};
     } catch (const store::DatabaseError& e) {
         throw CliError{app::openDatabaseFailedMessage(settings.path, e.what()), 3};
     }
+    if (readOnly)
+        return std::move(*db);
     store::removeAbandonedFiles(settings.path);
     // The upgrade, as at every start of the window. Whatever breaks it off (a group without
     // error handling, the copy before it, the reference rows it loads) ends the command.

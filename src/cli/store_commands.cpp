@@ -29,6 +29,8 @@ int upgrade(Context& ctx)
     // step whose version update failed, an unknown version) is a failure naming where it stopped.
     auto db = ctx.openDatabase();
     const std::string reached = store::readVersion(db);
+    if (reached != store::kCurrentVersion && db.readOnly())
+        throw CliError{"Baza danych w wersji \"" + reached + "\" nie została zaktualizowana: jest tylko do odczytu.", 1};
     if (reached != store::kCurrentVersion)
         throw CliError{store::versionNotReachedMessage(reached), 1};
     ctx.out << reached << '\n';

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -197,4 +198,98 @@ TEST(KilledCli, APrintedDocumentIsTheOldFileOrTheWholeNewOne)
         }
     }
     EXPECT_GT(killed, 0) << "no run was killed before it ended";
+}
+
+namespace {
+
+// The schema (without the pages the tables happen to lie on) and every row of every table, each
+// table's rows sorted: two files that read alike here hold the same.
+std::string wholeContent(const fs::path& file)
+{
+    auto db = store::Database::open(file, kKey);
+    std::string out;
+    std::vector<std::string> tables;
+    {
+        auto st = db.prepare("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");
+        while (st.step()) {
+            for (int c = 0; c < 4; ++c)
+                out += st.getOptText(c).value_or("∅") + '|';
+            out += '\n';
+            if (st.getText(0) == "table")
+                tables.push_back(st.getText(1));
+        }
+    }
+    for (const auto& table : tables) {
+        // Names from the file's own schema, quoted.
+        auto st = db.prepare("SELECT * FROM \"" + table + "\"");
+        std::vector<std::string> rowsOf;
+        while (st.step()) {
+            std::string row;
+            for (int c = 0; c < st.columnCount(); ++c)
+                row += st.getOptText(c).value_or("∅") + '|';
+            rowsOf.push_back(std::move(row));
+        }
+        std::sort(rowsOf.begin(), rowsOf.end());
+        out += "== " + table + " (" + std::to_string(rowsOf.size()) + ")\n";
+        for (const auto& r : rowsOf)
+            out += r + '\n';
+    }
+    return out;
+}
+
+std::string storedVersion(const fs::path& file)
+{
+    return store::Database::open(file, kKey).scalar<std::string>("select prog_ver from t_options").value_or("");
+}
+
+} // namespace
+
+TEST(KilledCli, AnUpgradeKilledAtAnyMomentEndsAsACleanOne)
+{
+    // Databases of two old versions, as the program made them then; each is upgraded once to its
+    // end, then again and again killed after a range of delays and upgraded anew: the file must
+    // be sound after the kill and end with the schema and every row of the clean upgrade.
+    for (const std::string from : {"1.5.1", "1.6.4"}) {
+        SCOPED_TRACE(from);
+        Sandbox made;
+        const fs::path old = made.dir / "old.db";
+        ASSERT_EQ(runCli(made.dir, {"create-db", old.string(), "--up-to", from}).status, 0);
+
+        std::string clean;
+        std::chrono::microseconds took{};
+        {
+            Sandbox box;
+            fs::copy_file(old, box.db(), fs::copy_options::overwrite_existing);
+            const auto start = std::chrono::steady_clock::now();
+            const clitest::Run r = box.cli({"upgrade"});
+            took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+            ASSERT_EQ(r.status, 0) << r.err;
+            clean = wholeContent(box.db());
+        }
+        ASSERT_NE(clean, wholeContent(old)) << "the upgrade changed nothing";
+
+        // From at once to past the end of a whole run, evenly.
+        std::vector<std::chrono::microseconds> spread{std::chrono::microseconds(0)};
+        for (int i = 1; i <= 15; ++i)
+            spread.push_back(took * i / 12);
+        int killed = 0;
+        int midLadder = 0;
+        for (const auto delay : spread) {
+            SCOPED_TRACE(std::to_string(delay.count()) + " µs");
+            Sandbox box;
+            fs::copy_file(old, box.db(), fs::copy_options::overwrite_existing);
+            killed += runAndKill(box.dir, {"--db", box.db().string(), "upgrade"}, delay) ? 1 : 0;
+            ASSERT_EQ(integrity(box), "ok");
+            const std::string at = storedVersion(box.db());
+            midLadder += at != from && at != "1.8.11" ? 1 : 0;
+
+            const clitest::Run again = box.cli({"upgrade"});
+            ASSERT_EQ(again.status, 0) << "killed at " << at << ": " << again.err;
+            EXPECT_EQ(again.out, "1.8.11\n");
+            EXPECT_EQ(wholeContent(box.db()), clean) << "killed at " << at;
+        }
+        EXPECT_GT(killed, 0) << "no run was killed before it ended";
+        EXPECT_GT(midLadder, 0) << "no kill landed between two steps of the ladder (a whole run took "
+                                << took.count() << " µs)";
+    }
 }

@@ -97,7 +97,11 @@ Locations resolveLocations(const fs::path& programDir, const std::optional<fs::p
 {
     Locations where;
     where.sharedFolder = sharedFolder(programDir);
-    where.shippedDatabase = where.sharedFolder / "Data" / "db.db";
+    // The build folder keeps the shipped database as the installed layout does (share/zentrix),
+    // apart from the portable Data/db.db an adviser works in.
+    where.shippedDatabase = where.sharedFolder == programDir
+                                ? programDir / "share" / "zentrix" / "Data" / "db.db"
+                                : where.sharedFolder / "Data" / "db.db";
     where.guideFolder = where.sharedFolder / "guide";
 
     std::error_code ec;

@@ -10,7 +10,7 @@ namespace zentrix::app {
 //
 // The shared files (report definitions, the shipped database, the guide) lie in
 // `<program>/../share/zentrix` for an installed program, or beside the program in the build
-// folder. The database in use is the first of: the command line's --db, ZENTRIX_DB, a
+// folder (the shipped database there in `share/zentrix/Data/db.db`, as installed). The database in use is the first of: the command line's --db, ZENTRIX_DB, a
 // `Data/db.db` beside the program (the portable rule: the build makes one), and otherwise the
 // user's own copy in the user's data folder (`$XDG_DATA_HOME/zentrix/Data/db.db`, by default
 // `~/.local/share/zentrix/Data/db.db`), which is seeded from the shipped copy on the first start.

@@ -7,6 +7,8 @@
 #include "herd/storage_coefficients.h"
 #include "plan/missing_places.h"
 #include "util/csv_reader.h"
+#include "util/file_read.h"
+#include "util/text_encoding.h"
 #include "util/number_text.h"
 #include "util/text.h"
 
@@ -204,19 +206,19 @@ const SetTable* setTable(std::string_view table)
 
 // ---- The file ----------------------------------------------------------------------------------
 
-CoefficientSet parseSetText(std::string_view text)
+namespace {
+
+// A spreadsheet saves the file with ';' between the fields (its numbers then carry a decimal
+// comma, which every value accepts): the header line tells which.
+char headerDelimiter(std::string_view first)
 {
-    // A spreadsheet saves the file with ';' between the fields (its numbers then carry a decimal
-    // comma, which every value accepts): the header line tells which.
-    std::string_view first = text.substr(0, text.find_first_of("\r\n"));
     if (first.substr(0, 3) == "\xEF\xBB\xBF")
         first.remove_prefix(3);
-    const char delimiter = first.find(';') != std::string_view::npos && first.find(',') == std::string_view::npos
-                               ? ';'
-                               : ',';
-    util::CsvReader reader(delimiter);
-    reader.openText(text);
-    const auto& header = reader.columns();
+    return first.find(';') != std::string_view::npos && first.find(',') == std::string_view::npos ? ';' : ',';
+}
+
+void checkHeader(const std::vector<std::string>& header)
+{
     std::string headerLine;
     for (std::size_t i = 0; i < header.size(); ++i)
         headerLine += (i ? "," : "") + header[i];
@@ -224,79 +226,147 @@ CoefficientSet parseSetText(std::string_view text)
         throw CoefficientSetError("Plik współczynników: pierwszy wiersz musi być nagłówkiem " + inQuotes(kSetHeader) +
                                       ".",
                                   1);
+}
 
-    CoefficientSet set;
-    std::set<std::tuple<std::string, std::int64_t, std::string>> seen;
-    for (const auto& record : reader.records()) {
-        const int line = record.line;
-        const auto& f = record.fields;
-        if (static_cast<int>(f.size()) != kFieldCount)
-            throw CoefficientSetError(lineError(line, "oczekiwano " + std::to_string(kFieldCount) + " pól, jest " +
-                                                          std::to_string(f.size()) + "."),
+// The records after the header, one at a time, into the set.
+class SetReader {
+public:
+    void take(const util::CsvRecord& record);
+    CoefficientSet finish();
+
+private:
+    CoefficientSet set_;
+    std::set<std::tuple<std::string, std::int64_t, std::string>> seen_;
+};
+
+void SetReader::take(const util::CsvRecord& record)
+{
+    const int line = record.line;
+    const auto& f = record.fields;
+    if (static_cast<int>(f.size()) != kFieldCount)
+        throw CoefficientSetError(lineError(line, "oczekiwano " + std::to_string(kFieldCount) + " pól, jest " +
+                                                      std::to_string(f.size()) + "."),
+                                  line);
+    if (f[0] == kSetNameKey || f[0] == kSetVintageKey) {
+        const std::string value = util::trimmedCopy(f[2]);
+        if (value.empty())
+            throw CoefficientSetError(lineError(line, "brak wartości " + inQuotes(f[0]) + " w kolumnie \"nazwa\"."),
                                       line);
-        if (f[0] == kSetNameKey || f[0] == kSetVintageKey) {
-            const std::string value = util::trimmedCopy(f[2]);
-            if (value.empty())
-                throw CoefficientSetError(lineError(line, "brak wartości " + inQuotes(f[0]) + " w kolumnie \"nazwa\"."),
-                                          line);
-            (f[0] == kSetNameKey ? set.name : set.vintage) = value;
-            continue;
-        }
-        const SetTable* table = setTable(f[0]);
-        if (!table)
-            throw CoefficientSetError(lineError(line, "nieznana tabela " + inQuotes(f[0]) + "."), line);
-        SetValue v;
-        v.table = table->table;
-        v.line = line;
-        if (!parseId(f[1], v.rowId))
-            throw CoefficientSetError(lineError(line, "identyfikator wiersza " + inQuotes(f[1]) +
-                                                          " nie jest liczbą całkowitą."),
-                                      line);
-        const SetColumn* column = table->column(f[3]);
-        if (!column)
-            throw CoefficientSetError(lineError(line, "tabela " + table->table + " nie ma współczynnika " +
-                                                          inQuotes(f[3]) + "."),
-                                      line);
-        v.column = column->column;
-        v.rowName = f[2];
-        v.source = f[5];
-        std::optional<double> value;
-        if (!util::parseDecimalText(f[4], value))
-            throw CoefficientSetError(lineError(line, "wartość " + inQuotes(f[4]) + " pola " + inQuotes(column->label) +
-                                                          " nie jest liczbą."),
-                                      line);
-        v.value = value;
-        if (!seen.insert({v.table, v.rowId, v.column}).second)
-            throw CoefficientSetError(lineError(line, "wartość " + v.table + ", wiersz " + std::to_string(v.rowId) +
-                                                          ", " + v.column + " występuje w pliku drugi raz."),
-                                      line);
-        set.values.push_back(std::move(v));
+        (f[0] == kSetNameKey ? set_.name : set_.vintage) = value;
+        return;
     }
-    if (set.name.empty())
+    const SetTable* table = setTable(f[0]);
+    if (!table)
+        throw CoefficientSetError(lineError(line, "nieznana tabela " + inQuotes(f[0]) + "."), line);
+    SetValue v;
+    v.table = table->table;
+    v.line = line;
+    if (!parseId(f[1], v.rowId))
+        throw CoefficientSetError(lineError(line, "identyfikator wiersza " + inQuotes(f[1]) +
+                                                      " nie jest liczbą całkowitą."),
+                                  line);
+    const SetColumn* column = table->column(f[3]);
+    if (!column)
+        throw CoefficientSetError(lineError(line, "tabela " + table->table + " nie ma współczynnika " +
+                                                      inQuotes(f[3]) + "."),
+                                  line);
+    v.column = column->column;
+    v.rowName = f[2];
+    v.source = f[5];
+    std::optional<double> value;
+    if (!util::parseDecimalText(f[4], value))
+        throw CoefficientSetError(lineError(line, "wartość " + inQuotes(f[4]) + " pola " + inQuotes(column->label) +
+                                                      " nie jest liczbą."),
+                                  line);
+    v.value = value;
+    if (!seen_.insert({v.table, v.rowId, v.column}).second)
+        throw CoefficientSetError(lineError(line, "wartość " + v.table + ", wiersz " + std::to_string(v.rowId) +
+                                                      ", " + v.column + " występuje w pliku drugi raz."),
+                                  line);
+    set_.values.push_back(std::move(v));
+}
+
+CoefficientSet SetReader::finish()
+{
+    if (set_.name.empty())
         throw CoefficientSetError("Plik współczynników nie podaje nazwy zestawu (wiersz " + inQuotes(kSetNameKey) + ").");
-    if (set.vintage.empty())
+    if (set_.vintage.empty())
         throw CoefficientSetError("Plik współczynników nie podaje rocznika zestawu (wiersz " +
                                   inQuotes(kSetVintageKey) + ").");
-    return set;
+    return std::move(set_);
+}
+
+// The first line of a file, decoded on its own (the header is short: a first line longer than
+// kHeaderBytes is not the header). Reads no more of the file than that.
+constexpr std::size_t kHeaderBytes = 4096;
+
+std::string firstLine(const std::filesystem::path& file, std::uintmax_t maxBytes)
+{
+    util::InputFile in(file, maxBytes);
+    std::string bytes(kHeaderBytes, '\0');
+    std::size_t n = 0;
+    while (n < bytes.size()) {
+        const std::size_t got = in.read(bytes.data() + n, bytes.size() - n);
+        if (got == 0)
+            break;
+        n += got;
+    }
+    bytes.resize(n);
+    const util::TextEncoding encoding = util::detectEncoding(std::string_view(bytes).substr(0, 3));
+    std::string text;
+    bool ended = false;
+    if (encoding == util::TextEncoding::Utf16LE || encoding == util::TextEncoding::Utf16BE) {
+        util::StreamDecoder decoder(encoding);
+        decoder.decode(std::string_view(bytes).substr(util::byteOrderMarkSize(encoding)), text);
+        ended = text.find_first_of("\r\n") != std::string::npos;
+    } else {
+        std::string_view line = bytes;
+        ended = line.find_first_of("\r\n") != std::string_view::npos;
+        line = line.substr(0, line.find_first_of("\r\n"));
+        if (encoding == util::TextEncoding::Utf8Bom)
+            line.remove_prefix(3);
+        text = util::isValidUtf8(line) ? std::string(line) : util::fromWindows1250(line);
+    }
+    const std::size_t end = text.find_first_of("\r\n");
+    if (!ended && n == kHeaderBytes)
+        throw CoefficientSetError("Plik współczynników: pierwszy wiersz musi być nagłówkiem " + inQuotes(kSetHeader) +
+                                      ".",
+                                  1);
+    return text.substr(0, end);
+}
+
+} // namespace
+
+CoefficientSet parseSetText(std::string_view text)
+{
+    util::CsvReader reader(headerDelimiter(text.substr(0, text.find_first_of("\r\n"))));
+    reader.openText(text);
+    checkHeader(reader.columns());
+    SetReader set;
+    for (const auto& record : reader.records())
+        set.take(record);
+    return set.finish();
 }
 
 CoefficientSet readSetFile(const std::filesystem::path& file)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
-        throw CoefficientSetError("Nie można odczytać pliku " + inQuotes(file.string()) + ": to nie jest plik.");
     constexpr std::uintmax_t kMaxSize = 64u * 1024u * 1024u;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec || size > kMaxSize)
-        throw CoefficientSetError("Nie można odczytać pliku " + inQuotes(file.string()) +
-                                  (ec ? ": " + ec.message() + "." : ": plik jest za duży."));
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof())
-        throw CoefficientSetError("Nie można odczytać pliku " + inQuotes(file.string()) + ".");
     try {
+        // The header first, from the file's first line alone: a file that is not a coefficient set
+        // is refused before the rest of it is read.
+        const std::string header = firstLine(file, kMaxSize);
+        const char delimiter = headerDelimiter(header);
+        checkHeader(util::CsvReader::splitLine(header, delimiter));
+        // Then the records in pieces, each checked as it comes (the first broken line ends the
+        // reading); memory holds the values read, never the file.
+        util::CsvReader reader(delimiter);
+        SetReader set;
         // UTF-8 as the program writes it, or Windows-1250 as a spreadsheet saves it.
-        return parseSetText(util::decodeText(text));
+        reader.stream(file, [&](util::CsvRecord&& record) { set.take(record); }, kMaxSize);
+        checkHeader(reader.columns());
+        return set.finish();
+    } catch (const util::FileReadError& e) {
+        throw CoefficientSetError(e.what());
     } catch (const util::CsvError& e) {
         throw CoefficientSetError("Plik współczynników " + inQuotes(file.string()) + ": " + e.what());
     } catch (const util::EncodingError& e) {

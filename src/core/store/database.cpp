@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace zentrix::store {
 
@@ -110,8 +113,9 @@ Database Database::open(const std::filesystem::path& path, const std::string& ke
         throw MissingDatabaseError(path);
 
     sqlite3* raw = nullptr;
-    const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
-                                            : SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = mode == Mode::ReadOnly
+                          ? SQLITE_OPEN_READONLY
+                          : SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(path.string().c_str(), &raw, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = engineMessage(raw, rc);
@@ -119,6 +123,7 @@ Database Database::open(const std::filesystem::path& path, const std::string& ke
         throw DatabaseError(rc, msg);
     }
     Database db(raw, path);
+    db.readOnly_ = mode == Mode::ReadOnly;
     // Another process (the window, a batch of commands) may hold the file: wait for it.
     db.setBusyTimeout(kBusyTimeout);
     // The key first, then the cipher, then anything else.
@@ -137,6 +142,21 @@ Database Database::open(const std::filesystem::path& path, const std::string& ke
     return db;
 }
 
+std::optional<std::string> readOnlyReason(const std::filesystem::path& path)
+{
+    const auto why = [](int error, const char* what) -> std::string {
+        return error == EROFS ? "dysk, na którym leży, jest tylko do odczytu" : what;
+    };
+    if (::access(path.c_str(), W_OK) != 0 && errno != ENOENT)
+        return why(errno, "plik jest tylko do odczytu");
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty())
+        folder = ".";
+    if (::access(folder.c_str(), W_OK) != 0 && errno != ENOENT)
+        return why(errno, "folder, w którym leży, jest tylko do odczytu");
+    return std::nullopt;
+}
+
 Database Database::openMemory()
 {
     sqlite3* raw = nullptr;
@@ -150,7 +170,7 @@ Database Database::openMemory()
 }
 
 Database::Database(Database&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_))
+    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)), readOnly_(other.readOnly_)
 {
 }
 
@@ -161,6 +181,7 @@ Database& Database::operator=(Database&& other) noexcept
             sqlite3_close_v2(db_);
         db_ = std::exchange(other.db_, nullptr);
         path_ = std::move(other.path_);
+        readOnly_ = other.readOnly_;
     }
     return *this;
 }

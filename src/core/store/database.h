@@ -57,8 +57,10 @@ class Statement;
 // The one connection of the process, over an encrypted file (AES-128-CBC).
 class Database {
 public:
-    // ReadOnly: an existing file only read (a copy checked before a restore); nothing is written
-    // to it, not even the journal setting.
+    // ReadOnly opens an existing file only to read it: a file that cannot be written
+    // (readOnlyReason), or a copy checked before a restore. Every write then fails with the
+    // engine's read-only failure, and nothing of the file or its folder changes, not even the
+    // journal setting.
     enum class Mode { OpenExisting, Create, ReadOnly };
 
     // Opens the file with the key; the key and the cipher are applied before any other statement,
@@ -101,12 +103,20 @@ public:
 
     const std::filesystem::path& path() const noexcept { return path_; }
     sqlite3* handle() const noexcept { return db_; }
+    // Opened with Mode::ReadOnly.
+    bool readOnly() const noexcept { return readOnly_; }
 
 private:
     Database(sqlite3* db, std::filesystem::path path) : db_(db), path_(std::move(path)) {}
     sqlite3* db_ = nullptr;
     std::filesystem::path path_;
+    bool readOnly_ = false;
 };
+
+// Why the engine could not write the file, in the user's words ("plik jest tylko do odczytu"),
+// or nothing when it can: the file itself may not be written, or its folder may not (the engine
+// keeps its journal beside the file, the upgrade its copy and the program its log).
+std::optional<std::string> readOnlyReason(const std::filesystem::path& path);
 
 // A prepared statement; values are always bound, never pasted into the text.
 class Statement {

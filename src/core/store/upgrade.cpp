@@ -8,6 +8,8 @@
 #include "store/schema_upkeep.h"
 #include "util/dates.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -378,6 +380,17 @@ std::string versionNotReachedMessage(const std::string& reached, const std::stri
     return "Baza danych osiągnęła wersję \"" + reached + "\" zamiast \"" + target + "\"";
 }
 
+std::string readOnlyMessage(const std::filesystem::path& file, const std::string& reason, const std::string& version)
+{
+    std::string text = "Baza danych \"" + file.string() + "\" jest otwarta tylko do odczytu, bo " + reason +
+                       ": można ją przeglądać, ale niczego nie można w niej zmienić.";
+    if (version != kCurrentVersion)
+        text += " Baza jest w wersji \"" + version + "\" i nie została zaktualizowana do wersji \"" +
+                std::string(kCurrentVersion) +
+                "\"; program zaktualizuje ją, gdy będzie ją można zapisać (w folderze z prawem zapisu).";
+    return text;
+}
+
 const std::vector<std::string>& knownVersions()
 {
     static const std::vector<std::string> versions = {
@@ -410,24 +423,44 @@ UpgradeResult updateDataDb(Database& db, app::Log& log, const UpgradeOptions& op
         if (options.backup && !result.backupFile && !db.path().empty())
             result.backupFile = copyBeforeUpgrade(db, result.fromVersion);
 
+        // The step is one transaction: its groups, the new version and all, are stored together
+        // or not at all, so a process killed part-way leaves the file at the version before the
+        // step, and the next start runs the step again from the beginning. A group that fails
+        // with error handling keeps the effect of its statements before the failure, as before;
+        // one that passes its error on undoes the whole step.
         bool failed = false;
+        std::vector<std::string> shown;
         if (step->vers == VersLine::BeforeGroup)
             log.write("vers = " + step->to);
-        for (const auto& group : step->groups) {
-            try {
-                group.run(db, rows);
-            } catch (const std::exception& e) {
-                failed = true;
-                if (group.onError == OnError::PassOn)
-                    throw;
-                // The user sees the Polish text of an engine failure; the log keeps the engine's.
-                const auto* engine = dynamic_cast<const DatabaseError*>(&e);
-                if (group.onError == OnError::Show && options.showMessage)
-                    options.showMessage(app::errorLine(className(e), e.what()));
-                else
-                    log.write(app::errorLine(className(e), engine ? engine->engineText() : e.what()));
+        try {
+            Savepoint unit(db, "upgrade_step");
+            for (const auto& group : step->groups) {
+                try {
+                    group.run(db, rows);
+                } catch (const std::exception& e) {
+                    failed = true;
+                    // The engine may end the transaction itself (a full disk, an I/O error):
+                    // the groups after it must not run outside it.
+                    if (group.onError == OnError::PassOn || sqlite3_get_autocommit(db.handle()))
+                        throw;
+                    // The user sees the Polish text of an engine failure; the log keeps the engine's.
+                    const auto* engine = dynamic_cast<const DatabaseError*>(&e);
+                    if (group.onError == OnError::Show && options.showMessage)
+                        shown.push_back(app::errorLine(className(e), e.what()));
+                    else
+                        log.write(app::errorLine(className(e), engine ? engine->engineText() : e.what()));
+                }
             }
+            unit.commit();
+        } catch (...) {
+            // The step is undone; what it met is still shown.
+            for (const auto& message : shown)
+                options.showMessage(message);
+            throw;
         }
+        // Shown once the step is stored: the file is not held while a message waits for the user.
+        for (const auto& message : shown)
+            options.showMessage(message);
         if (step->vers == VersLine::Always || (step->vers == VersLine::OnSuccess && !failed))
             log.write("vers = " + step->to);
 

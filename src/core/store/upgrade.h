@@ -51,10 +51,14 @@ struct UpgradeResult {
 };
 
 // Brings the database up to the current version, step by step. Before the first step the file is
-// copied to the copies folder under a name no other copy has (copyBeforeUpgrade); a failed copy
-// throws BackupError and changes nothing. Failing groups are logged and the step goes on; the groups that have no error
-// handling pass their error on. Then the indexes the program keeps are added where missing
-// (keepSchema), whatever version the file is at.
+// copied to the copies folder under a name no other copy has (copyBeforeUpgrade; one copy per
+// database, starting version and day: a step that keeps failing does not copy the database again at
+// every start); a failed copy throws BackupError and changes nothing. Each step runs in one
+// transaction that also stores its new version: a process killed during the upgrade leaves the
+// file at the version before a step or after it, never between, and the next start goes on from
+// there. Failing groups are logged and the step goes on; a group that has no error handling undoes
+// its whole step and passes its error on. Then the indexes the program keeps are added where
+// missing (keepSchema), whatever version the file is at.
 UpgradeResult updateDataDb(Database& db, app::Log& log, const UpgradeOptions& options = {});
 
 // The stored version ("" when empty or NULL).
@@ -64,5 +68,9 @@ std::string readVersion(Database& db);
 // error while the database was at `reached`; the ladder ended at `reached` instead of `target`.
 std::string upgradeFailedMessage(const std::string& reached, const std::string& errorText);
 std::string versionNotReachedMessage(const std::string& reached, const std::string& target = kCurrentVersion);
+// The user's text of a database opened read-only (readOnlyReason gives `reason`): it can be read
+// but nothing in it can be changed, and a file of an older `version` is read as it is, without
+// the upgrade.
+std::string readOnlyMessage(const std::filesystem::path& file, const std::string& reason, const std::string& version);
 
 } // namespace zentrix::store

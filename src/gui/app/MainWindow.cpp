@@ -109,10 +109,18 @@ bool MainWindow::initialise()
     options.showMessage = [this](const std::string& m) { Questions::warning(this, qs(m)); };
     // Whatever breaks the upgrade off (a group without error handling, the copy before it, the
     // reference rows it loads) is shown and ends the start-up.
+    // A file that cannot be written is shown as it is, without the upgrade; every change is
+    // refused with the engine's read-only text.
+    if (db_.readOnly()) {
+        if (const auto reason = store::readOnlyReason(db_.path()))
+            Questions::warning(this, qs(store::readOnlyMessage(db_.path(), *reason, store::readVersion(db_))));
+    }
     try {
-        store::updateDataDb(db_, log, options);
-        catalogues::ensureSetTables(db_);
-        plan::ensureFiguresState(db_);
+        if (!db_.readOnly()) {
+            store::updateDataDb(db_, log, options);
+            catalogues::ensureSetTables(db_);
+            plan::ensureFiguresState(db_);
+        }
     } catch (const std::exception& e) {
         std::string reached;
         try {
@@ -127,7 +135,8 @@ bool MainWindow::initialise()
         buildWorkspace();
         // The show step.
         tabs_->setCurrentIndex(0);
-        status_->setText(QStringLiteral("Program ver. ") + qs(store::readVersion(db_)));
+        status_->setText(QStringLiteral("Program ver. ") + qs(store::readVersion(db_)) +
+                         (db_.readOnly() ? QStringLiteral(" – baza tylko do odczytu") : QString()));
         reloadClients(0);
         updateWorkspaceEnabled();
         showClientRegister();

@@ -96,7 +96,10 @@ int start(QApplication& app, app::Log& log)
     const auto settings = app::databaseSettings(app::programDir());
     std::unique_ptr<store::Database> db;
     try {
-        db = std::make_unique<store::Database>(store::Database::open(settings.path, settings.key));
+        // A file that cannot be written is opened read-only (MainWindow says why).
+        db = std::make_unique<store::Database>(store::Database::open(
+            settings.path, settings.key,
+            store::readOnlyReason(settings.path) ? store::Database::Mode::ReadOnly : store::Database::Mode::OpenExisting));
     } catch (const store::MissingDatabaseError& e) {
         Questions::warning(nullptr, qs(app::missingDatabaseMessage(e.path())));
         return 2;
@@ -105,13 +108,16 @@ int start(QApplication& app, app::Log& log)
         return 3;
     }
 
-    // The day's automatic copy, before anything changes the file; what killed writers left goes.
-    store::removeAbandonedFiles(where.database);
-    try {
-        store::makeDailyCopy(*db, settings.key, where.dailyCopiesFolder(), util::today());
-    } catch (const std::exception& e) {
-        app::FileLog(where.logFile()).write(e.what());
-        Questions::warning(nullptr, qs(e.what()));
+    // The day's automatic copy, before anything changes the file (a read-only file does not
+    // change); what killed writers left goes.
+    if (!db->readOnly()) {
+        store::removeAbandonedFiles(where.database);
+        try {
+            store::makeDailyCopy(*db, settings.key, where.dailyCopiesFolder(), util::today());
+        } catch (const std::exception& e) {
+            app::FileLog(where.logFile()).write(e.what());
+            Questions::warning(nullptr, qs(e.what()));
+        }
     }
 
     app.installEventFilter(new HelpKey(&app));

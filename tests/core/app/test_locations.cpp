@@ -84,7 +84,8 @@ TEST(Locations, SharedFilesLieBesideTheProgramOrInItsShareFolderAndExportFollows
     // The build folder: everything beside the program, PDFs below the working folder.
     auto where = app::resolveLocations(bin, fs::path("db.db"), env);
     EXPECT_EQ(where.sharedFolder, bin);
-    EXPECT_EQ(where.shippedDatabase, bin / "Data" / "db.db");
+    EXPECT_EQ(where.shippedDatabase, bin / "share" / "zentrix" / "Data" / "db.db")
+        << "the shipped copy apart from the portable Data/db.db";
     EXPECT_EQ(where.guideFolder, bin / "guide");
     EXPECT_EQ(where.reportsFolder, bin / "reports");
     EXPECT_EQ(where.exportFolder, env.workingFolder / "export");

@@ -478,3 +478,55 @@ TEST_F(CoefficientSets, ADatabaseWithoutARecordedSetSaysSo)
 }
 
 } // namespace
+
+TEST_F(CoefficientSets, ALargeFileIsJudgedByItsHeaderFirstAndReadInPieces)
+{
+    // Some 30 MB of lines after the first: a file that is not a set is refused at its header,
+    // before anything after it is read (here a control character on line 2, which the reading of
+    // the rest would stop at), and a set whose fault lies deep in it names that line.
+    std::string bulk;
+    for (int i = 0; i < 600'000; ++i)
+        bulk += "zestaw,,Zestaw ośrodka z bardzo długą nazwą,,,\r\n";
+    struct Case {
+        const char* what;
+        std::string start;
+        std::string end;
+        int line;
+        const char* messagePart;
+    };
+    const std::vector<Case> cases = {
+        {"not the header", "tabela,id,nazwa,kolumna,wartosc,zrodlo\r\nzestaw,,A\x01,,,\r\n", "", 1,
+         "pierwszy wiersz musi być nagłówkiem"},
+        {"no line end within the header's length", std::string(8192, 'x') + "\r\n", "", 1,
+         "pierwszy wiersz musi być nagłówkiem"},
+        {"a broken line at the end", std::string(kSetHeader) + "\r\nrocznik,,2025,,,\r\n", "t_klienci,1,x,redukcja,5,\r\n",
+         600'003, "nieznana tabela \"t_klienci\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = dir / "duzy.csv";
+        {
+            std::ofstream out(file, std::ios::binary);
+            out << c.start << bulk << c.end;
+        }
+        try {
+            readSetFile(file);
+            ADD_FAILURE() << "accepted";
+        } catch (const CoefficientSetError& e) {
+            EXPECT_EQ(e.line(), c.line) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.messagePart), std::string::npos) << e.what();
+        }
+    }
+
+    // The same set read whole and in pieces, Windows-1250 as a spreadsheet saves it.
+    const std::string set = std::string(kSetHeader) + "\r\nzestaw,,Zestaw ośrodka,,,\r\nrocznik,,2025,,,\r\n" +
+                            "t_culture,1,Pszenica ozima,max_daw_n_m,182.5,Ośrodek\r\n";
+    const auto file = dir / "arkusz.csv";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << util::toWindows1250(set);
+    }
+    const auto read = readSetFile(file);
+    EXPECT_EQ(setText(read), setText(parseSetText(set)));
+    EXPECT_EQ(read.values.at(0).source, "Ośrodek");
+}
