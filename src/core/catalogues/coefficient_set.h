@@ -10,7 +10,7 @@
 //   tabela,id,nazwa,kolumna,wartość,źródło
 //   zestaw,,Program działań 2018 (transkrypcja tabel),,,
 //   rocznik,,2018,,,
-//   t_type_animal,19,"Tuczniki, loszki i knurki Hodowlane",coef_DJP,0.14,<where the figure comes from>
+//   t_type_animal,19,"Tuczniki, loszki i knurki hodowlane",coef_DJP,0.14,<where the figure comes from>
 //
 // An empty value is a value the set does not have (stored empty: "brak danych"). The row name is
 // for the reader; the row is found by its id. The shipped database is built by loading the

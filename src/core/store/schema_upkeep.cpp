@@ -66,4 +66,51 @@ std::vector<std::string> keepSchema(Database& db)
     return created;
 }
 
+namespace {
+
+// One misspelling: every `column` of `table` holding `wrong` gets it replaced by `right`.
+struct NameCorrection {
+    const char* table;
+    const char* column;
+    const char* wrong;
+    const char* right;
+};
+
+const NameCorrection kNameCorrections[] = {
+    {"t_type_animal", "name", "knurki Hodowlane", "knurki hodowlane"},
+    {"t_list_natural_sprav", "name", "z sytemu otwartego", "z systemu otwartego"},
+    {"t_list_natural", "name", "z sytemu otwartego", "z systemu otwartego"},
+};
+
+bool hasColumn(Database& db, const char* table, const char* column)
+{
+    return db.scalar<int>("SELECT count(*) FROM pragma_table_info(?1) WHERE name = ?2", table, column).value_or(0) > 0;
+}
+
+} // namespace
+
+int correctStoredNames(Database& db)
+{
+    std::vector<const NameCorrection*> due;
+    for (const auto& c : kNameCorrections) {
+        if (!hasColumn(db, c.table, c.column))
+            continue;
+        // Table and column names come from the fixed list above, never from input.
+        const std::string find = std::string("SELECT count(*) FROM ") + c.table + " WHERE instr(" + c.column + ", ?1) > 0";
+        if (db.scalar<int>(find, c.wrong).value_or(0) > 0)
+            due.push_back(&c);
+    }
+    if (due.empty())
+        return 0;
+    int mended = 0;
+    Savepoint unit(db, "correct_names");
+    for (const auto* c : due) {
+        const std::string update = std::string("UPDATE ") + c->table + " SET " + c->column + " = replace(" + c->column +
+                                   ", ?1, ?2) WHERE instr(" + c->column + ", ?1) > 0";
+        mended += db.exec(update, c->wrong, c->right);
+    }
+    unit.commit();
+    return mended;
+}
+
 } // namespace zentrix::store

@@ -24,4 +24,11 @@ const std::vector<KeptIndex>& keptIndexes();
 // the indexes created.
 std::vector<std::string> keepSchema(Database& db);
 
+// Mends on a file of any age the misspelt names that earlier versions stored: the pig class
+// "Tuczniki, loszki i knurki Hodowlane" and "Obornik z sytemu otwartego" in the natural-fertilizer
+// catalogue and the farms' own lists (the farms' other text is left as typed). A table or column the
+// file does not have is passed over; a file without such names is not written. Returns the number
+// of rows mended.
+int correctStoredNames(Database& db);
+
 } // namespace zentrix::store

@@ -122,7 +122,7 @@ const std::vector<Step>& ladder()
 
         s.push_back({{"1.6"}, "1.6.1", VersLine::Always, {
             sql("update t_type_animal set name = 'Warchlaki', coef_DJP = 0.04 where id = 18;"
-                "update t_type_animal set name = 'Tuczniki, loszki i knurki Hodowlane' where id = 19;"
+                "update t_type_animal set name = 'Tuczniki, loszki i knurki hodowlane' where id = 19;"
                 "update t_type_animal set name = 'Prosięta', coef_DJP = 0.01 where id = 17;"
                 "update t_type_animal set name = 'Kurczęta brojlery' where id = 42;"
                 "update t_type_animal set name = 'Szynszyle samce' where id = 67;"
@@ -147,7 +147,7 @@ const std::vector<Step>& ladder()
         // as the step before set it.
         s.push_back({{"1.6.1"}, "1.6.2", VersLine::Always, {
             sql("update t_type_animal set name = 'Warchlaki', coef_DJP = 0.04 where id = 18;"
-                "update t_type_animal set name = 'Tuczniki, loszki i knurki Hodowlane' where id = 19;"
+                "update t_type_animal set name = 'Tuczniki, loszki i knurki hodowlane' where id = 19;"
                 "update t_type_animal set name = 'Prosięta' where id = 17;"
                 "update t_type_animal set name = 'Kurczęta brojlery' where id = 42;" +
                 setVersion("1.6.2")),
@@ -475,6 +475,8 @@ UpgradeResult updateDataDb(Database& db, app::Log& log, const UpgradeOptions& op
     result.toVersion = version;
     // The indexes are kept on a file of any version, apart from the ladder.
     keepSchema(db);
+    // Names earlier versions stored misspelt, on a file of any version.
+    correctStoredNames(db);
     return result;
 }
 

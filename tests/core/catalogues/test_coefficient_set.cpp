@@ -247,7 +247,7 @@ TEST_F(CoefficientSets, AnImportListsItsChangesAndStoresThemWithTheSetsName)
     EXPECT_NE(text.find("Zawartość (kgN/t): 4,2 → brak danych"), std::string::npos) << text;
     // The adviser's names of the catalogues and rows, not the database's.
     EXPECT_NE(text.find("Katalog współczynników do obliczania nawozów naturalnych → Rodzaje zwierząt → "
-                        "\"Tuczniki, loszki i knurki Hodowlane\" → Głęboka ściółka"),
+                        "\"Tuczniki, loszki i knurki hodowlane\" → Głęboka ściółka"),
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("t_culture"), std::string::npos) << text;

@@ -268,3 +268,31 @@ TEST_F(PracticeTest, TheScanCheckSeesAFullScanOfAFarmTable)
     EXPECT_TRUE(fullScans(db, "SELECT id FROM t_plan_nawozovy WHERE id_info = 1 AND id_year = 10").empty());
     EXPECT_TRUE(fullScans(db, "SELECT id FROM t_plan_nawozovy_natural_detail WHERE id_plan_nawozovy = 3").empty());
 }
+
+TEST(SchemaUpkeep, NamesStoredMisspeltByEarlierVersionsAreMendedOnceAndOtherTextIsLeft)
+{
+    TempDir dir;
+    {
+        auto db = openShippedCopy(dir);
+        // What a file upgraded by an earlier version holds.
+        db.exec("UPDATE t_type_animal SET name = 'Tuczniki, loszki i knurki Hodowlane' WHERE id = 19");
+        db.exec("UPDATE t_list_natural_sprav SET name = replace(name, 'systemu', 'sytemu') "
+                "WHERE name LIKE 'Obornik z systemu otwartego%'");
+        db.exec("INSERT INTO t_list_natural (id, id_info, id_year, name) VALUES (1, 1, 1, ?1), (2, 1, 1, ?2)",
+                "Obornik z sytemu otwartego (Owce)", "Gnojówka sytemu własnego");
+    }
+    auto db = store::Database::open(dir / "db.db", kKey);
+    ASSERT_GT(db.scalar<int>("SELECT count(*) FROM t_list_natural_sprav WHERE name LIKE '%z sytemu%'").value_or(0), 0);
+    NoLog log;
+    store::updateDataDb(db, log);
+    EXPECT_EQ(db.scalar<std::string>("SELECT name FROM t_type_animal WHERE id = 19"),
+              "Tuczniki, loszki i knurki hodowlane");
+    EXPECT_EQ(db.scalar<int>("SELECT count(*) FROM t_list_natural_sprav WHERE name LIKE '%sytemu%'"), 0);
+    EXPECT_GT(db.scalar<int>("SELECT count(*) FROM t_list_natural_sprav WHERE name LIKE 'Obornik z systemu otwartego%'")
+                  .value_or(0),
+              0);
+    EXPECT_EQ(db.scalar<std::string>("SELECT name FROM t_list_natural WHERE id = 1"), "Obornik z systemu otwartego (Owce)");
+    // The farm's own text that is not the misspelt name stays as typed.
+    EXPECT_EQ(db.scalar<std::string>("SELECT name FROM t_list_natural WHERE id = 2"), "Gnojówka sytemu własnego");
+    EXPECT_EQ(store::correctStoredNames(db), 0) << "a mended file is not written again";
+}

@@ -233,7 +233,7 @@ TEST(Upgrade, TheStepTo162RenamesFourTypesAndSetsOnlyTheWeanersUnit)
 
     struct Row { int id; const char* name; double djp; };
     for (const Row r : {Row{17, "Prosięta", 0.33}, Row{18, "Warchlaki", 0.04},
-                        Row{19, "Tuczniki, loszki i knurki Hodowlane", 0.6}, Row{42, "Kurczęta brojlery", -1},
+                        Row{19, "Tuczniki, loszki i knurki hodowlane", 0.6}, Row{42, "Kurczęta brojlery", -1},
                         Row{67, "x67", -1}}) {
         EXPECT_EQ(db.scalar<std::string>("select name from t_type_animal where id = ?1", r.id), r.name) << r.id;
         if (r.djp >= 0) {
