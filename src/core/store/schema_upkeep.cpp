@@ -84,7 +84,10 @@ const NameCorrection kNameCorrections[] = {
 
 bool hasColumn(Database& db, const char* table, const char* column)
 {
-    return db.scalar<int>("SELECT count(*) FROM pragma_table_info(?1) WHERE name = ?2", table, column).value_or(0) > 0;
+    if (!db.tableExists(table))
+        return false;
+    const auto columns = db.columns(table);
+    return std::any_of(columns.begin(), columns.end(), [&](const auto& c) { return c.first == column; });
 }
 
 } // namespace
