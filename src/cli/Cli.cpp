@@ -1,6 +1,7 @@
 #include "Cli.h"
 
 #include "store/backup.h"
+#include "password_input.h"
 #include "terminal_stream.h"
 
 #include "app/log.h"
@@ -43,14 +44,21 @@ store::Database Context::openDatabase()
     // fail, and the reason goes to stderr.
     const auto readOnly = store::readOnlyReason(settings.path);
     try {
-        db.emplace(store::Database::open(settings.path, settings.key,
-                                         readOnly ? store::Database::Mode::ReadOnly
-                                                  : store::Database::Mode::OpenExisting));
+        // The program's key, then the adviser's own password when the file has one.
+        db.emplace(store::openWithPassword(settings.path, settings.key,
+                                           readOnly ? store::Database::Mode::ReadOnly
+                                                    : store::Database::Mode::OpenExisting,
+                                           passwordSource(err, kPasswordVariable, "Hasło bazy danych: ")));
         if (readOnly)
             err << store::readOnlyMessage(std::filesystem::absolute(settings.path), *readOnly, store::readVersion(*db))
                 << '\n';
     } catch (const store::MissingDatabaseError& e) {
         throw CliError{app::missingDatabaseMessage(e.path()), 2};
+    } catch (const store::PasswordError& e) {
+        std::string why = e.what();
+        if (why == store::kPasswordNeededText)
+            why += std::string(" Podaj je w zmiennej ") + kPasswordVariable + " albo uruchom polecenie w terminalu.";
+        throw CliError{app::openDatabaseFailedMessage(settings.path, why), 3};
     } catch (const store::DatabaseError& e) {
         throw CliError{app::openDatabaseFailedMessage(settings.path, e.what()), 3};
     }

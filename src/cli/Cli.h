@@ -29,13 +29,16 @@ struct Context {
     std::ostream& err;
     std::vector<std::string> flags; // the command's options without a value
 
-    // Opens the database as the window does: settings, key, then the upgrade ladder. A failure
-    // to open is status 2 (no file) or 3; an upgrade broken off by an error is status 4.
+    // Opens the database as the window does: settings, key (or the adviser's own password, from
+    // ZENTRIX_PASSWORD or typed on the terminal), then the upgrade ladder. A failure to open (a
+    // wrong password too) is status 2 (no file) or 3; an upgrade broken off by an error is
+    // status 4.
     store::Database openDatabase();
     // Where the files are for this run (the database chosen by --db, ZENTRIX_DB, the portable
     // rule or the user's data folder).
     app::Locations locations() const;
-    // The key of the database.
+    // The program's key (the settings' key). The key that opened the database, the adviser's
+    // own password when it has one, is the database's key().
     std::string databaseKey() const;
 
     // Argument helpers; they throw CliError with a usage text.
@@ -63,8 +66,9 @@ struct Command {
     std::function<int(Context&)> run;
     // Options of this command that take no value ("--all"); every other "--name" takes one.
     std::vector<std::string> flags;
-    // The arguments of an example call ("backup kopia.db"); when empty `help` makes one from the
-    // synopsis.
+    // The arguments of an example call ("backup kopia.db"), or a whole call when it sets a
+    // variable of the environment first ("ZENTRIX_PASSWORD='…' zentrix-cli …"); when empty `help`
+    // makes one from the synopsis.
     std::string example;
     // The fields its "POLE=WARTOŚĆ" arguments set, from the core's descriptor tables; empty for a
     // command without them.

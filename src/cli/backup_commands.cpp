@@ -1,5 +1,6 @@
 #include "Cli.h"
 #include "cli_util.h"
+#include "password_input.h"
 
 #include "app/log.h"
 #include "store/backup.h"
@@ -37,7 +38,8 @@ int backup(Context& ctx)
                                      local.tm_min, local.tm_sec);
     }
     try {
-        target = store::copyDatabase(db, ctx.databaseKey(), target, existing);
+        // Under the database's own key: a copy of a database with a password has the same one.
+        target = store::copyDatabase(db, db.key(), target, existing);
     } catch (const store::CopyError& e) {
         throw CliError{e.what(), 1};
     }
@@ -57,7 +59,10 @@ int restore(Context& ctx)
     const auto where = ctx.locations();
     app::FileLog log(where.logFile());
     try {
-        const auto r = store::restoreDatabase(db, ctx.databaseKey(), source, where.dailyCopiesFolder(), log);
+        // A copy of another password: from ZENTRIX_BACKUP_PASSWORD or typed on the terminal.
+        const auto r = store::restoreDatabase(
+            db, ctx.databaseKey(), source, where.dailyCopiesFolder(), log,
+            passwordSource(ctx.err, kBackupPasswordVariable, "Hasło kopii " + source.string() + ": "));
         ctx.out << "Przywrócono bazę danych z pliku " << source.string() << " (wersja " << r.version
                 << "). Poprzednia baza: " << r.setAside.string() << '\n';
     } catch (const store::CopyError& e) {

@@ -58,7 +58,9 @@ CommandHelp describe(const std::string& name, const Command& command)
     h.synopsis = trim(command.usage.substr(0, gap));
     h.description = gap == std::string::npos ? std::string() : trim(command.usage.substr(gap));
     if (!command.example.empty()) {
-        h.example = "zentrix-cli " + command.example;
+        // An example that sets a variable of the environment first names the program itself.
+        h.example = command.example.find("zentrix-cli ") == std::string::npos ? "zentrix-cli " + command.example
+                                                                               : command.example;
         return h;
     }
     // The synopsis without its optional parts, each argument name given a sample value.
@@ -173,6 +175,12 @@ void printManPage(const Registry& registry, std::ostream& os)
        << ".SH ŚRODOWISKO\n"
        << ".TP\n.B ZENTRIX_DB\nplik bazy danych\n"
        << ".TP\n.B ZENTRIX_DB_KEY\nklucz bazy danych (domyślnie klucz bazy dostarczonej z programem)\n"
+       << ".TP\n.B ZENTRIX_PASSWORD\nwłasne hasło bazy danych, gdy jest ustawione; bez tej zmiennej polecenie "
+          "pyta o nie w terminalu (bez wyświetlania znaków, trzy próby)\n"
+       << ".TP\n.B ZENTRIX_NEW_PASSWORD\nnowe hasło bazy danych dla \\fBpassword\\-set\\fR; bez tej zmiennej "
+          "polecenie pyta o nie w terminalu dwa razy\n"
+       << ".TP\n.B ZENTRIX_BACKUP_PASSWORD\nhasło kopii dla \\fBrestore\\fR, gdy kopia ma inne hasło niż "
+          "baza; bez tej zmiennej polecenie pyta o nie w terminalu\n"
        << ".TP\n.B XDG_DATA_HOME\nfolder danych użytkownika\n"
        << ".SH PLIKI\n"
        << ".TP\n.I /usr/share/zentrix/Data/db.db\nbaza danych dostarczona z programem\n"

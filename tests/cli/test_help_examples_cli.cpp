@@ -180,6 +180,12 @@ protected:
     static clitest::Run runExample(const Sandbox& box, const std::string& example)
     {
         auto words = shellWords(example);
+        // Variables of the environment the example sets before the program.
+        std::string program = "env";
+        while (!words.empty() && words.front().find('=') != std::string::npos && words.front().front() != '-') {
+            program += " " + shellQuote(words.front());
+            words.erase(words.begin());
+        }
         EXPECT_FALSE(words.empty());
         EXPECT_EQ(words.front(), "zentrix-cli") << example;
         words.erase(words.begin());
@@ -189,7 +195,8 @@ protected:
             if (const auto maker = inputFiles().find(w); maker != inputFiles().end() &&
                                                          words.front() != "backup" && words.front() != "reference-export")
                 maker->second(box, w);
-        const auto r = box.cli(words);
+        words.insert(words.begin(), {"--db", box.db().string()});
+        const auto r = runCommand(box.dir, program + " " + shellQuote(ZENTRIX_CLI), words);
         EXPECT_EQ(r.status, 0) << example << "\nstdout:\n" << r.out << "\nstderr:\n" << r.err;
         return r;
     }
@@ -211,7 +218,11 @@ TEST_F(HelpExamples, EveryExampleRunsAsPrintedOnTheDatabaseWithOneClient)
     for (const auto& [name, example] : examples_) {
         SCOPED_TRACE(name);
         ASSERT_FALSE(example.empty()) << "help " << name << " prints no example";
-        EXPECT_EQ(shellWords(example).at(1), name) << example;
+        const auto words = shellWords(example);
+        const auto program = std::find(words.begin(), words.end(), "zentrix-cli");
+        ASSERT_NE(program, words.end()) << example;
+        ASSERT_NE(program + 1, words.end()) << example;
+        EXPECT_EQ(*(program + 1), name) << example;
         // Each on its own copy: a deleting example does not take the rows of the next one.
         Sandbox box;
         const auto stage = kEarlierStage.find(name);

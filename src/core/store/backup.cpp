@@ -384,7 +384,7 @@ std::string integrity(Database& copy)
 } // namespace
 
 RestoreResult restoreDatabase(Database& db, const std::string& key, const fs::path& source,
-                              const fs::path& asideFolder, app::Log& log)
+                              const fs::path& asideFolder, app::Log& log, const PasswordSource& askCopyPassword)
 {
     removeAbandonedFiles(db.path());
     util::removeAbandonedTemporaries(asideFolder);
@@ -399,7 +399,21 @@ RestoreResult restoreDatabase(Database& db, const std::string& key, const fs::pa
     RestoreResult result;
     std::optional<Database> offered;
     try {
-        offered.emplace(Database::open(source, key, Database::Mode::ReadOnly));
+        // A copy made under the database's own password opens with it; one of the program's key
+        // or of another password goes through the opening of a protected file.
+        if (db.key() != key) {
+            try {
+                offered.emplace(Database::open(source, db.key(), Database::Mode::ReadOnly));
+            } catch (const DatabaseError&) {
+            }
+        }
+        if (!offered)
+            offered.emplace(openWithPassword(source, key, Database::Mode::ReadOnly, askCopyPassword));
+    } catch (const PasswordError& e) {
+        if (std::string(e.what()) == kPasswordNeededText)
+            throw CopyError(notACopy(source, "nie otwiera się kluczem programu ani hasłem bazy danych; jeśli kopia "
+                                             "ma własne hasło, podaj je"));
+        throw CopyError("Nieprawidłowe hasło kopii \"" + source.string() + "\"." + kUnchanged);
     } catch (const std::exception&) {
         throw CopyError(notACopy(source, "nie otwiera się kluczem programu"));
     }
@@ -441,7 +455,8 @@ RestoreResult restoreDatabase(Database& db, const std::string& key, const fs::pa
     std::optional<Database> work;
     try {
         workFile.emplace(db.path(), util::AtomicFile::Existing::KeepAndNumber);
-        work.emplace(Database::open(workFile->temporaryPath(), key, Database::Mode::Create));
+        // Under the database's own key: its rows are the database's.
+        work.emplace(Database::open(workFile->temporaryPath(), db.key(), Database::Mode::Create));
         backupPages(work->handle(), offered->handle());
     } catch (const util::FileWriteError& e) {
         throw prepareFailed(e.cause().empty() ? e.what() : e.cause());

@@ -2,6 +2,7 @@
 
 #include "app/log.h"
 #include "store/database.h"
+#include "store/password.h"
 #include "util/dates.h"
 #include "util/file_write.h"
 
@@ -40,7 +41,7 @@ std::filesystem::path copiesFolder(const std::filesystem::path& database);
 // under a name of its own that carries the database's file name, the version and the moment:
 // "przed-aktualizacja-<name>-<version>-yyyy-mm-dd-hhmmss.db" (numbered when taken). One per
 // database, version and day: when that day's copy is there, it is returned and none is made.
-// Written while the file is held for reading. Throws BackupError (store/upgrade.h) with the folder and
+// Written while the file is held for reading; a copy of the file's bytes, it keeps the file's key. Throws BackupError (store/upgrade.h) with the folder and
 // the Polish cause.
 std::filesystem::path copyBeforeUpgrade(const Database& db, const std::string& version);
 
@@ -75,7 +76,13 @@ struct RestoreResult {
 // temporary file. Then the database's write lock is taken and held from the copy of the database
 // as it was (to `asideFolder`, under a name no other copy has) until its content is replaced,
 // in one transaction: a write of another process is in that copy or comes after the restore.
+//
+// `key` is the program's key. The copy is opened with the key of `db` (a copy made under the same
+// password), then with the program's key, then with each password `askCopyPassword` gives (a
+// copy of another password); a wrong one refuses the file. The restored rows then live under the
+// key of `db`: the database keeps its own password.
 RestoreResult restoreDatabase(Database& db, const std::string& key, const std::filesystem::path& source,
-                              const std::filesystem::path& asideFolder, app::Log& log);
+                              const std::filesystem::path& asideFolder, app::Log& log,
+                              const PasswordSource& askCopyPassword = {});
 
 } // namespace zentrix::store

@@ -127,8 +127,16 @@ Database Database::open(const std::filesystem::path& path, const std::string& ke
     // Another process (the window, a batch of commands) may hold the file: wait for it.
     db.setBusyTimeout(kBusyTimeout);
     // The key first, then the cipher, then anything else.
-    db.execScript("PRAGMA key = " + quoteLiteral(key) + ";");
+    {
+        std::string sql = "PRAGMA key = " + quoteLiteral(key) + ";";
+        struct Wipe {
+            std::string& s;
+            ~Wipe() { wipe(s); }
+        } wiped{sql};
+        db.execScript(sql);
+    }
     db.execScript("PRAGMA cipher = 'aes-128-cbc';");
+    db.key_ = key;
     // Reading the schema proves the key; a wrong key or a damaged file fails here and nothing
     // has been written to the file.
     db.execScript("SELECT count(*) FROM sqlite_master;");
@@ -170,8 +178,55 @@ Database Database::openMemory()
 }
 
 Database::Database(Database&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)), readOnly_(other.readOnly_)
+    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)), readOnly_(other.readOnly_),
+      key_(other.key_)
 {
+    other.forgetKey();
+}
+
+void wipe(std::string& text) noexcept
+{
+    volatile char* p = text.data();
+    for (std::size_t i = 0; i < text.size(); ++i)
+        p[i] = 0;
+    text.clear();
+}
+
+void Database::forgetKey() noexcept
+{
+    // Overwritten before it is freed, so the password does not linger in freed memory.
+    wipe(key_);
+}
+
+void Database::rekey(const std::string& newKey)
+{
+    if (newKey.empty())
+        throw DatabaseError(SQLITE_MISUSE, "empty key");
+    {
+        std::string sql = "PRAGMA rekey = " + quoteLiteral(newKey) + ";";
+        struct Wipe {
+            std::string& s;
+            ~Wipe() { wipe(s); }
+        } wiped{sql};
+        execScript(sql);
+    }
+    // The engine's pragma does not report a failure: a fresh connection with the new key tells
+    // whether the file took it.
+    sqlite3* check = nullptr;
+    int rc = sqlite3_open_v2(path_.string().c_str(), &check, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(check, static_cast<int>(kBusyTimeout.count()));
+        std::string sql = "PRAGMA key = " + quoteLiteral(newKey) +
+                          "; PRAGMA cipher = 'aes-128-cbc'; SELECT count(*) FROM sqlite_master;";
+        rc = sqlite3_exec(check, sql.c_str(), nullptr, nullptr, nullptr);
+        wipe(sql);
+    }
+    const std::string msg = rc == SQLITE_OK ? std::string() : engineMessage(check, rc);
+    sqlite3_close(check);
+    if (rc != SQLITE_OK)
+        throw DatabaseError(rc, msg);
+    forgetKey();
+    key_ = newKey;
 }
 
 Database& Database::operator=(Database&& other) noexcept
@@ -182,12 +237,16 @@ Database& Database::operator=(Database&& other) noexcept
         db_ = std::exchange(other.db_, nullptr);
         path_ = std::move(other.path_);
         readOnly_ = other.readOnly_;
+        forgetKey();
+        key_ = other.key_;
+        other.forgetKey();
     }
     return *this;
 }
 
 Database::~Database()
 {
+    forgetKey();
     if (db_)
         sqlite3_close_v2(db_);
 }

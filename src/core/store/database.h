@@ -106,12 +106,28 @@ public:
     // Opened with Mode::ReadOnly.
     bool readOnly() const noexcept { return readOnly_; }
 
+    // The key that opened the file: the program's key or the adviser's own password. The engine
+    // holds it for the connection's life as well; copies of the database are written with it.
+    // Never logged or shown.
+    const std::string& key() const noexcept { return key_; }
+
+    // Re-encrypts the whole file with `newKey` in place (the engine's rekey: one write
+    // transaction through the rollback journal, so a kill leaves the old key or the new one).
+    // The file is then opened afresh with the new key to prove it; throws DatabaseError when the
+    // engine could not do it, the file keeping its old key.
+    void rekey(const std::string& newKey);
+
 private:
     Database(sqlite3* db, std::filesystem::path path) : db_(db), path_(std::move(path)) {}
+    void forgetKey() noexcept;
     sqlite3* db_ = nullptr;
     std::filesystem::path path_;
     bool readOnly_ = false;
+    std::string key_;
 };
+
+// Overwrites a text (a password) before it is cleared.
+void wipe(std::string& text) noexcept;
 
 // Why the engine could not write the file, in the user's words ("plik jest tylko do odczytu"),
 // or nothing when it can: the file itself may not be written, or its folder may not (the engine

@@ -23,6 +23,7 @@
 #include "app/Help.h"
 #include "app/locations.h"
 #include "maintenance/BackupCommands.h"
+#include "maintenance/PasswordDialogs.h"
 #include "reports/PrintReportDialog.h"
 #include "reports/ReportPreview.h"
 #include "catalogues/coefficient_set.h"
@@ -311,6 +312,13 @@ void MainWindow::buildMenus()
             reloadClients(0);
     });
     optionsMenu->addAction(restore);
+    QAction* password = makeCommand(QStringLiteral("Hasło bazy danych…"));
+    password->setObjectName(QStringLiteral("databasePassword"));
+    connect(password, &QAction::triggered, this, [this] {
+        DatabasePasswordDialog dialog(db_, app::databaseSettings(app::programDir()).key, this);
+        dialog.exec();
+    });
+    optionsMenu->addAction(password);
 
     QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("Pomoc"));
     QAction* guide = makeCommand(QStringLiteral("Podręcznik"));

@@ -10,6 +10,8 @@
 #include "app/settings.h"
 #include "common/Questions.h"
 #include "common/Text.h"
+#include "maintenance/PasswordDialogs.h"
+#include "store/password.h"
 #include "store/upgrade.h"
 
 #include <QApplication>
@@ -97,9 +99,15 @@ int start(QApplication& app, app::Log& log)
     std::unique_ptr<store::Database> db;
     try {
         // A file that cannot be written is opened read-only (MainWindow says why).
-        db = std::make_unique<store::Database>(store::Database::open(
+        // The program's key, then the adviser's own password when the file has one (three tries).
+        db = std::make_unique<store::Database>(store::openWithPassword(
             settings.path, settings.key,
-            store::readOnlyReason(settings.path) ? store::Database::Mode::ReadOnly : store::Database::Mode::OpenExisting));
+            store::readOnlyReason(settings.path) ? store::Database::Mode::ReadOnly : store::Database::Mode::OpenExisting,
+            databasePasswordSource(nullptr)));
+    } catch (const store::PasswordError& e) {
+        Questions::warning(nullptr, qs(app::openDatabaseFailedMessage(settings.path, e.what())) +
+                                        QStringLiteral(" Program zostanie zamknięty; niczego nie zmieniono."));
+        return 3;
     } catch (const store::MissingDatabaseError& e) {
         Questions::warning(nullptr, qs(app::missingDatabaseMessage(e.path())));
         return 2;
@@ -113,7 +121,8 @@ int start(QApplication& app, app::Log& log)
     if (!db->readOnly()) {
         store::removeAbandonedFiles(where.database);
         try {
-            store::makeDailyCopy(*db, settings.key, where.dailyCopiesFolder(), util::today());
+            // Under the database's own key: a database with a password has copies with it.
+            store::makeDailyCopy(*db, db->key(), where.dailyCopiesFolder(), util::today());
         } catch (const std::exception& e) {
             app::FileLog(where.logFile()).write(e.what());
             Questions::warning(nullptr, qs(e.what()));

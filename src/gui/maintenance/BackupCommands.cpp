@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "common/Questions.h"
 #include "common/Text.h"
+#include "maintenance/PasswordDialogs.h"
 #include "store/backup.h"
 
 #include <QDateTime>
@@ -17,7 +18,8 @@ std::filesystem::path path(const QString& file)
     return std::filesystem::path(file.toStdString());
 }
 
-std::string key()
+// The program's key (a database without a password of its own has it).
+std::string programKey()
 {
     return app::databaseSettings(app::programDir()).key;
 }
@@ -40,7 +42,8 @@ QString suggestedBackupFile(const store::Database& db)
 bool backupDatabaseTo(QWidget* parent, store::Database& db, const QString& file)
 {
     try {
-        store::copyDatabase(db, key(), path(file));
+        // Under the database's own key: the copy has the database's password.
+        store::copyDatabase(db, db.key(), path(file));
     } catch (const std::exception& e) {
         Questions::warning(parent, qs(e.what()));
         return false;
@@ -55,7 +58,8 @@ bool restoreDatabaseFrom(QWidget* parent, store::Database& db, const QString& fi
         return false;
     app::FileLog log(db.path().parent_path() / "log.txt");
     try {
-        const auto r = store::restoreDatabase(db, key(), path(file), copiesFolder(db), log);
+        const auto r =
+            store::restoreDatabase(db, programKey(), path(file), copiesFolder(db), log, copyPasswordSource(parent, file));
         Questions::info(parent, QStringLiteral("Przywrócono bazę danych z pliku \"%1\". Poprzednia baza jest w pliku \"%2\".")
                                     .arg(file, qs(r.setAside.string())));
     } catch (const std::exception& e) {
