@@ -272,9 +272,17 @@ TEST(KilledCli, AnUpgradeKilledAtAnyMomentEndsAsACleanOne)
         std::vector<std::chrono::microseconds> spread{std::chrono::microseconds(0)};
         for (int i = 1; i <= 15; ++i)
             spread.push_back(took * i / 12);
+        // On a loaded machine the steps' moments move: until one kill has landed between two steps,
+        // finer delays over a whole run are added (the results of every kill are checked alike).
+        for (int i = 1; i <= 47; ++i)
+            spread.push_back(took * i / 48);
+        const std::size_t evenly = 16;
         int killed = 0;
         int midLadder = 0;
-        for (const auto delay : spread) {
+        for (std::size_t k = 0; k < spread.size(); ++k) {
+            if (k >= evenly && midLadder > 0)
+                break;
+            const auto delay = spread[k];
             SCOPED_TRACE(std::to_string(delay.count()) + " µs");
             Sandbox box;
             fs::copy_file(old, box.db(), fs::copy_options::overwrite_existing);

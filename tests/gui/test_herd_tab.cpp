@@ -475,6 +475,8 @@ private slots:
 
         grid->setCurrentCell(first, u"stan_sr"_s);
         QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(at(), (std::pair{first, u"col_DJP"_s}));
+        QTest::keyClick(view, Qt::Key_Return);
         QCOMPARE(at(), (std::pair{first, u"gl_ob_col_sr"_s}));
 
         // Typing a head: the row is in edit state ("Zapisz zmiany" enabled), not yet stored.
@@ -490,7 +492,8 @@ private slots:
         QCOMPARE(grid->cellText(first, u"gl_ob_col_sr"_s), u"10,00"_s);
         QVERIFY(!stored(first, "gl_ob_col_sr"));
 
-        grid->setCurrentCell(first, u"col_DJP"_s);
+        // The last column (the livestock units stand beside the average stock now).
+        grid->setCurrentCell(first, u"so_col_sr"_s);
         QTest::keyClick(view, Qt::Key_Return);
         QCOMPARE(at(), (std::pair{second, u"group_animal_name"_s}));
         // Leaving the row stored it, with its production.

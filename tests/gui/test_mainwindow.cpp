@@ -909,16 +909,16 @@ private slots:
             const char* what;
             QString version;   // the database is built up to it; empty: no database file
             QString sabotage;  // SQL run on it
-            bool backupFolderIsAFile;
+            bool backupFolderIsAFile; // the copies folder beside the database
             QStringList inMessage;
         };
         const QList<Case> cases = {
             {"no database file", QString(), QString(), false,
              {QStringLiteral("Nie znaleziono pliku bazy danych: ")}},
-            {"Data/backup taken by a file", QStringLiteral("1.8.0"), QString(), true,
+            {"the copies folder taken by a file", QStringLiteral("1.8.0"), QString(), true,
              {QStringLiteral("przerwana przy wersji \"1.8.0\""),
               QStringLiteral("Nie udało się zapisać kopii zapasowej bazy danych w folderze \""),
-              QStringLiteral("/Data/backup\"")}},
+              QStringLiteral("/Data/kopie\"")}},
             {"a group without error handling", QStringLiteral("1.5.1"),
              QStringLiteral("alter table t_list_natural_sprav add El_1 REAL;"), false,
              {QStringLiteral("przerwana przy wersji \"1.5.1\""),
@@ -943,7 +943,7 @@ private slots:
                     built.execScript(c.sabotage.toStdString());
             }
             if (c.backupFolderIsAFile) {
-                QFile f(data + QStringLiteral("/backup"));
+                QFile f(data + QStringLiteral("/kopie"));
                 QVERIFY(f.open(QIODevice::WriteOnly));
             }
             // Its own database, lock and log.
@@ -967,9 +967,11 @@ private slots:
                          .contains(QStringLiteral("Uruchomienie programu, baza danych: ") + QString::fromStdString(file.string())),
                      c.what);
             QVERIFY2(answers.asked.isEmpty(), c.what);
-            QCOMPARE(answers.shown.size(), 1);
+            // With the copies folder taken, the day's copy is refused first (shown, the start goes
+            // on), then the copy before the upgrade ends the start.
+            QCOMPARE(answers.shown.size(), c.backupFolderIsAFile ? 2 : 1);
             for (const auto& part : c.inMessage)
-                QVERIFY2(answers.shown[0].contains(part), qPrintable(answers.shown[0]));
+                QVERIFY2(answers.shown.last().contains(part), qPrintable(answers.shown.last()));
             if (!c.version.isEmpty()) {
                 auto after = store::Database::open(file, kKey);
                 QCOMPARE(QString::fromStdString(store::readVersion(after)), c.version);
