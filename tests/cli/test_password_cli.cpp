@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <thread>
+#include <signal.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,7 +201,14 @@ TEST(PasswordCli, OnATerminalThePasswordIsAskedWithoutEcho)
             }
         }
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        // A program still waiting for input at the deadline is stopped: the test fails, it does not hang.
+        pid_t ended = 0;
+        for (int i = 0; i < 100 && (ended = ::waitpid(pid, &status, WNOHANG)) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (ended == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
         ::close(master);
         return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, seen);
     };

@@ -396,6 +396,10 @@ RestoreResult restoreDatabase(Database& db, const std::string& key, const fs::pa
         throw CopyError("Nie ma pliku \"" + source.string() + "\"." + kUnchanged);
     if (!S_ISREG(st.st_mode))
         throw CopyError(notACopy(source, S_ISDIR(st.st_mode) ? "to jest folder" : "to nie jest zwykły plik"));
+    // A database file, encrypted or not, is a whole number of pages (512 bytes at the least): a file
+    // of another shape is no copy, and no password is asked for it.
+    if (st.st_size == 0 || st.st_size % 512 != 0)
+        throw CopyError(notACopy(source, "to nie jest plik bazy danych"));
     RestoreResult result;
     std::optional<Database> offered;
     try {

@@ -196,7 +196,7 @@ TEST(Restore, AFileThatIsNoCopyIsRefusedAndNothingChanges)
         const char* file;
         const char* inMessage;
     };
-    for (const Case c : {Case{"text.db", "nie otwiera się kluczem programu"},
+    for (const Case c : {Case{"text.db", "to nie jest plik bazy danych"},
                          Case{"plain.db", "nie otwiera się kluczem programu"},
                          Case{"other-key.db", "nie otwiera się kluczem programu"},
                          Case{"future.db", "nieznana wersja bazy danych \"9.0\""},
